@@ -1,0 +1,23 @@
+#include "device/ModelPortBackend.h"
+
+#include "link/Port.h"
+
+uint16_t StatusWord(bool lineAHigh, bool lineBHigh) {
+  return (0xFFFF & ~(kLineA | kLineB)) | (lineAHigh ? kLineA : 0) | (lineBHigh ? kLineB : 0);
+}
+
+void ModelPortBackend::Advance() {
+  ++accesses_;
+  device_.Step(LineAHigh(), LineBHigh());
+}
+
+uint16_t ModelPortBackend::Read(uint16_t address) {
+  Advance();
+  const bool isStatus = address == kLpt1Status || address == kLpt2Status;
+  return isStatus ? StatusWord(LineAHigh(), LineBHigh()) : data_;
+}
+
+void ModelPortBackend::Write(uint16_t address, uint16_t value) {
+  if (address == kLpt1Data || address == kLpt2Data) data_ = value & 0xFF;
+  Advance();
+}

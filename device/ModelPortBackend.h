@@ -1,0 +1,38 @@
+// Puts a calculator model behind the port registers, as if it were plugged
+// into the parallel port. Every register access is one step of the model, so
+// whatever the PC does, the exchange is deterministic and needs no threads.
+// The same calculator answers behind both pairs.
+#pragma once
+
+#include <cstdint>
+
+#include "device/Ti92Link.h"
+#include "link/PortBackend.h"
+
+// The status word for given line levels: bits other than the two lines read 1.
+uint16_t StatusWord(bool lineAHigh, bool lineBHigh);
+
+class ModelPortBackend : public PortBackend {
+ public:
+  ModelPortBackend() = default;
+  explicit ModelPortBackend(Ti92Link::Options options) : device_(options) {}
+
+  std::string Claim(uint16_t) override { return {}; }
+  uint16_t Read(uint16_t address) override;
+  void Write(uint16_t address, uint16_t value) override;
+
+  Ti92Link& Device() { return device_; }
+  uint8_t DataRegister() const { return data_; }
+  uint64_t Accesses() const { return accesses_; }
+
+ private:
+  // A line is high only when neither end holds it low; the PC holds line A
+  // low with bit 0x02 of its data register clear, and line B with bit 0x01.
+  bool LineAHigh() const { return (data_ & 0x02) && !(device_.Held() & kHoldA); }
+  bool LineBHigh() const { return (data_ & 0x01) && !(device_.Held() & kHoldB); }
+  void Advance();
+
+  Ti92Link device_;
+  uint8_t data_ = 3;  // both lines released until the PC first writes
+  uint64_t accesses_ = 0;
+};

@@ -1,0 +1,100 @@
+#include "device/Ti92Link.h"
+
+#include <utility>
+
+namespace {
+
+// How long a both-lines-low bit keeps line B down before going on as a 0 bit:
+// long enough for a PC that is waiting for the bit to see both lines low.
+constexpr int kBothLowSteps = 8;
+
+}  // namespace
+
+void Ti92Link::Send(std::vector<uint8_t> bytes, std::vector<BitFault> faults) {
+  bytes_ = std::move(bytes);
+  faults_ = std::move(faults);
+  bitsDone_ = 0;
+  held_ = 0;
+  phase_ = Phase::kIdle;
+  if (!bytes_.empty()) StartBit();
+}
+
+void Ti92Link::Abort() {
+  bytes_.clear();
+  faults_.clear();
+  held_ = 0;
+  phase_ = Phase::kIdle;
+}
+
+void Ti92Link::StartBit() {
+  stallLeft_ = 0;
+  bothLowLeft_ = 0;
+  for (const BitFault& fault : faults_) {
+    if (fault.bit != bitsDone_) continue;
+    stallLeft_ += fault.stallSteps;
+    if (fault.bothLow) bothLowLeft_ = kBothLowSteps;
+  }
+  delayLeft_ = options_.responseDelay;
+  waited_ = 0;
+  phase_ = Phase::kStall;
+}
+
+void Ti92Link::NextBit() {
+  ++bitsDone_;
+  if (bitsDone_ / 8 >= bytes_.size()) {
+    Abort();
+    return;
+  }
+  StartBit();
+}
+
+bool Ti92Link::Settled(bool ready) {
+  if (!ready) return false;
+  if (delayLeft_ > 0) {
+    --delayLeft_;
+    return false;
+  }
+  delayLeft_ = options_.responseDelay;
+  waited_ = 0;
+  return true;
+}
+
+uint8_t Ti92Link::Step(bool lineAHigh, bool lineBHigh) {
+  if (phase_ == Phase::kIdle) return held_;
+  const bool one = (bytes_[bitsDone_ / 8] >> (bitsDone_ % 8)) & 1;
+
+  if (phase_ != Phase::kStall && options_.transitionTimeout > 0 &&
+      ++waited_ > options_.transitionTimeout) {
+    // The PC stopped answering: give up on the transfer, as the calculator does.
+    ++timeOuts_;
+    Abort();
+    return held_;
+  }
+
+  switch (phase_) {
+    case Phase::kStall:
+      if (stallLeft_ > 0) {
+        --stallLeft_;
+        break;
+      }
+      held_ = bothLowLeft_ > 0 ? (kHoldA | kHoldB) : (one ? kHoldB : kHoldA);
+      waited_ = 0;
+      phase_ = Phase::kHolding;
+      break;
+    case Phase::kHolding:
+      if (bothLowLeft_ > 0 && --bothLowLeft_ == 0) held_ = kHoldA;  // go on as a 0 bit
+      if (bothLowLeft_ > 0) break;
+      // The answer comes on the line the device is not holding.
+      if (Settled(held_ == kHoldB ? !lineAHigh : !lineBHigh)) {
+        held_ = 0;
+        phase_ = Phase::kReleased;
+      }
+      break;
+    case Phase::kReleased:
+      if (Settled(lineAHigh && lineBHigh)) NextBit();
+      break;
+    case Phase::kIdle:
+      break;
+  }
+  return held_;
+}

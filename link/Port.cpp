@@ -1,0 +1,94 @@
+#include "link/Port.h"
+
+#include "link/PortBackend.h"
+
+uint16_t StatusPort = 0;
+uint16_t DataPort = 0;
+
+namespace {
+
+// What stands behind the current pair, and whether it answered the claim.
+PortBackend* activeBackend = nullptr;
+std::string problem;
+
+bool IsKnownRegister(uint16_t address) {
+  return address == kLpt1Status || address == kLpt1Data || address == kLpt2Status ||
+         address == kLpt2Data;
+}
+
+bool PairReady() { return DataPort != 0 && activeBackend != nullptr && problem.empty(); }
+
+void ClaimCurrentPair() {
+  problem.clear();
+  if (DataPort != 0 && activeBackend != nullptr) problem = activeBackend->Claim(DataPort);
+}
+
+// Waits for `line` to read 1, counting each poll. False when the count passes
+// the limit first.
+bool WaitForRelease(int line, int& polls) {
+  while ((ReadPort(StatusPort) & line) == 0) {
+    if (++polls > kPollLimit) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+void UsePortBackend(PortBackend* backend) {
+  activeBackend = backend;
+  ClaimCurrentPair();
+}
+
+const std::string& PortProblem() { return problem; }
+
+uint16_t ReadPort(uint16_t address) {
+  if (!IsKnownRegister(address) || activeBackend == nullptr) return 0xFFFF;
+  return activeBackend->Read(address);
+}
+
+void WritePort(uint16_t address, uint16_t value) {
+  if (!IsKnownRegister(address) || activeBackend == nullptr) return;
+  activeBackend->Write(address, value);
+}
+
+void SelectPort(int index) {
+  if (index == 0) {
+    StatusPort = kLpt1Status;
+    DataPort = kLpt1Data;
+  } else if (index == 1) {
+    StatusPort = kLpt2Status;
+    DataPort = kLpt2Data;
+  } else {
+    return;
+  }
+  ClaimCurrentPair();
+}
+
+int ReceiveByte() {
+  if (!PairReady()) return -1;
+  constexpr int kBothIdle = kLineA | kLineB;
+  int polls = 0;  // shared by every wait of all eight bits
+  int byte = 0;
+  for (int bit = 0; bit < 8; ++bit) {
+    int s = ReadPort(StatusPort) & kBothIdle;
+    while (s == kBothIdle) {
+      s = ReadPort(StatusPort) & kBothIdle;
+      if (++polls > kPollLimit) return -1;
+    }
+    if (s == kLineA) {
+      // Line B low: a 1. Answer on line A and wait for B to be released.
+      byte = (byte >> 1) | 0x80;
+      WritePort(DataPort, 1);
+      if (!WaitForRelease(kLineB, polls)) return -1;
+    } else {
+      // Line A low (B either way): a 0. Answer on line B, wait for A.
+      byte >>= 1;
+      WritePort(DataPort, 2);
+      if (!WaitForRelease(kLineA, polls)) return -1;
+    }
+    WritePort(DataPort, 3);
+    // Settling delay before the next bit.
+    for (int i = 0; i < 3; ++i) ReadPort(StatusPort);
+  }
+  return byte;
+}

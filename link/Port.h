@@ -1,0 +1,47 @@
+// The PC's end of the calculator link: the current port pair, raw register
+// access, the choice between LPT1 and LPT2, and byte reception by the
+// two-line bit handshake.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+class PortBackend;
+
+// Register addresses of the known pairs.
+inline constexpr uint16_t kLpt1Status = 0x379;
+inline constexpr uint16_t kLpt1Data = 0x378;
+inline constexpr uint16_t kLpt2Status = 0x279;
+inline constexpr uint16_t kLpt2Data = 0x278;
+
+// Status register bits the device signals on; both set is the idle state.
+inline constexpr int kLineA = 0x10;
+inline constexpr int kLineB = 0x20;
+
+// More counted polls than this within one byte is a time-out.
+inline constexpr int kPollLimit = 20000;
+
+// The current port pair; 0 while no pair has been chosen.
+extern uint16_t StatusPort;
+extern uint16_t DataPort;
+
+// Puts backend behind the registers (nullptr: none) and claims the current
+// pair on it, if one is chosen. The caller keeps ownership.
+void UsePortBackend(PortBackend* backend);
+
+// Why the current pair cannot be reached; empty when it can, or when no pair
+// is chosen.
+const std::string& PortProblem();
+
+// One 16-bit register read/write. Any address outside the two known pairs is
+// refused: a read gives 0xFFFF (a floating bus) and a write does nothing.
+uint16_t ReadPort(uint16_t address);
+void WritePort(uint16_t address, uint16_t value);
+
+// 0 chooses LPT1, 1 chooses LPT2; any other index leaves the pair as it was.
+void SelectPort(int index);
+
+// Receives one byte, least significant bit first. Returns 0..255, or -1 when
+// the device did not complete it within kPollLimit counted polls, no pair is
+// chosen, or the pair cannot be reached.
+int ReceiveByte();

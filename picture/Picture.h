@@ -1,0 +1,21 @@
+// The calculator's screen as the program holds it: 240 x 128 pixels, each an
+// 0xRRGGBB colour, white where nothing was painted.
+#pragma once
+
+#include <array>
+#include <cstdint>
+
+inline constexpr int kPictureWidth = 240;
+inline constexpr int kPictureHeight = 128;
+inline constexpr uint32_t kWhite = 0xFFFFFF;
+
+struct Picture {
+  // Row-major from the top-left pixel; each entry 0x00RRGGBB.
+  std::array<uint32_t, kPictureWidth * kPictureHeight> pixels;
+
+  Picture() { Fill(kWhite); }
+  void Fill(uint32_t colour) { pixels.fill(colour); }
+  uint32_t& At(int x, int y) { return pixels[y * kPictureWidth + x]; }
+  uint32_t At(int x, int y) const { return pixels[y * kPictureWidth + x]; }
+  bool operator==(const Picture&) const = default;
+};
