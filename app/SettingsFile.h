@@ -1,0 +1,16 @@
+// The settings file, Lumigrab.ini in the user's configuration directory: it
+// remembers the chosen port between runs. Each call opens, reads or replaces
+// the file and closes it again; nothing stays open in between.
+#pragma once
+
+#include <string>
+
+// Full path of the settings file: $XDG_CONFIG_HOME/Lumigrab.ini, or
+// $HOME/.config/Lumigrab.ini when XDG_CONFIG_HOME is unset, empty or relative.
+std::string SettingsFilePath();
+
+// The stored port number, or 1 when the file/section/key is missing or the value does not parse.
+int LoadPortNumber();
+
+// Stores number under [Settings] LPT. Returns "" on success, otherwise "Unable to write to <full path>".
+std::string SavePortNumber(int number);
