@@ -17,7 +17,7 @@ namespace {
 
 // The sample screen for the layer count, as received layers.
 std::unique_ptr<LayerBuffer> SampleLayers(int layerCount) {
-  const DemoPicture& sample = SampleScreens().at(layerCount - 1);
+  const DemoPicture sample = SampleScreens().at(layerCount - 1);
   const auto bytes = EncodeLayers(sample.picture, layerCount);
   auto buffer = std::make_unique<LayerBuffer>();
   std::copy(bytes.begin(), bytes.end(), buffer->begin());
@@ -60,7 +60,7 @@ class PictureOnlyView : public PictureView {
 // accesses per byte (the handshake's floor is 7 per bit, 56 per byte) and the
 // time per byte spent outside any real port.
 void BM_ThreeLayerTransfer(benchmark::State& state) {
-  const DemoPicture& sample = SampleScreens().at(2);
+  const DemoPicture sample = SampleScreens().at(2);
   const auto transfer = EncodeTransfer(sample.picture, 3);
   ModelPortBackend model;
   UsePortBackend(&model);
