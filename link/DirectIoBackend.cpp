@@ -31,8 +31,10 @@ bool DirectIoBackend::Granted(uint16_t address) const {
 }
 
 std::string DirectIoBackend::Claim(uint16_t dataPort) {
-  grantedPair_ = 0;
 #if LUMIGRAB_HAS_PORT_IO
+  // Give back the other pair's right: the program only keeps what it uses.
+  if (grantedPair_ != 0 && grantedPair_ != dataPort) ioperm(grantedPair_, kPairSpan, 0);
+  grantedPair_ = 0;
   const std::string range = Hex(dataPort) + "-" + Hex(dataPort + kPairSpan - 1);
   if (ioperm(dataPort, kPairSpan, 1) != 0) {
     const int error = errno;
@@ -45,6 +47,7 @@ std::string DirectIoBackend::Claim(uint16_t dataPort) {
   return {};
 #else
   (void)dataPort;
+  grantedPair_ = 0;
   return "direct port I/O needs an x86 processor";
 #endif
 }
