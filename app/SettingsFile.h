@@ -13,4 +13,7 @@ std::string SettingsFilePath();
 int LoadPortNumber();
 
 // Stores number under [Settings] LPT. Returns "" on success, otherwise "Unable to write to <full path>".
+// The new content goes to a temporary file beside the old one and is renamed
+// over it, so a failure leaves the old file as it was. A symbolic link is
+// followed to the file behind it; a file that cannot be read is never replaced.
 std::string SavePortNumber(int number);
