@@ -1,0 +1,104 @@
+#include "link/PpdevPorts.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr const char* kPortPrefix = "parport";
+
+std::string Hex(unsigned long value) {
+  char text[24];
+  std::snprintf(text, sizeof text, "0x%lX", value);
+  return text;
+}
+
+std::string FirstLine(const fs::path& file) {
+  std::ifstream in(file);
+  std::string line;
+  std::getline(in, line);
+  return line;
+}
+
+// The N of a "parportN" folder; nothing for any other folder (the kernel
+// keeps a "default" folder beside the ports).
+std::optional<unsigned long> PortNumber(const std::string& name) {
+  const std::string prefix = kPortPrefix;
+  if (name.size() <= prefix.size() || name.compare(0, prefix.size(), prefix) != 0) return {};
+  const std::string digits = name.substr(prefix.size());
+  if (!std::all_of(digits.begin(), digits.end(), [](char c) { return c >= '0' && c <= '9'; }))
+    return {};
+  return std::strtoul(digits.c_str(), nullptr, 10);
+}
+
+}  // namespace
+
+std::optional<unsigned long> ParseBaseAddress(const std::string& text) {
+  std::istringstream in(text);
+  std::string word;
+  if (!(in >> word)) return {};
+  const bool hex = word.size() > 2 && word[0] == '0' && (word[1] == 'x' || word[1] == 'X');
+  const char* digits = word.c_str() + (hex ? 2 : 0);
+  if (*digits == '-' || *digits == '+') return {};
+  char* end = nullptr;
+  errno = 0;
+  const unsigned long value = std::strtoul(digits, &end, hex ? 16 : 10);
+  if (end == digits || *end != '\0' || errno != 0) return {};
+  return value;
+}
+
+std::optional<PpdevPort> FindPpdevPort(const PpdevPaths& paths, uint16_t dataPort,
+                                       std::string& problem) {
+  problem.clear();
+  const fs::path root = fs::path(paths.procRoot) / "sys/dev/parport";
+  std::error_code error;
+  if (!fs::is_directory(root, error)) {
+    problem = "no parallel port at " + Hex(dataPort) +
+              ": the kernel lists none (is the parport_pc module loaded?)";
+    return {};
+  }
+
+  struct Found {
+    unsigned long number;
+    std::string name;
+    unsigned long base;
+  };
+  std::vector<Found> ports;
+  for (const auto& entry : fs::directory_iterator(root, error)) {
+    const std::string name = entry.path().filename().string();
+    const auto number = PortNumber(name);
+    if (!number) continue;
+    const auto base = ParseBaseAddress(FirstLine(entry.path() / "base-addr"));
+    if (base) ports.push_back({*number, name, *base});
+  }
+  std::sort(ports.begin(), ports.end(),
+            [](const Found& a, const Found& b) { return a.number < b.number; });
+
+  for (const Found& port : ports) {
+    if (port.base == dataPort)
+      return PpdevPort{port.name, (root / port.name).string(),
+                       (fs::path(paths.devRoot) / port.name).string()};
+  }
+  problem = "no parallel port at " + Hex(dataPort);
+  if (ports.empty()) {
+    problem += ": the kernel lists none (is the parport_pc module loaded?)";
+  } else {
+    problem += " (the kernel has ";
+    for (size_t i = 0; i < ports.size(); ++i)
+      problem += (i > 0 ? ", " : "") + ports[i].name + " at " + Hex(ports[i].base);
+    problem += ")";
+  }
+  return {};
+}
+
+std::string ActiveDevice(const PpdevPort& port) {
+  return FirstLine(fs::path(port.procDir) / "devices/active");
+}
