@@ -21,7 +21,9 @@ class DemoCalculator : public PortBackend {
     std::chrono::nanoseconds accessTime = std::chrono::microseconds(1);
     std::chrono::milliseconds firstDelay = std::chrono::milliseconds(1000);
     std::chrono::milliseconds interval = std::chrono::milliseconds(3000);
-    int responseDelay = 4;
+    // Steps the calculator takes to react: with one-microsecond accesses a three-layer
+    // picture takes about two seconds, as over a real cable.
+    int responseDelay = 8;
   };
 
   explicit DemoCalculator(std::vector<DemoPicture> pictures);

@@ -1,0 +1,61 @@
+#include "app/CommandLine.h"
+
+#include <QCommandLineParser>
+#include <QFile>
+
+namespace {
+
+QString ErrorText(const QString& problem) {
+  return QStringLiteral("lumigrab: ") + problem +
+         QStringLiteral("\nTry 'lumigrab --help' for the options.\n");
+}
+
+}  // namespace
+
+CommandLine ParseCommandLine(const QStringList& arguments) {
+  QCommandLineParser parser;
+  parser.setApplicationDescription(QStringLiteral(
+      "Captures the screen of a TI-92 attached to a parallel port and saves it as a BMP file."));
+  // Our own help option: Qt's would add --help-all, whose Qt options text
+  // cannot be had without exiting the process from inside the parser.
+  const QCommandLineOption helpOption({QStringLiteral("h"), QStringLiteral("help")},
+                                      QStringLiteral("Displays this help."));
+  parser.addOption(helpOption);
+  const QCommandLineOption versionOption = parser.addVersionOption();
+  const QCommandLineOption demoOption(
+      QStringLiteral("demo"),
+      QStringLiteral("Show how it works without hardware: a built-in virtual calculator behind "
+                     "LPT1 and LPT2 sends a picture every few seconds."));
+  const QCommandLineOption cableOption(
+      QStringLiteral("virtual-cable"),
+      QStringLiteral("Talk to a calculator on the virtual cable at <file> instead of a real port."),
+      QStringLiteral("file"));
+  parser.addOption(demoOption);
+  parser.addOption(cableOption);
+
+  CommandLine result;
+  if (!parser.parse(arguments)) {
+    result.action = CommandLine::Action::kError;
+    result.message = ErrorText(parser.errorText());
+  } else if (parser.isSet(helpOption)) {
+    result.action = CommandLine::Action::kHelp;
+    result.message = parser.helpText();
+  } else if (parser.isSet(versionOption)) {
+    result.action = CommandLine::Action::kVersion;
+    result.message = QStringLiteral("Lumigrab " LUMIGRAB_VERSION "\n");
+  } else if (!parser.positionalArguments().isEmpty()) {
+    result.action = CommandLine::Action::kError;
+    result.message = ErrorText(QStringLiteral("unexpected argument '") +
+                               parser.positionalArguments().first() + QStringLiteral("'."));
+  } else if (parser.isSet(demoOption) && parser.isSet(cableOption)) {
+    result.action = CommandLine::Action::kError;
+    result.message = ErrorText(QStringLiteral("--demo and --virtual-cable cannot be used together."));
+  } else if (parser.isSet(demoOption)) {
+    result.backend.kind = BackendChoice::Kind::kDemo;
+  } else if (parser.isSet(cableOption)) {
+    result.backend.kind = BackendChoice::Kind::kVirtualCable;
+    // The file name in the system's own encoding, as open() wants it.
+    result.backend.cablePath = QFile::encodeName(parser.value(cableOption)).toStdString();
+  }
+  return result;
+}

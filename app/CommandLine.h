@@ -1,0 +1,23 @@
+// The program's command line: --help, --version, --demo and
+// --virtual-cable FILE. Without options the window talks to the real ports.
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+#include "link/OpenPortBackend.h"
+
+struct CommandLine {
+  enum class Action { kRun, kHelp, kVersion, kError };
+  Action action = Action::kRun;
+  // What stands behind the port registers, for kRun.
+  BackendChoice backend;
+  // The help text, the version line or the error, each ending in a newline.
+  QString message;
+};
+
+// Exit code for a command line that cannot be used.
+inline constexpr int kUsageExitCode = 2;
+
+// arguments[0] is the program itself, as in QCoreApplication::arguments().
+CommandLine ParseCommandLine(const QStringList& arguments);

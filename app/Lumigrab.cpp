@@ -1,0 +1,72 @@
+// Program entry: reads the command line, puts the port backend in place and
+// runs the main window until it closes.
+#include <cstdio>
+#include <memory>
+#include <string>
+
+#include <QApplication>
+#include <QIcon>
+
+#include "app/CommandLine.h"
+#include "app/Main.h"
+#include "link/OpenPortBackend.h"
+#include "link/Port.h"
+
+namespace {
+
+QStringList RawArguments(int argc, char* argv[]) {
+  QStringList arguments;
+  for (int i = 0; i < argc; ++i) arguments << QString::fromLocal8Bit(argv[i]);
+  return arguments;
+}
+
+void Print(std::FILE* stream, const QString& text) {
+  std::fputs(text.toLocal8Bit().constData(), stream);
+}
+
+}  // namespace
+
+int main(int argc, char* argv[]) {
+  // --help and --version show no window: answer them without needing a display.
+  const CommandLine early = ParseCommandLine(RawArguments(argc, argv));
+  if (early.action == CommandLine::Action::kHelp || early.action == CommandLine::Action::kVersion)
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+
+  QApplication app(argc, argv);
+  QApplication::setApplicationName(QStringLiteral("Lumigrab"));
+  QApplication::setApplicationDisplayName(QStringLiteral("Lumigrab"));
+  QApplication::setApplicationVersion(QStringLiteral(LUMIGRAB_VERSION));
+  QApplication::setDesktopFileName(QStringLiteral("lumigrab"));
+  QApplication::setWindowIcon(QIcon(QStringLiteral(":/lumigrab.xpm")));
+
+  // Parsed again now that Qt has taken its own options (-platform and the like) out.
+  const CommandLine commandLine = ParseCommandLine(QApplication::arguments());
+  switch (commandLine.action) {
+    case CommandLine::Action::kHelp:
+    case CommandLine::Action::kVersion:
+      Print(stdout, commandLine.message);
+      return 0;
+    case CommandLine::Action::kError:
+      Print(stderr, commandLine.message);
+      return kUsageExitCode;
+    case CommandLine::Action::kRun:
+      break;
+  }
+
+  std::string error;
+  const std::unique_ptr<PortBackend> backend = OpenPortBackend(commandLine.backend, error);
+  if (!backend) {
+    std::fprintf(stderr, "lumigrab: %s\n", error.c_str());
+    return 1;
+  }
+  UsePortBackend(backend.get());
+
+  int result = 0;
+  {
+    TMainForm MainForm;
+    MainForm.show();
+    result = QApplication::exec();
+  }
+  UsePortBackend(nullptr);
+  return result;
+}

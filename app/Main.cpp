@@ -1,0 +1,170 @@
+#include "app/Main.h"
+
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QFileDialog>
+#include <QFontDatabase>
+#include <QPushButton>
+#include <QStatusBar>
+#include <QStyledItemDelegate>
+#include <QThread>
+#include <QTimer>
+
+#include "app/ErrorDisplay.h"
+#include "app/Image.h"
+#include "app/PictureFile.h"
+#include "app/SettingsFile.h"
+#include "link/Port.h"
+#include "picture/ReceptionCycle.h"
+
+namespace {
+
+// The layout is drawn for "MS Sans Serif" at 11 pixels (8 points at 96 dots
+// per inch). Where that face is missing, the platform's small font at the
+// same pixel size keeps the captions inside their buttons.
+QFont WindowFont() {
+  const QString designFace = QStringLiteral("MS Sans Serif");
+  QFont font = QFontDatabase::families().contains(designFace)
+                   ? QFont(designFace)
+                   : QFontDatabase::systemFont(QFontDatabase::SmallestReadableFont);
+  font.setPixelSize(11);
+  return font;
+}
+
+}  // namespace
+
+TMainForm::TMainForm(QWidget* parent)
+    : QWidget(parent), ShowError([this](const QString& message) { ShowStandardError(this, message); }) {
+  CreateComponents();
+  FormCreate();
+}
+
+void TMainForm::CreateComponents() {
+  setWindowTitle(QStringLiteral("Lumigrab"));
+  // Fixed border: title bar with system menu, minimize and the close box, no maximize.
+  setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                 Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
+                 Qt::WindowCloseButtonHint);
+  setFixedSize(240, 183);
+  move(272, 132);
+  setFont(WindowFont());
+
+  Image = new TImage(this);
+  Image->setGeometry(0, 0, kPictureWidth, kPictureHeight);
+
+  SaveBtn = new QPushButton(QStringLiteral("Save..."), this);
+  SaveBtn->setGeometry(5, 136, 65, 21);
+  connect(SaveBtn, &QPushButton::clicked, this, &TMainForm::SaveBtnClick);
+
+  CancelBtn = new QPushButton(QStringLiteral("Close"), this);
+  CancelBtn->setGeometry(87, 136, 65, 21);
+  connect(CancelBtn, &QPushButton::clicked, this, &TMainForm::CancelBtnClick);
+
+  ComboBox = new QComboBox(this);
+  ComboBox->setGeometry(168, 136, 65, 21);
+  // The styled delegate honours a size hint per item, which gives the 13-pixel rows.
+  ComboBox->setItemDelegate(new QStyledItemDelegate(ComboBox));
+  ComboBox->addItems({QStringLiteral("LPT1"), QStringLiteral("LPT2")});
+  for (int i = 0; i < ComboBox->count(); ++i)
+    ComboBox->setItemData(i, QSize(0, 13), Qt::SizeHintRole);
+  // `activated` comes only from a choice by the user, never from setCurrentIndex.
+  connect(ComboBox, &QComboBox::activated, this, &TMainForm::ComboBoxChange);
+
+  StatusBar = new QStatusBar(this);
+  StatusBar->setGeometry(0, 164, 240, 19);
+  StatusBar->setSizeGripEnabled(false);
+
+  setTabOrder(SaveBtn, CancelBtn);
+  setTabOrder(CancelBtn, ComboBox);
+
+  Timer = new QTimer(this);
+  Timer->setInterval(1);
+  connect(Timer, &QTimer::timeout, this, &TMainForm::TimerTimer);
+  Timer->start();
+
+  SaveDialog = new QFileDialog(this, QStringLiteral("Save Screenshot"));
+  SaveDialog->setOption(QFileDialog::DontUseNativeDialog);
+  SaveDialog->setAcceptMode(QFileDialog::AcceptSave);  // asks before replacing a file
+  SaveDialog->setFileMode(QFileDialog::AnyFile);
+  SaveDialog->setNameFilter(QStringLiteral("Bitmap File (*.bmp)"));
+  SaveDialog->setDefaultSuffix({});  // the name is used exactly as typed
+}
+
+void TMainForm::FormCreate() {
+  Image->SetBrushColour(kWhite);
+  Image->Clear();
+  SetStatusText(kWaitingText);
+  // Only 1 and 2 name an entry; any other number leaves the list without a
+  // selection (and never computes number - 1 for a number that cannot take it).
+  const int number = LoadPortNumber();
+  ComboBox->setCurrentIndex(number == 1 || number == 2 ? number - 1 : -1);
+  SelectPort(ComboBox->currentIndex());
+  ShowPortState();
+}
+
+void TMainForm::ShowPortState() {
+  const std::string& problem = PortProblem();
+  if (problem.empty()) {
+    SetStatusText(kWaitingText);
+    StatusBar->setToolTip({});
+    return;
+  }
+  // The reason rarely fits the bar; the tool tip shows it whole.
+  const std::string text =
+      std::string("No access to ") + (DataPort == kLpt2Data ? "LPT2" : "LPT1") + ": " + problem;
+  SetStatusText(text);
+  StatusBar->setToolTip(QString::fromStdString(text));
+}
+
+void TMainForm::closeEvent(QCloseEvent* event) { FormClose(event); }
+
+void TMainForm::FormClose(QCloseEvent* event) {
+  const std::string error = SavePortNumber(ComboBox->currentIndex() + 1);
+  if (error.empty()) {
+    event->accept();
+    return;
+  }
+  // The port would be forgotten: keep the window, so that closing again retries.
+  event->ignore();
+  ShowError(QString::fromStdString(error));
+}
+
+void TMainForm::SaveBtnClick() {
+  if (!lastSaveFileName_.isEmpty()) SaveDialog->selectFile(lastSaveFileName_);
+  if (SaveDialog->exec() != QDialog::Accepted) return;
+  const QStringList chosen = SaveDialog->selectedFiles();
+  if (chosen.isEmpty()) return;
+  lastSaveFileName_ = chosen.first();
+  // The picture as it is now: one that arrived while the dialog was open is the one saved.
+  const QString error = SavePictureFile(lastSaveFileName_, Image->ToPicture());
+  if (!error.isEmpty()) ShowError(error);
+}
+
+void TMainForm::CancelBtnClick() { close(); }
+
+void TMainForm::ComboBoxChange() {
+  SelectPort(ComboBox->currentIndex());
+  ShowPortState();
+}
+
+void TMainForm::TimerTimer() { ReceptionCycle(*this); }
+
+void TMainForm::SetStatusText(const std::string& text) {
+  StatusBar->showMessage(QString::fromStdString(text));
+}
+
+std::string TMainForm::StatusText() const { return StatusBar->currentMessage().toStdString(); }
+
+void TMainForm::ClearPicture() { Image->Clear(); }
+
+void TMainForm::RepaintNow() { repaint(); }
+
+void TMainForm::SetPixel(int x, int y, uint32_t colour) { Image->SetPixel(x, y, colour); }
+
+void TMainForm::Pause(int milliseconds) {
+  if (milliseconds > 0) QThread::msleep(static_cast<unsigned long>(milliseconds));
+}
+
+void TMainForm::TimerOn() { Timer->start(); }
+
+void TMainForm::TimerOff() { Timer->stop(); }

@@ -1,0 +1,68 @@
+// The program's one window: it shows the picture and the status, offers the
+// port list and the save command, drives the reception cycle from its timer,
+// and is the picture view that cycle paints through.
+#pragma once
+
+#include <functional>
+
+#include <QString>
+#include <QWidget>
+
+#include "picture/PictureView.h"
+
+class QCloseEvent;
+class QComboBox;
+class QFileDialog;
+class QPushButton;
+class QStatusBar;
+class QTimer;
+class TImage;
+
+class TMainForm : public QWidget, public PictureView {
+ public:
+  // Builds the components and runs FormCreate; the timer runs from here on.
+  explicit TMainForm(QWidget* parent = nullptr);
+
+  // Components, all owned by the window.
+  TImage* Image;
+  QPushButton* SaveBtn;
+  QPushButton* CancelBtn;
+  QComboBox* ComboBox;
+  QStatusBar* StatusBar;
+  QTimer* Timer;
+  QFileDialog* SaveDialog;
+
+  // How failures reach the user; the standard error display unless replaced
+  // (tests put a recorder here).
+  std::function<void(const QString&)> ShowError;
+
+  // Handlers.
+  void FormCreate();
+  // Stores the port; when that fails the close is refused and the window stays.
+  void FormClose(QCloseEvent* event);
+  void SaveBtnClick();
+  void CancelBtnClick();
+  void ComboBoxChange();
+  void TimerTimer();
+
+  // The picture view.
+  void SetStatusText(const std::string& text) override;
+  std::string StatusText() const override;
+  void ClearPicture() override;
+  void RepaintNow() override;
+  void SetPixel(int x, int y, uint32_t colour) override;
+  void Pause(int milliseconds) override;
+  void TimerOn() override;
+  void TimerOff() override;
+
+ protected:
+  void closeEvent(QCloseEvent* event) override;
+
+ private:
+  void CreateComponents();
+  // After a port choice: the port's problem if it cannot be reached, else the waiting text.
+  void ShowPortState();
+
+  // The name confirmed at the previous save; the dialog opens with it.
+  QString lastSaveFileName_;
+};
