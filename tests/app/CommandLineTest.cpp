@@ -1,0 +1,87 @@
+// The command line: what each option chooses, and the real program's answers
+// and exit codes for --version and for options it does not know.
+#include <QProcess>
+
+#include <gtest/gtest.h>
+
+#include "app/CommandLine.h"
+
+namespace {
+
+using Action = CommandLine::Action;
+using Kind = BackendChoice::Kind;
+
+TEST(CommandLineTest, OptionsChooseWhatTheProgramDoes) {
+  const struct {
+    QStringList arguments;
+    Action action;
+    Kind kind;
+    std::string cablePath;
+  } cases[] = {
+      {{}, Action::kRun, Kind::kHardware, ""},
+      {{"--demo"}, Action::kRun, Kind::kDemo, ""},
+      {{"--virtual-cable", "/tmp/cable"}, Action::kRun, Kind::kVirtualCable, "/tmp/cable"},
+      {{"--virtual-cable=/tmp/other"}, Action::kRun, Kind::kVirtualCable, "/tmp/other"},
+      {{"--version"}, Action::kVersion, Kind::kHardware, ""},
+      {{"--help"}, Action::kHelp, Kind::kHardware, ""},
+      {{"-h"}, Action::kHelp, Kind::kHardware, ""},
+      {{"--bogus"}, Action::kError, Kind::kHardware, ""},
+      {{"--virtual-cable"}, Action::kError, Kind::kHardware, ""},  // the file is missing
+      {{"picture.bmp"}, Action::kError, Kind::kHardware, ""},
+      {{"--demo", "--virtual-cable", "/tmp/cable"}, Action::kError, Kind::kHardware, ""},
+  };
+  for (const auto& c : cases) {
+    const QString shown = c.arguments.join(' ');
+    const CommandLine line = ParseCommandLine(QStringList{"lumigrab"} + c.arguments);
+    EXPECT_EQ(line.action, c.action) << shown.toStdString();
+    if (line.action != Action::kRun) continue;
+    EXPECT_EQ(line.backend.kind, c.kind) << shown.toStdString();
+    EXPECT_EQ(line.backend.cablePath, c.cablePath) << shown.toStdString();
+  }
+}
+
+TEST(CommandLineTest, HelpNamesEveryOption) {
+  const QString help = ParseCommandLine({"lumigrab", "--help"}).message;
+  for (const char* option : {"--help", "--version", "--demo", "--virtual-cable <file>"})
+    EXPECT_TRUE(help.contains(option)) << option;
+}
+
+struct ProgramRun {
+  int exitCode;
+  QString out, err;
+};
+
+ProgramRun RunProgram(const QStringList& arguments) {
+  QProcess program;
+  program.start(QStringLiteral(LUMIGRAB_EXE), arguments);
+  if (!program.waitForFinished(60000)) return {-1, {}, {}};
+  return {program.exitStatus() == QProcess::NormalExit ? program.exitCode() : -1,
+          QString::fromLocal8Bit(program.readAllStandardOutput()),
+          QString::fromLocal8Bit(program.readAllStandardError())};
+}
+
+TEST(CommandLineTest, ProgramAnswersVersionAndRefusesUnknownOptions) {
+  const ProgramRun version = RunProgram({"--version"});
+  EXPECT_EQ(version.exitCode, 0);
+  EXPECT_EQ(version.out, "Lumigrab 1.0.0.0\n");
+
+  const ProgramRun bogus = RunProgram({"--bogus"});
+  EXPECT_EQ(bogus.exitCode, 2);
+  EXPECT_TRUE(bogus.err.contains("Unknown option 'bogus'")) << bogus.err.toStdString();
+  EXPECT_EQ(bogus.out, "");
+}
+
+TEST(CommandLineTest, VersionNeedsNoDisplay) {
+  QProcess program;
+  QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+  environment.remove("QT_QPA_PLATFORM");
+  environment.remove("DISPLAY");
+  environment.remove("WAYLAND_DISPLAY");
+  program.setProcessEnvironment(environment);
+  program.start(QStringLiteral(LUMIGRAB_EXE), {"--version"});
+  ASSERT_TRUE(program.waitForFinished(60000));
+  EXPECT_EQ(program.exitCode(), 0);
+  EXPECT_EQ(program.readAllStandardOutput(), "Lumigrab 1.0.0.0\n");
+}
+
+}  // namespace

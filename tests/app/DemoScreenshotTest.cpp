@@ -1,0 +1,141 @@
+// The real program in demo mode on a virtual X display: it must show its
+// window and, within a few seconds, a received picture. The window is saved
+// as demo-window.png in the build folder for a person to look at.
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <string>
+
+#include <QElapsedTimer>
+#include <QGuiApplication>
+#include <QImage>
+#include <QPixmap>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QScreen>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+extern char** environ;
+
+namespace {
+
+// An Xvfb server on a display it picks itself (-displayfd), stopped on destruction.
+class VirtualDisplay {
+ public:
+  ~VirtualDisplay() {
+    if (pid_ <= 0) return;
+    kill(pid_, SIGTERM);
+    waitpid(pid_, nullptr, 0);
+  }
+
+  // The display name (":N") once the server is ready, or an empty text.
+  std::string Start(const std::string& server) {
+    int ready[2];
+    if (pipe(ready) != 0) return {};
+    const std::string fd = std::to_string(ready[1]);
+    const char* argv[] = {server.c_str(), "-displayfd", fd.c_str(), "-screen", "0", "800x600x24",
+                          "-nolisten", "tcp", "-br", nullptr};
+    const int spawned =
+        posix_spawn(&pid_, server.c_str(), nullptr, nullptr, const_cast<char**>(argv), environ);
+    close(ready[1]);
+    std::string number;
+    if (spawned == 0) {
+      // The server writes its display number once it accepts connections.
+      pollfd wait{ready[0], POLLIN, 0};
+      char c;
+      while (poll(&wait, 1, 30000) == 1 && read(ready[0], &c, 1) == 1 && c != '\n') number += c;
+    } else {
+      pid_ = 0;
+    }
+    close(ready[0]);
+    return number.empty() ? std::string() : ":" + number;
+  }
+
+ private:
+  pid_t pid_ = 0;
+};
+
+// The window id of the top-level window titled "Lumigrab", or 0.
+WId FindWindow(const QString& display) {
+  QProcess info;
+  info.start(QStringLiteral("xwininfo"), {"-display", display, "-name", "Lumigrab"});
+  if (!info.waitForFinished(10000) || info.exitCode() != 0) return 0;
+  const auto match = QRegularExpression(QStringLiteral("Window id: (0x[0-9a-fA-F]+)"))
+                         .match(QString::fromLocal8Bit(info.readAllStandardOutput()));
+  return match.hasMatch() ? match.captured(1).toULongLong(nullptr, 16) : 0;
+}
+
+bool AllWhite(const QImage& image) {
+  for (int y = 0; y < image.height(); ++y)
+    for (int x = 0; x < image.width(); ++x)
+      if ((image.pixel(x, y) & 0xFFFFFF) != 0xFFFFFF) return false;
+  return true;
+}
+
+TEST(DemoScreenshotTest, WindowShowsAReceivedPicture) {
+  const QString server = QStandardPaths::findExecutable(QStringLiteral("Xvfb"));
+  if (server.isEmpty()) GTEST_SKIP() << "Xvfb is not installed";
+  ASSERT_FALSE(QStandardPaths::findExecutable(QStringLiteral("xwininfo")).isEmpty())
+      << "xwininfo (x11-utils) is needed to find the window";
+
+  VirtualDisplay xvfb;
+  const QString display = QString::fromStdString(xvfb.Start(server.toStdString()));
+  ASSERT_FALSE(display.isEmpty()) << "Xvfb did not start";
+
+  // This test's own connection to the display, to take the screenshots.
+  qputenv("DISPLAY", display.toLocal8Bit());
+  qputenv("QT_QPA_PLATFORM", "xcb");
+  int argc = 1;
+  char name[] = "app_screenshot_test";
+  char* argv[] = {name, nullptr};
+  QGuiApplication app(argc, argv);
+
+  QTemporaryDir config;
+  ASSERT_TRUE(config.isValid());
+  QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+  environment.insert("DISPLAY", display);
+  environment.insert("QT_QPA_PLATFORM", "xcb");
+  environment.insert("XDG_CONFIG_HOME", config.path());
+  QProcess program;
+  program.setProcessEnvironment(environment);
+  program.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+  program.start(QStringLiteral(LUMIGRAB_EXE), {"--demo"});
+  ASSERT_TRUE(program.waitForStarted(30000));
+
+  // Generous deadlines: the first picture comes after about two seconds, but
+  // the machine may be busy with other tests.
+  QElapsedTimer clock;
+  clock.start();
+  WId window = 0;
+  QImage shot;
+  bool pictureShown = false;
+  while (clock.elapsed() < 90000 && program.state() == QProcess::Running) {
+    QTest::qWait(200);
+    if (window == 0) window = FindWindow(display);
+    if (window == 0) continue;
+    shot = QGuiApplication::primaryScreen()->grabWindow(window).toImage();
+    if (shot.width() >= 240 && shot.height() >= 128 && !AllWhite(shot.copy(0, 0, 240, 128))) {
+      pictureShown = true;
+      break;
+    }
+  }
+  const bool stillRunning = program.state() == QProcess::Running;
+  program.terminate();
+  program.waitForFinished(10000);
+
+  ASSERT_TRUE(stillRunning) << "the program ended early, exit code " << program.exitCode();
+  ASSERT_NE(window, 0u) << "no window titled Lumigrab appeared";
+  EXPECT_EQ(shot.size(), QSize(240, 183));
+  const QString png = QStringLiteral(LUMIGRAB_SCREENSHOT_DIR "/demo-window.png");
+  EXPECT_TRUE(shot.save(png)) << png.toStdString();
+  EXPECT_TRUE(pictureShown) << "the picture area stayed white";
+}
+
+}  // namespace

@@ -1,0 +1,204 @@
+// The main window's start-up, port list and close: what the user sees and
+// what reaches the port pair and the settings file.
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QDir>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QStatusBar>
+#include <QTest>
+#include <QWindow>
+
+#include "WindowTest.h"
+#include "app/Image.h"
+#include "app/SettingsFile.h"
+#include "link/PortBackend.h"
+#include "picture/ReceptionCycle.h"
+
+namespace {
+
+class MainFormTest : public WindowTest {};
+
+TEST_F(MainFormTest, ComponentsSitWhereTheLayoutPutsThem) {
+  const auto form = MakeForm();
+  EXPECT_EQ(form->windowTitle(), "Lumigrab");
+  EXPECT_EQ(form->size(), QSize(240, 183));
+  EXPECT_EQ(form->minimumSize(), form->maximumSize()) << "the border is fixed";
+  EXPECT_FALSE(form->windowFlags() & Qt::WindowMaximizeButtonHint);
+  EXPECT_TRUE(form->windowFlags() & Qt::WindowMinimizeButtonHint);
+
+  const struct {
+    QWidget* widget;
+    QRect geometry;
+  } components[] = {
+      {form->Image, {0, 0, 240, 128}},     {form->SaveBtn, {5, 136, 65, 21}},
+      {form->CancelBtn, {87, 136, 65, 21}}, {form->ComboBox, {168, 136, 65, 21}},
+      {form->StatusBar, {0, 164, 240, 19}},
+  };
+  for (const auto& component : components)
+    EXPECT_EQ(component.widget->geometry(), component.geometry) << component.widget->metaObject()->className();
+
+  EXPECT_EQ(form->SaveBtn->text(), "Save...");
+  EXPECT_EQ(form->CancelBtn->text(), "Close");
+  ASSERT_EQ(form->ComboBox->count(), 2);
+  EXPECT_EQ(form->ComboBox->itemText(0), "LPT1");
+  EXPECT_EQ(form->ComboBox->itemText(1), "LPT2");
+  EXPECT_FALSE(form->ComboBox->isEditable());
+  EXPECT_FALSE(form->StatusBar->isSizeGripEnabled());
+  EXPECT_EQ(form->SaveBtn->nextInFocusChain(), form->CancelBtn);
+  EXPECT_EQ(form->CancelBtn->nextInFocusChain(), form->ComboBox);
+  EXPECT_TRUE(form->Timer->isActive());
+  EXPECT_EQ(form->Timer->interval(), 1);
+}
+
+// Counts claims, and refuses the pair whose data register is `refused`.
+class ClaimingBackend : public PortBackend {
+ public:
+  explicit ClaimingBackend(uint16_t refused = 0) : refused_(refused) {}
+  std::string Claim(uint16_t dataPort) override {
+    ++claims;
+    return dataPort == refused_ ? "the port is busy; close the other program using it" : "";
+  }
+  uint16_t Read(uint16_t) override { return 0xFFFF; }  // both lines idle
+  void Write(uint16_t, uint16_t) override {}
+
+  int claims = 0;
+
+ private:
+  uint16_t refused_;
+};
+
+TEST_F(MainFormTest, StartsOnTheStoredPort) {
+  const struct {
+    const char* settings;  // nullptr: no file
+    int index;
+    uint16_t statusPort, dataPort;
+  } cases[] = {
+      {nullptr, 0, 0x379, 0x378},
+      {"[Settings]\nLPT=2\n", 1, 0x279, 0x278},
+      {"[Settings]\nLPT=3\n", -1, 0, 0},  // no entry, no pair chosen
+      {"[Settings]\nLPT=-2147483648\n", -1, 0, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.settings ? c.settings : "no file");
+    QFile::remove(SettingsPath());
+    if (c.settings) WriteSettings(c.settings);
+    StatusPort = DataPort = 0;
+    ClaimingBackend backend;
+    UsePortBackend(&backend);
+
+    const auto form = MakeForm();
+    EXPECT_EQ(form->ComboBox->currentIndex(), c.index);
+    EXPECT_EQ(StatusPort, c.statusPort);
+    EXPECT_EQ(DataPort, c.dataPort);
+    EXPECT_EQ(form->StatusText(), kWaitingText);
+    EXPECT_EQ(form->Image->ToPicture(), Picture());
+    // Setting the list from the file is not a user's choice: one claim at most.
+    EXPECT_EQ(backend.claims, c.dataPort != 0 ? 1 : 0);
+    UsePortBackend(nullptr);
+  }
+}
+
+TEST_F(MainFormTest, ChoosingLpt2MakesItsPairCurrent) {
+  const auto form = MakeForm();
+  ASSERT_EQ(DataPort, kLpt1Data);
+  QTest::keyClick(form->ComboBox, Qt::Key_Down);  // the user picks the next entry
+  EXPECT_EQ(form->ComboBox->currentIndex(), 1);
+  EXPECT_EQ(StatusPort, kLpt2Status);
+  EXPECT_EQ(DataPort, kLpt2Data);
+}
+
+TEST_F(MainFormTest, PortWithoutAccessSaysWhyUntilAWorkingOneIsChosen) {
+  ClaimingBackend backend(kLpt1Data);
+  UsePortBackend(&backend);
+  const auto form = MakeForm();
+  const std::string problem = "No access to LPT1: the port is busy; close the other program using it";
+  EXPECT_EQ(form->StatusText(), problem);
+
+  for (int tick = 0; tick < 3; ++tick) form->TimerTimer();
+  EXPECT_EQ(form->StatusText(), problem) << "idle cycles change nothing";
+
+  QTest::keyClick(form->ComboBox, Qt::Key_Down);
+  EXPECT_EQ(form->StatusText(), kWaitingText);
+}
+
+TEST_F(MainFormTest, RefusedLpt2IsNamedToo) {
+  WriteSettings("[Settings]\nLPT=2\n");
+  ClaimingBackend backend(kLpt2Data);
+  UsePortBackend(&backend);
+  const auto form = MakeForm();
+  EXPECT_EQ(form->StatusText(),
+            "No access to LPT2: the port is busy; close the other program using it");
+}
+
+TEST_F(MainFormTest, ClosingStoresThePort) {
+  enum class Closer { kCloseButton, kCloseBox };
+  const struct {
+    const char* settings;
+    bool chooseLpt2;
+    Closer closer;
+    int stored;
+  } cases[] = {
+      {nullptr, true, Closer::kCloseButton, 2},
+      {nullptr, false, Closer::kCloseBox, 1},
+      {"[Settings]\nLPT=3\n", false, Closer::kCloseBox, 0},  // no entry selected
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.stored);
+    QFile::remove(SettingsPath());
+    if (c.settings) WriteSettings(c.settings);
+    const auto form = MakeForm();
+    if (c.chooseLpt2) QTest::keyClick(form->ComboBox, Qt::Key_Down);
+
+    if (c.closer == Closer::kCloseButton)
+      QTest::mouseClick(form->CancelBtn, Qt::LeftButton);
+    else
+      form->windowHandle()->close();  // what the window system does for the close box
+
+    EXPECT_FALSE(form->isVisible());
+    EXPECT_EQ(LoadPortNumber(), c.stored);
+    EXPECT_TRUE(errors.isEmpty());
+  }
+}
+
+TEST_F(MainFormTest, FailedSettingsWriteKeepsTheWindowOpenAndClosingAgainRetries) {
+  ASSERT_TRUE(QDir().mkpath(SettingsPath()));  // a folder where the file should go
+  const auto form = MakeForm();
+
+  form->close();
+  EXPECT_TRUE(form->isVisible());
+  EXPECT_EQ(errors, QStringList{"Unable to write to " + SettingsPath()});
+
+  ASSERT_TRUE(QDir(SettingsPath()).removeRecursively());
+  form->close();
+  EXPECT_FALSE(form->isVisible());
+  EXPECT_EQ(errors.size(), 1);
+  EXPECT_EQ(LoadPortNumber(), 1);
+}
+
+TEST_F(MainFormTest, FailedSettingsWriteShowsTheStandardErrorBox) {
+  ASSERT_TRUE(QDir().mkpath(SettingsPath()));
+  TMainForm form;  // the real error display
+  form.show();
+  QString title, text;
+  bool critical = false, okOnly = false;
+  WhenShown box([] { return qobject_cast<QMessageBox*>(QApplication::activeModalWidget()); },
+                [&](QWidget* widget) {
+                  auto* message = static_cast<QMessageBox*>(widget);
+                  title = message->windowTitle();
+                  text = message->text();
+                  critical = message->icon() == QMessageBox::Critical;
+                  okOnly = message->standardButtons() == QMessageBox::Ok;
+                  message->button(QMessageBox::Ok)->click();
+                });
+  QTest::mouseClick(form.CancelBtn, Qt::LeftButton);
+
+  ASSERT_TRUE(box.Answered());
+  EXPECT_EQ(title, "Lumigrab");
+  EXPECT_EQ(text, "Unable to write to " + SettingsPath() + ".");
+  EXPECT_TRUE(critical);
+  EXPECT_TRUE(okOnly);
+  EXPECT_TRUE(form.isVisible());
+}
+
+}  // namespace

@@ -1,0 +1,158 @@
+// "Save...": the dialog, the name used exactly as typed, and the file written
+// from what the window shows, including a picture received from the
+// calculator model through the window's own timer.
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFileDialog>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTest>
+
+#include "WindowTest.h"
+#include "app/Image.h"
+#include "device/LayerEncoding.h"
+#include "device/ModelPortBackend.h"
+#include "device/SampleScreens.h"
+#include "picture/Bmp.h"
+#include "picture/ReceptionCycle.h"
+
+namespace {
+
+std::vector<uint8_t> ReadAll(const QString& path) {
+  QFile file(path);
+  if (!file.open(QIODevice::ReadOnly)) return {};
+  const QByteArray bytes = file.readAll();
+  return {bytes.begin(), bytes.end()};
+}
+
+QLineEdit* NameEdit(QFileDialog& dialog) {
+  return dialog.findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+}
+
+class SaveTest : public WindowTest {
+ protected:
+  // Clicks "Save..." and, once the dialog is open, hands it to `answer`.
+  void ClickSave(TMainForm& form, const std::function<void(QFileDialog&)>& answer) {
+    QFileDialog* dialog = form.SaveDialog;
+    WhenShown shown([dialog] { return dialog; },
+                    [&answer](QWidget* widget) { answer(*static_cast<QFileDialog*>(widget)); });
+    QTest::mouseClick(form.SaveBtn, Qt::LeftButton);
+    ASSERT_TRUE(shown.Answered());
+    EXPECT_FALSE(dialog->isVisible());
+  }
+
+  // Types `name` in the save folder and confirms, as a user would.
+  std::function<void(QFileDialog&)> Type(const QString& name) {
+    return [this, name](QFileDialog& dialog) {
+      dialog.setDirectory(saveDir.path());
+      NameEdit(dialog)->setText(name);
+      static_cast<QDialog&>(dialog).accept();  // the dialog's Save button
+    };
+  }
+
+  QStringList SavedFiles() const { return QDir(saveDir.path()).entryList(QDir::Files); }
+};
+
+TEST_F(SaveTest, SaveBeforeAnyPictureWritesAWhiteBmp) {
+  const auto form = MakeForm();
+  ClickSave(*form, [this](QFileDialog& dialog) {
+    EXPECT_EQ(dialog.windowTitle(), "Save Screenshot");
+    EXPECT_EQ(dialog.nameFilters(), QStringList{"Bitmap File (*.bmp)"});
+    EXPECT_TRUE(dialog.testOption(QFileDialog::DontUseNativeDialog));
+    EXPECT_FALSE(dialog.testOption(QFileDialog::DontConfirmOverwrite));
+    EXPECT_EQ(dialog.defaultSuffix(), "");
+    EXPECT_EQ(NameEdit(dialog)->text(), "") << "nothing to offer the first time";
+    Type("white.bmp")(dialog);
+  });
+  const std::vector<uint8_t> saved = ReadAll(saveDir.filePath("white.bmp"));
+  EXPECT_EQ(saved.size(), kBmpFileSize);
+  EXPECT_EQ(saved, EncodeBmp(Picture()));
+  EXPECT_TRUE(errors.isEmpty());
+}
+
+TEST_F(SaveTest, CancelWritesNothing) {
+  const auto form = MakeForm();
+  ClickSave(*form, [this](QFileDialog& dialog) {
+    dialog.setDirectory(saveDir.path());
+    NameEdit(dialog)->setText("never.bmp");
+    dialog.reject();
+  });
+  EXPECT_TRUE(SavedFiles().isEmpty());
+  EXPECT_TRUE(errors.isEmpty());
+}
+
+TEST_F(SaveTest, NameWithoutExtensionIsKept) {
+  const auto form = MakeForm();
+  ClickSave(*form, Type("screen"));
+  EXPECT_EQ(SavedFiles(), QStringList{"screen"});
+  EXPECT_EQ(ReadAll(saveDir.filePath("screen")), EncodeBmp(Picture()));
+}
+
+TEST_F(SaveTest, SecondSaveOffersTheFirstName) {
+  const auto form = MakeForm();
+  ClickSave(*form, Type("first.bmp"));
+  QString offeredName, offeredFolder;
+  ClickSave(*form, [&](QFileDialog& dialog) {
+    offeredName = NameEdit(dialog)->text();
+    offeredFolder = dialog.directory().absolutePath();
+    dialog.reject();
+  });
+  EXPECT_EQ(offeredName, "first.bmp");
+  EXPECT_EQ(offeredFolder, QDir(saveDir.path()).absolutePath());
+}
+
+TEST_F(SaveTest, ReplacingAFileAsksFirst) {
+  const QString path = saveDir.filePath("old.bmp");
+  {
+    QFile old(path);
+    ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+    old.write(QByteArray(200000, 'x'));  // longer than a BMP: nothing of it may remain
+  }
+  const auto form = MakeForm();
+  QString question;
+  WhenShown confirm([] { return qobject_cast<QMessageBox*>(QApplication::activeModalWidget()); },
+                    [&](QWidget* widget) {
+                      auto* box = static_cast<QMessageBox*>(widget);
+                      question = box->text();
+                      box->button(QMessageBox::Yes)->click();
+                    });
+  ClickSave(*form, Type("old.bmp"));
+  EXPECT_TRUE(confirm.Answered());
+  EXPECT_TRUE(question.contains("old.bmp")) << question.toStdString();
+  EXPECT_EQ(ReadAll(path), EncodeBmp(Picture()));
+}
+
+TEST_F(SaveTest, FileThatCannotBeCreatedIsReported) {
+  const auto form = MakeForm();
+  ClickSave(*form, Type("missing/shot.bmp"));
+  EXPECT_EQ(errors, QStringList{"Cannot create file " + saveDir.filePath("missing/shot.bmp")});
+  EXPECT_EQ(form->Image->ToPicture(), Picture());
+}
+
+TEST_F(SaveTest, PictureFromTheCalculatorIsShownAndSaved) {
+  ModelPortBackend model;
+  UsePortBackend(&model);
+  const auto form = MakeForm();  // LPT1: the model answers behind both pairs
+  const DemoPicture sample = SampleScreens().at(2);
+  model.Device().Send(EncodeTransfer(sample.picture, sample.layerCount));
+
+  // The window's own timer runs the cycle; it ends with the waiting text
+  // after the result has been shown.
+  const Picture expected = NearestGreys(sample.picture, sample.layerCount);
+  QElapsedTimer clock;
+  clock.start();
+  while ((model.Device().Busy() || form->Image->ToPicture() != expected ||
+          form->StatusText() != kWaitingText) &&
+         clock.elapsed() < 60000)
+    QTest::qWait(20);
+  ASSERT_EQ(form->Image->ToPicture(), expected);
+  EXPECT_EQ(form->StatusText(), kWaitingText);
+
+  ClickSave(*form, Type("received.bmp"));
+  const std::optional<Picture> saved = DecodeBmp(ReadAll(saveDir.filePath("received.bmp")));
+  ASSERT_TRUE(saved.has_value());
+  EXPECT_EQ(*saved, expected);
+}
+
+}  // namespace

@@ -1,0 +1,80 @@
+// Shared ground for the window tests: a settings folder of the test's own, no
+// port backend unless a test attaches one, errors recorded instead of shown,
+// and a way to answer a modal dialog as soon as it opens.
+#pragma once
+
+#include <functional>
+#include <memory>
+
+#include <QApplication>
+#include <QByteArray>
+#include <QFile>
+#include <QStringList>
+#include <QTemporaryDir>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include "app/Main.h"
+#include "link/Port.h"
+
+class WindowTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(configDir.isValid());
+    ASSERT_TRUE(saveDir.isValid());
+    qputenv("XDG_CONFIG_HOME", QFile::encodeName(configDir.path()));
+    UsePortBackend(nullptr);
+    StatusPort = 0;
+    DataPort = 0;
+  }
+  void TearDown() override { UsePortBackend(nullptr); }
+
+  QString SettingsPath() const { return configDir.filePath(QStringLiteral("Lumigrab.ini")); }
+
+  void WriteSettings(const QByteArray& text) {
+    QFile file(SettingsPath());
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(text);
+  }
+
+  // A shown window whose errors land in `errors`.
+  std::unique_ptr<TMainForm> MakeForm() {
+    auto form = std::make_unique<TMainForm>();
+    form->ShowError = [this](const QString& message) { errors << message; };
+    form->show();
+    return form;
+  }
+
+  QTemporaryDir configDir;
+  QTemporaryDir saveDir;
+  QStringList errors;
+};
+
+// Calls `answer` once, from the event loop, as soon as `find` returns a
+// visible widget: the way a test acts on a modal dialog that blocks the code
+// which opened it. Each instance polls with its own timer, so one can answer a
+// dialog that opens while another instance's answer is still running.
+class WhenShown {
+ public:
+  WhenShown(std::function<QWidget*()> find, std::function<void(QWidget*)> answer)
+      : find_(std::move(find)), answer_(std::move(answer)) {
+    timer_.setInterval(10);
+    QObject::connect(&timer_, &QTimer::timeout, [this] {
+      QWidget* widget = find_();
+      if (widget == nullptr || !widget->isVisible()) return;
+      timer_.stop();
+      answered_ = true;
+      answer_(widget);
+    });
+    timer_.start();
+  }
+
+  bool Answered() const { return answered_; }
+
+ private:
+  std::function<QWidget*()> find_;
+  std::function<void(QWidget*)> answer_;
+  QTimer timer_;
+  bool answered_ = false;
+};
