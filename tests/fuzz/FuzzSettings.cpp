@@ -1,0 +1,100 @@
+// Fuzzes the settings file with any content and any number to store. Input:
+// the number as four bytes, least significant first, then the file's content;
+// an input shorter than four bytes means no file at all and the number 2.
+// Loading must give 1 or the number the stored text reads as (by an
+// independent reading of the rules); saving then loading must give back the
+// number saved, and every other line of the file must be kept byte for byte.
+#include <unistd.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+
+#include "app/IniInteger.h"
+#include "app/IniText.h"
+#include "app/SettingsFile.h"
+#include "tests/fuzz/FuzzCheck.h"
+#include "tests/fuzz/SettingsOracle.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+fs::path configDir;
+
+void RemoveConfigDir() {
+  std::error_code ignored;
+  fs::remove_all(configDir, ignored);
+}
+
+std::string ReadFile(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+void CheckReading(std::string_view text, const char* what) {
+  const std::optional<int> parsed = ParseIniInteger(text);
+  const ReferenceReading reference = ReadReference(text);
+  if (reference.eitherWay) {
+    Require(!parsed || parsed == reference.alsoAccepted, std::string(what) + " misread as hex");
+  } else {
+    Require(parsed == reference.value, std::string(what) + " read differently from the rules");
+  }
+}
+
+}  // namespace
+
+// Each run gets the settings file in a folder of its own, on a memory file
+// system where there is one: saving flushes the file to disk every time.
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  const fs::path base = fs::exists("/dev/shm") ? fs::path("/dev/shm") : fs::temp_directory_path();
+  std::string pattern = (base / "lumigrab-fuzz-XXXXXX").string();
+  Require(mkdtemp(pattern.data()) != nullptr, "cannot make a folder for the settings file");
+  configDir = pattern;
+  setenv("XDG_CONFIG_HOME", configDir.c_str(), 1);
+  std::atexit(RemoveConfigDir);
+  return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  const fs::path file = SettingsFilePath();
+  Require(file.parent_path() == configDir, "settings file outside XDG_CONFIG_HOME");
+  std::error_code ignored;
+  fs::remove(file, ignored);
+
+  const bool fileExists = size >= 4;
+  int32_t number = 2;
+  std::string before;
+  if (fileExists) {
+    number = int32_t(uint32_t(data[0]) | uint32_t(data[1]) << 8 | uint32_t(data[2]) << 16 |
+                     uint32_t(data[3]) << 24);
+    before.assign(reinterpret_cast<const char*>(data) + 4, size - 4);
+    std::ofstream(file, std::ios::binary).write(before.data(), std::streamsize(before.size()));
+  }
+
+  // Reading: the value stored, if any, read by the rules; anything else is 1.
+  CheckReading(before, "the whole file as a value");
+  const std::optional<std::string> stored = FindIniValue(before, "Settings", "LPT");
+  if (stored) CheckReading(*stored, "the stored value");
+  const int loaded = LoadPortNumber();
+  Require(loaded == ParsePortNumber(stored.value_or("")), "loaded number is not the stored one");
+  Require(loaded == 1 || (stored && ParseIniInteger(*stored) == loaded),
+          "loaded neither 1 nor a number read from the file");
+
+  // Writing: the number comes back, and nothing else in the file changes.
+  Require(SavePortNumber(number).empty(), "saving failed");
+  const std::string after = ReadFile(file);
+  Require(after == SetIniValue(before, "Settings", "LPT", std::to_string(number)),
+          "the file saved is not the text SetIniValue makes");
+  const std::string keyLine = "LPT=" + std::to_string(number);
+  const std::string kept = CheckLinesKept(before, after, keyLine, stored.has_value());
+  Require(kept.empty(), "saving " + keyLine + ": " + kept);
+  Require(FindIniValue(after, "Settings", "LPT") == std::to_string(number),
+          "the value saved is not found again");
+  Require(LoadPortNumber() == number, "the number saved does not load again");
+  return 0;
+}
