@@ -1,0 +1,88 @@
+// The calculator's end of the virtual cable against the PC's handshake, each
+// on its own mapping of the file, as two processes would be. The PC's accesses
+// are made slow here so that its poll-count time-out (20000 polls) is long
+// enough for a loaded machine; the handshake itself does not depend on speed.
+#include <chrono>
+#include <future>
+
+#include <gtest/gtest.h>
+
+#include "TempFolder.h"
+#include "device/CableDevice.h"
+#include "link/Port.h"
+#include "link/VirtualCableBackend.h"
+
+namespace {
+
+using std::chrono::microseconds;
+using std::chrono::milliseconds;
+
+class CableDeviceTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::string error;
+    device_ = VirtualCable::Open(folder_ / "cable", error);
+    ASSERT_TRUE(device_) << error;
+    auto pcEnd = VirtualCable::Open(folder_ / "cable", error);
+    ASSERT_TRUE(pcEnd) << error;
+    pc_ = std::make_unique<VirtualCableBackend>(std::move(pcEnd), microseconds(50));
+    UsePortBackend(pc_.get());
+    SelectPort(0);
+  }
+  void TearDown() override { UsePortBackend(nullptr); }
+
+  // Runs the device in a thread of its own.
+  std::future<CableDevice::Result> SendInBackground(std::vector<uint8_t> bytes, milliseconds timeout) {
+    return std::async(std::launch::async, [this, bytes = std::move(bytes), timeout] {
+      return CableDevice(*device_, timeout).Send(bytes, stop_);
+    });
+  }
+
+  TempFolder folder_;
+  std::unique_ptr<VirtualCable> device_;
+  std::unique_ptr<VirtualCableBackend> pc_;
+  std::atomic<bool> stop_{false};
+};
+
+TEST_F(CableDeviceTest, SendsBytesThatThePcReceives) {
+  const std::vector<uint8_t> bytes = {'D', 'S', 1, 0x00, 0xFF, 0x41, 0x80, 0x01, 0xA5, 0x5A};
+  auto sending = SendInBackground(bytes, CableDevice::kTransitionTimeout);
+  for (const uint8_t expected : bytes) ASSERT_EQ(ReceiveByte(), expected);
+  const CableDevice::Result result = sending.get();
+  EXPECT_EQ(result.outcome, CableDevice::Outcome::kSent);
+  EXPECT_EQ(result.bytesSent, bytes.size());
+  EXPECT_EQ(device_->DeviceHeld(), 0);
+  EXPECT_EQ(device_->PcData(), 3);
+}
+
+TEST_F(CableDeviceTest, GivesUpWhenThePcStopsAnsweringAndLetsGoOfTheLines) {
+  auto sending = SendInBackground({0x12, 0x34, 0x56, 0x78}, milliseconds(100));
+  ASSERT_EQ(ReceiveByte(), 0x12);
+  ASSERT_EQ(ReceiveByte(), 0x34);
+  // The PC goes away in the middle of the transfer.
+  const CableDevice::Result result = sending.get();
+  EXPECT_EQ(result.outcome, CableDevice::Outcome::kTimedOut);
+  EXPECT_EQ(result.bytesSent, 2u);
+  EXPECT_EQ(device_->DeviceHeld(), 0);
+  EXPECT_EQ(pc_->Read(kLpt1Status), 0xFFFF);
+}
+
+TEST_F(CableDeviceTest, GivesUpWhenNoPcIsThere) {
+  UsePortBackend(nullptr);
+  const CableDevice::Result result = CableDevice(*device_, milliseconds(50)).Send({1, 2}, stop_);
+  EXPECT_EQ(result.outcome, CableDevice::Outcome::kTimedOut);
+  EXPECT_EQ(result.bytesSent, 0u);
+  EXPECT_EQ(device_->DeviceHeld(), 0);
+}
+
+TEST_F(CableDeviceTest, StopsWhenAskedAndLetsGoOfTheLines) {
+  auto sending = SendInBackground({0x12, 0x34}, std::chrono::hours(1));
+  ASSERT_EQ(ReceiveByte(), 0x12);
+  stop_ = true;
+  const CableDevice::Result result = sending.get();
+  EXPECT_EQ(result.outcome, CableDevice::Outcome::kStopped);
+  EXPECT_EQ(result.bytesSent, 1u);
+  EXPECT_EQ(device_->DeviceHeld(), 0);
+}
+
+}  // namespace

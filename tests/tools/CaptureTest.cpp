@@ -1,0 +1,191 @@
+// lumigrab-capture: its command line, its capture loop on the calculator
+// model (no threads, no waiting), and the program itself on the demo calculator.
+#include <sstream>
+
+#include <gtest/gtest.h>
+
+#include "ChildProcess.h"
+#include "TempFolder.h"
+#include "TestPictures.h"
+#include "device/LayerEncoding.h"
+#include "device/ModelPortBackend.h"
+#include "device/SampleScreens.h"
+#include "picture/Bmp.h"
+#include "tools/Capture.h"
+#include "tools/CaptureCommand.h"
+
+namespace {
+
+using Kind = BackendChoice::Kind;
+
+CaptureCommand Parse(const std::vector<std::string>& words) { return ParseCaptureCommand(words); }
+
+TEST(CaptureCommand, ReadsEveryOption) {
+  const CaptureCommand defaults = Parse({"shot.bmp"});
+  ASSERT_EQ(defaults.action, CaptureCommand::Action::kRun) << defaults.error;
+  EXPECT_EQ(defaults.options.portIndex, 0);
+  EXPECT_EQ(defaults.options.backend.kind, Kind::kHardware);
+  EXPECT_EQ(defaults.options.count, 1);
+  EXPECT_FALSE(defaults.options.waitSeconds);
+  EXPECT_EQ(defaults.options.output, "shot.bmp");
+
+  const CaptureCommand all =
+      Parse({"--port", "lpt2", "--virtual-cable", "/tmp/cable", "--count", "3", "--wait", "2.5", "s{}.bmp"});
+  ASSERT_EQ(all.action, CaptureCommand::Action::kRun) << all.error;
+  EXPECT_EQ(all.options.portIndex, 1);
+  EXPECT_EQ(all.options.backend.kind, Kind::kVirtualCable);
+  EXPECT_EQ(all.options.backend.cablePath, "/tmp/cable");
+  EXPECT_EQ(all.options.count, 3);
+  EXPECT_EQ(all.options.waitSeconds, 2.5);
+  EXPECT_EQ(all.options.output, "s{}.bmp");
+
+  EXPECT_EQ(Parse({"--demo", "x.bmp"}).options.backend.kind, Kind::kDemo);
+  EXPECT_EQ(Parse({"x.bmp", "--help"}).action, CaptureCommand::Action::kHelp);
+}
+
+TEST(CaptureCommand, RefusesWhatItCannotUse) {
+  const std::vector<std::vector<std::string>> cases = {
+      {},
+      {"a.bmp", "b.bmp"},
+      {"--count", "0", "s{}.bmp"},
+      {"--count", "2", "shot.bmp"},
+      {"--count", "many", "s{}.bmp"},
+      {"--port", "lpt3", "x.bmp"},
+      {"--port"},
+      {"--wait", "-1", "x.bmp"},
+      {"--wait", "soon", "x.bmp"},
+      {"--demo", "--virtual-cable", "c", "x.bmp"},
+      {"--virtual-cable", "x.bmp"},
+      {"--virtual-cable", "", "x.bmp"},
+      {"--verbose", "x.bmp"},
+  };
+  for (const auto& words : cases) {
+    const CaptureCommand command = Parse(words);
+    EXPECT_EQ(command.action, CaptureCommand::Action::kError) << ::testing::PrintToString(words);
+    EXPECT_FALSE(command.error.empty());
+  }
+}
+
+TEST(CaptureCommand, NumbersOutputFiles) {
+  EXPECT_EQ(OutputPath("shot{}.bmp", 3), "shot3.bmp");
+  EXPECT_EQ(OutputPath("{}/{}.bmp", 12), "12/12.bmp");
+  EXPECT_EQ(OutputPath("shot.bmp", 1), "shot.bmp");
+}
+
+// The capture loop on the calculator model, with the pauses left out.
+class CaptureRun : public ::testing::Test {
+ protected:
+  int Run(const std::vector<std::string>& words) {
+    const CaptureCommand command = ParseCaptureCommand(words);
+    EXPECT_EQ(command.action, CaptureCommand::Action::kRun) << command.error;
+    return RunCapture(command.options, backend_, log_, saved_, [](int) {});
+  }
+  std::vector<std::string> LogLines() const {
+    std::vector<std::string> lines;
+    std::istringstream in(log_.str());
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    return lines;
+  }
+
+  TempFolder folder_;
+  ModelPortBackend backend_;
+  std::ostringstream log_;
+  std::ostringstream saved_;
+};
+
+TEST_F(CaptureRun, SavesEachPictureUnderItsNumber) {
+  std::vector<uint8_t> transfers = EncodeTransfer(AllGreys(), 1);
+  const std::vector<uint8_t> second = EncodeTransfer(AllGreys(), 3);
+  transfers.insert(transfers.end(), second.begin(), second.end());
+  backend_.Device().Send(transfers);
+
+  EXPECT_EQ(Run({"--count", "2", folder_ / "shot{}.bmp"}), kCaptureDone);
+  EXPECT_EQ(LogLines(), (std::vector<std::string>{
+                            "Waiting to recieve...", "Recieving a 1 layer picture...",
+                            "Recieving a 1 layer picture...Done", "Waiting to recieve...",
+                            "Recieving a 3 layer picture...", "Recieving a 3 layer picture...Done",
+                            "Waiting to recieve..."}));
+  EXPECT_EQ(saved_.str(), (folder_ / "shot1.bmp") + "\n" + (folder_ / "shot2.bmp") + "\n");
+  EXPECT_EQ(DecodeBmp(ReadBytes(folder_ / "shot1.bmp")), NearestGreys(AllGreys(), 1));
+  EXPECT_EQ(DecodeBmp(ReadBytes(folder_ / "shot2.bmp")), NearestGreys(AllGreys(), 3));
+}
+
+TEST_F(CaptureRun, AnErrorDoesNotCountAsAPicture) {
+  std::vector<uint8_t> transfers = {'D', 'S', 4};  // rejected
+  const std::vector<uint8_t> good = EncodeTransfer(AllGreys(), 2);
+  transfers.insert(transfers.end(), good.begin(), good.end());
+  backend_.Device().Send(transfers);
+
+  EXPECT_EQ(Run({folder_ / "shot.bmp"}), kCaptureDone);
+  EXPECT_EQ(LogLines()[1], "Error recieving picture");
+  EXPECT_EQ(LogLines()[4], "Recieving a 2 layer picture...Done");
+  EXPECT_EQ(DecodeBmp(ReadBytes(folder_ / "shot.bmp")), NearestGreys(AllGreys(), 2));
+}
+
+TEST_F(CaptureRun, GivesUpWhenTheWaitIsOver) {
+  EXPECT_EQ(Run({"--wait", "0.05", folder_ / "shot.bmp"}), kCaptureWaitedOut);
+  EXPECT_EQ(LogLines().front(), "Waiting to recieve...");
+  EXPECT_EQ(LogLines().back(), "lumigrab-capture: 0 of 1 pictures arrived within 0.05 s");
+  EXPECT_TRUE(folder_.Names().empty());
+}
+
+TEST_F(CaptureRun, StopsWhenAPictureCannotBeSaved) {
+  backend_.Device().Send(EncodeTransfer(AllGreys(), 1));
+  const std::string path = folder_ / "gone/shot{}.bmp";
+  EXPECT_EQ(Run({"--count", "2", path}), kCaptureFailed);
+  EXPECT_EQ(LogLines()[3], "lumigrab-capture: cannot create file " + (folder_ / "gone/shot1.bmp") +
+                               ": No such file or directory");
+  EXPECT_EQ(saved_.str(), "");
+}
+
+// A port that cannot be reached, as the window would report it.
+class RefusingBackend : public ModelPortBackend {
+ public:
+  std::string Claim(uint16_t) override { return "no parallel port at 0x278"; }
+};
+
+TEST(CaptureRunOnAPort, ReportsAPortItCannotReach) {
+  TempFolder folder;
+  RefusingBackend backend;
+  std::ostringstream log, saved;
+  const CaptureCommand command = ParseCaptureCommand({"--port", "lpt2", folder / "shot.bmp"});
+  EXPECT_EQ(RunCapture(command.options, backend, log, saved, [](int) {}), kCaptureFailed);
+  EXPECT_EQ(log.str(), "No access to LPT2: no parallel port at 0x278\n");
+}
+
+// The program as a user runs it.
+class CaptureProgram : public ::testing::Test {
+ protected:
+  int Run(std::vector<std::string> args) {
+    args.insert(args.begin(), CAPTURE_TOOL);
+    return RunTool(args, folder_ / "out.txt", folder_ / "err.txt");
+  }
+  std::string Out() const { return ReadText(folder_ / "out.txt"); }
+  std::string Err() const { return ReadText(folder_ / "err.txt"); }
+
+  TempFolder folder_;
+};
+
+TEST_F(CaptureProgram, CapturesFromTheDemoCalculator) {
+  ASSERT_EQ(Run({"--demo", "--wait", "120", folder_ / "demo.bmp"}), kCaptureDone) << Err();
+  EXPECT_EQ(Err(), "Waiting to recieve...\nRecieving a 1 layer picture...\n"
+                   "Recieving a 1 layer picture...Done\nWaiting to recieve...\n");
+  EXPECT_EQ(Out(), (folder_ / "demo.bmp") + "\n");
+  EXPECT_EQ(DecodeBmp(ReadBytes(folder_ / "demo.bmp")), NearestGreys(SampleScreens()[0].picture, 1));
+}
+
+TEST_F(CaptureProgram, ExplainsBadArgumentsAndUnusableFiles) {
+  EXPECT_EQ(Run({"--help"}), kCaptureDone);
+  EXPECT_EQ(Out().rfind("Usage: lumigrab-capture", 0), 0u);
+
+  EXPECT_EQ(Run({"--count", "2", folder_ / "shot.bmp"}), kCaptureBadArguments);
+  EXPECT_EQ(Err(), "lumigrab-capture: with --count above 1, OUTPUT must contain {} for the "
+                   "picture's number\nTry 'lumigrab-capture --help' for more.\n");
+
+  WriteText(folder_ / "cable", "not a cable");
+  EXPECT_EQ(Run({"--virtual-cable", folder_ / "cable", folder_ / "shot.bmp"}), kCaptureFailed);
+  EXPECT_EQ(Err(), "lumigrab-capture: " + (folder_ / "cable") + " is not a virtual cable file\n");
+  EXPECT_EQ(ReadText(folder_ / "cable"), "not a cable");
+}
+
+}  // namespace

@@ -1,0 +1,160 @@
+// The virtual cable's file: created whole, shared by both ends, line levels
+// from both bytes, and files that are no cable left alone.
+#include <sys/stat.h>
+
+#include <array>
+#include <thread>
+
+#include <gtest/gtest.h>
+
+#include "TempFolder.h"
+#include "link/OpenPortBackend.h"
+#include "link/Port.h"
+#include "link/VirtualCable.h"
+#include "link/VirtualCableBackend.h"
+
+namespace {
+
+std::vector<uint8_t> FreshCable() {
+  std::vector<uint8_t> bytes(kCableFileSize, 0);
+  std::copy(kCableMagic, kCableMagic + 8, bytes.begin());
+  bytes[kCableDataOffset] = 3;
+  return bytes;
+}
+
+TEST(VirtualCableFile, IsCreatedWholeAndReadsIdle) {
+  TempFolder folder;
+  std::string error;
+  const auto cable = VirtualCable::Open(folder / "cable", error);
+  ASSERT_TRUE(cable) << error;
+  EXPECT_EQ(ReadBytes(folder / "cable"), FreshCable());
+  EXPECT_EQ(cable->StatusWord(), 0xFFFF);
+  EXPECT_EQ(folder.Names(), std::vector<std::string>{"cable"});  // no temporary file left
+}
+
+TEST(VirtualCableFile, BothEndsShareAnExistingFileWithoutResettingIt) {
+  TempFolder folder;
+  std::string error;
+  const auto pcEnd = VirtualCable::Open(folder / "cable", error);
+  ASSERT_TRUE(pcEnd) << error;
+  pcEnd->SetPcData(1);
+  const auto deviceEnd = VirtualCable::Open(folder / "cable", error);
+  ASSERT_TRUE(deviceEnd) << error;
+  EXPECT_EQ(deviceEnd->PcData(), 1);
+  deviceEnd->SetDeviceHeld(kCableHoldB);
+  EXPECT_EQ(pcEnd->DeviceHeld(), kCableHoldB);
+
+  const std::vector<uint8_t> bytes = ReadBytes(folder / "cable");
+  EXPECT_EQ(bytes[kCableDataOffset], 1);
+  EXPECT_EQ(bytes[kCableHeldOffset], kCableHoldB);
+}
+
+TEST(VirtualCableFile, EndsCreatingItAtOnceAllGetTheSameFile) {
+  TempFolder folder;
+  const std::string path = folder / "cable";
+  std::array<std::unique_ptr<VirtualCable>, 8> ends;
+  std::array<std::string, 8> errors;
+  std::vector<std::thread> threads;
+  for (size_t i = 0; i < ends.size(); ++i)
+    threads.emplace_back([&, i] { ends[i] = VirtualCable::Open(path, errors[i]); });
+  for (auto& thread : threads) thread.join();
+
+  for (size_t i = 0; i < ends.size(); ++i) ASSERT_TRUE(ends[i]) << errors[i];
+  ends[3]->SetDeviceHeld(kCableHoldA);
+  for (const auto& end : ends) EXPECT_EQ(end->DeviceHeld(), kCableHoldA);
+  EXPECT_EQ(folder.Names(), std::vector<std::string>{"cable"});
+}
+
+TEST(VirtualCableFile, RefusesFilesThatAreNoCableAndLeavesThemAlone) {
+  auto withMagic = [](const char* magic, size_t size) {
+    std::vector<uint8_t> bytes(size, 0);
+    std::copy(magic, magic + 8, bytes.begin());
+    return bytes;
+  };
+  struct Case {
+    const char* what;
+    std::vector<uint8_t> bytes;
+  };
+  const Case cases[] = {
+      {"empty", {}},
+      {"one byte short", withMagic("VLPT0001", 63)},
+      {"one byte long", withMagic("VLPT0001", 65)},
+      {"another version", withMagic("VLPT0002", 64)},
+      {"no magic at all", std::vector<uint8_t>(64, 0xFF)},
+  };
+  TempFolder folder;
+  for (const Case& c : cases) {
+    const std::string path = folder / "notes.txt";
+    WriteBytes(path, c.bytes);
+    std::string error;
+    EXPECT_FALSE(VirtualCable::Open(path, error)) << c.what;
+    EXPECT_EQ(error, path + " is not a virtual cable file") << c.what;
+    EXPECT_EQ(ReadBytes(path), c.bytes) << c.what;
+  }
+  std::string error;
+  EXPECT_FALSE(VirtualCable::Open(folder.Path().string(), error));
+  EXPECT_EQ(error, folder.Path().string() + " is not a virtual cable file");
+  EXPECT_FALSE(VirtualCable::Open(folder / "missing/cable", error));
+  EXPECT_NE(error.find("cannot create the virtual cable"), std::string::npos) << error;
+}
+
+TEST(VirtualCableFile, LinesAreLowWhenEitherEndHoldsThem) {
+  struct Case {
+    uint8_t pcData, held;
+    uint16_t status;
+  };
+  const Case cases[] = {
+      {3, 0, 0xFFFF},
+      {1, 0, 0xFFEF},  // the PC's answer to a 1: line A low
+      {2, 0, 0xFFDF},  // its answer to a 0: line B low
+      {0, 0, 0xFFCF},
+      {3, kCableHoldA, 0xFFEF},
+      {3, kCableHoldB, 0xFFDF},
+      {3, kCableHoldA | kCableHoldB, 0xFFCF},
+      {2, kCableHoldA, 0xFFCF},
+      {0xFF, 0, 0xFFFF},  // only the two low bits of the data byte count
+  };
+  TempFolder folder;
+  std::string error;
+  const auto cable = VirtualCable::Open(folder / "cable", error);
+  ASSERT_TRUE(cable) << error;
+  for (const Case& c : cases) {
+    cable->SetPcData(c.pcData);
+    cable->SetDeviceHeld(c.held);
+    EXPECT_EQ(cable->StatusWord(), c.status) << int(c.pcData) << "/" << int(c.held);
+  }
+}
+
+TEST(VirtualCableBackend, ServesBothPairsAndReleasesThePcsLinesWhenClosed) {
+  TempFolder folder;
+  std::string error;
+  auto backend = OpenPortBackend({BackendChoice::Kind::kVirtualCable, folder / "cable"}, error);
+  ASSERT_TRUE(backend) << error;
+  const auto device = VirtualCable::Open(folder / "cable", error);
+  ASSERT_TRUE(device) << error;
+
+  EXPECT_EQ(backend->Claim(kLpt1Data), "");
+  EXPECT_EQ(backend->Claim(kLpt2Data), "");
+  device->SetDeviceHeld(kCableHoldB);
+  EXPECT_EQ(backend->Read(kLpt1Status), 0xFFDF);
+  EXPECT_EQ(backend->Read(kLpt2Status), 0xFFDF);
+
+  backend->Write(kLpt2Data, 0x0101);  // only the low byte reaches the cable
+  EXPECT_EQ(device->PcData(), 1);
+  EXPECT_EQ(backend->Read(kLpt1Data), 1);
+  backend->Write(kLpt1Status, 0);  // the status register cannot be written
+  EXPECT_EQ(device->PcData(), 1);
+
+  backend.reset();
+  EXPECT_EQ(device->PcData(), 3);
+}
+
+TEST(VirtualCableBackend, ANonCableFileIsAClearError) {
+  TempFolder folder;
+  WriteText(folder / "picture.bmp", "BM not a cable");
+  std::string error;
+  EXPECT_FALSE(OpenPortBackend({BackendChoice::Kind::kVirtualCable, folder / "picture.bmp"}, error));
+  EXPECT_EQ(error, (folder / "picture.bmp") + " is not a virtual cable file");
+}
+
+}  // namespace

@@ -1,0 +1,15 @@
+// lumigrab-capture's work: run the window's reception cycle through a
+// headless view until the pictures asked for are saved, or time runs out.
+#pragma once
+
+#include <ostream>
+
+#include "link/PortBackend.h"
+#include "tools/CaptureCommand.h"
+#include "tools/HeadlessView.h"
+
+// Puts backend behind the registers for the run (and takes it away after),
+// selects the port and receives. Status texts and problems go to log, the
+// names of saved files to saved. Returns one of the kCapture exit statuses.
+int RunCapture(const CaptureOptions& options, PortBackend& backend, std::ostream& log,
+               std::ostream& saved, const HeadlessView::PauseFunction& pause = HeadlessView::Sleep);

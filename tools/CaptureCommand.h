@@ -1,0 +1,38 @@
+// The command line of lumigrab-capture, which receives pictures without a
+// window and saves each as a BMP file.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "link/OpenPortBackend.h"
+
+struct CaptureOptions {
+  int portIndex = 0;  // 0 LPT1, 1 LPT2, as in the window's port list
+  BackendChoice backend;
+  int count = 1;
+  std::optional<double> waitSeconds;  // nothing: wait for as long as it takes
+  std::string output;                 // may hold "{}" for the picture's number
+};
+
+struct CaptureCommand {
+  enum class Action { kRun, kHelp, kError };
+  Action action = Action::kRun;
+  CaptureOptions options;
+  std::string error;  // for kError
+};
+
+// Exit statuses.
+inline constexpr int kCaptureDone = 0;
+inline constexpr int kCaptureFailed = 1;  // the port or a file could not be used
+inline constexpr int kCaptureBadArguments = 2;
+inline constexpr int kCaptureWaitedOut = 3;
+
+std::string CaptureUsage();
+
+// words: the arguments after the program's name (see CommandWords).
+CaptureCommand ParseCaptureCommand(const std::vector<std::string>& words);
+
+// The file name for picture number (from 1): pattern with each "{}" replaced.
+std::string OutputPath(const std::string& pattern, int number);

@@ -1,0 +1,69 @@
+#include "tools/VirtualTi92.h"
+
+#include <chrono>
+#include <string>
+#include <thread>
+
+#include "device/CableDevice.h"
+#include "device/LayerEncoding.h"
+
+namespace {
+
+// Sleeps until the interval has passed, waking often enough to notice stop.
+bool Rest(double seconds, const std::atomic<bool>& stop) {
+  using Clock = std::chrono::steady_clock;
+  const auto until = Clock::now() + std::chrono::duration_cast<Clock::duration>(
+                                        std::chrono::duration<double>(seconds));
+  while (Clock::now() < until) {
+    if (stop.load()) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  return !stop.load();
+}
+
+std::string LayersText(int layers) {
+  return std::to_string(layers) + (layers == 1 ? " layer" : " layers");
+}
+
+}  // namespace
+
+std::vector<uint8_t> PlannedTransfer(const Picture& screen, const VirtualTi92Options& options,
+                                     int index) {
+  std::vector<uint8_t> transfer = EncodeTransfer(screen, options.layers);
+  if (index != 0) return transfer;
+  if (options.header) std::copy(options.header->begin(), options.header->end(), transfer.begin());
+  if (options.stopAfter && *options.stopAfter < transfer.size()) transfer.resize(*options.stopAfter);
+  return transfer;
+}
+
+int RunVirtualTi92(const VirtualTi92Options& options, const Picture& screen, VirtualCable& cable,
+                   std::ostream& out, const std::atomic<bool>& stop) {
+  CableDevice device(cable);
+  bool timedOut = false;
+  for (int index = 0; index < options.count; ++index) {
+    if (index > 0 && !Rest(options.intervalSeconds, stop)) return kDeviceInterrupted;
+    const std::vector<uint8_t> transfer = PlannedTransfer(screen, options, index);
+    const std::string name =
+        "Picture " + std::to_string(index + 1) + " of " + std::to_string(options.count);
+    out << name << ": sending " << LayersText(options.layers) << ", " << transfer.size()
+        << " bytes\n" << std::flush;
+
+    const CableDevice::Result result = device.Send(transfer, stop);
+    switch (result.outcome) {
+      case CableDevice::Outcome::kSent:
+        out << name << ": sent\n";
+        break;
+      case CableDevice::Outcome::kTimedOut:
+        timedOut = true;
+        out << name << ": time-out after " << result.bytesSent << " of " << transfer.size()
+            << " bytes: the PC did not answer within "
+            << CableDevice::kTransitionTimeout.count() / 1000.0 << " s; back to idle\n";
+        break;
+      case CableDevice::Outcome::kStopped:
+        out << name << ": interrupted after " << result.bytesSent << " bytes\n";
+        return kDeviceInterrupted;
+    }
+    out << std::flush;
+  }
+  return timedOut ? kDeviceTimedOut : kDeviceDone;
+}
