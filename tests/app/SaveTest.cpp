@@ -89,17 +89,22 @@ TEST_F(SaveTest, NameWithoutExtensionIsKept) {
   EXPECT_EQ(ReadAll(saveDir.filePath("screen")), EncodeBmp(Picture()));
 }
 
-TEST_F(SaveTest, SecondSaveOffersTheFirstName) {
+TEST_F(SaveTest, LaterSavesOfferTheLastSavedName) {
   const auto form = MakeForm();
   ClickSave(*form, Type("first.bmp"));
-  QString offeredName, offeredFolder;
-  ClickSave(*form, [&](QFileDialog& dialog) {
-    offeredName = NameEdit(dialog)->text();
-    offeredFolder = dialog.directory().absolutePath();
-    dialog.reject();
-  });
-  EXPECT_EQ(offeredName, "first.bmp");
-  EXPECT_EQ(offeredFolder, QDir(saveDir.path()).absolutePath());
+  // A name typed into a cancelled dialog is not a saved one.
+  for (const char* typedThenCancelled : {"other.bmp", ""}) {
+    QString offeredName, offeredFolder;
+    ClickSave(*form, [&](QFileDialog& dialog) {
+      offeredName = NameEdit(dialog)->text();
+      offeredFolder = dialog.directory().absolutePath();
+      NameEdit(dialog)->setText(typedThenCancelled);
+      dialog.reject();
+    });
+    EXPECT_EQ(offeredName, "first.bmp");
+    EXPECT_EQ(offeredFolder, QDir(saveDir.path()).absolutePath());
+  }
+  EXPECT_EQ(SavedFiles(), QStringList{"first.bmp"});
 }
 
 TEST_F(SaveTest, ReplacingAFileAsksFirst) {
