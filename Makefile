@@ -37,13 +37,38 @@ test-asan: deps
 	cmake --build $(ASAN_BUILD) -j$(JOBS)
 	cd $(ASAN_BUILD) && ctest --output-on-failure -j$(JOBS)
 
+# The fuzz build: clang, with only the fuzzers and what they need built (the
+# rest of the tree is tested by the two builds above).
+FUZZ_CONFIGURE = CXX=clang++ cmake -S . -B $(FUZZ_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+                 -DLUMIGRAB_FUZZ=ON -DLUMIGRAB_GUI=OFF
+# Each fuzzer and the folder of its seeds under tests/fuzz/corpus.
+FUZZERS := fuzz_receive_byte:link fuzz_reception_cycle:link fuzz_settings:settings
+
 # A few seconds of each fuzzer, when the project has fuzzers and clang is here.
 test-fuzz: deps
 	@if [ -d tests/fuzz ] && command -v clang++ >/dev/null; then \
-	  CXX=clang++ cmake -S . -B $(FUZZ_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DLUMIGRAB_FUZZ=ON -DLUMIGRAB_GUI=OFF && \
-	  cmake --build $(FUZZ_BUILD) -j$(JOBS) && \
+	  $(FUZZ_CONFIGURE) && \
+	  cmake --build $(FUZZ_BUILD) -j$(JOBS) --target fuzzers && \
 	  cd $(FUZZ_BUILD) && ctest --output-on-failure -L fuzz; \
 	else echo "fuzz smoke run skipped (no fuzzers or no clang)"; fi
+
+# Each fuzzer for $(FUZZ_SECONDS) seconds, one after the other, over a copy of
+# its seeds in $(FUZZ_BUILD)/fuzz-corpus (the committed seeds stay as they are;
+# the copy keeps what was found for the next run). A fault stops the run with
+# the fuzzer's report and leaves the input as $(FUZZ_BUILD)/<fuzzer>-crash-*.
+fuzz: deps
+	$(FUZZ_CONFIGURE)
+	cmake --build $(FUZZ_BUILD) -j$(JOBS) --target fuzzers
+	@for entry in $(FUZZERS); do \
+	  name=$${entry%%:*}; work=$(FUZZ_BUILD)/fuzz-corpus/$$name; log=$(FUZZ_BUILD)/$$name.log; \
+	  mkdir -p $$work; cp -n tests/fuzz/corpus/$${entry##*:}/* $$work/ 2>/dev/null || true; \
+	  echo "== $$name, $(FUZZ_SECONDS) s (log: $$log)" && \
+	  if ! $(FUZZ_BUILD)/tests/fuzz/$$name -max_total_time=$(FUZZ_SECONDS) -timeout=60 \
+	       -print_final_stats=1 -artifact_prefix=$(FUZZ_BUILD)/$$name- $$work >$$log 2>&1; then \
+	    tail -n 60 $$log; echo "$$name found a fault"; exit 1; \
+	  fi; \
+	  grep -E 'INITED|DONE|^stat::(number_of_executed_units|average_exec_per_sec|new_units_added|peak_rss_mb)' $$log; \
+	done
 
 demo: build
 	./$(BUILD)/app/lumigrab --demo
