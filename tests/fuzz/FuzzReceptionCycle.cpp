@@ -32,7 +32,12 @@ std::string Lines(const std::vector<std::string>& events) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   ScriptedLink link({data, size});
   WatchCalls(link);
-  CheckingView view([] {
+  // Painting may start only once every byte is in; no byte may be asked for
+  // afterwards either, which the count of calls below shows.
+  bool painting = false;
+  CheckingView view([&painting] {
+    if (painting) return;
+    painting = true;
     Require(TransferComplete(CallResults()), "painting before the whole transfer arrived");
   });
   view.Shown().Fill(kEarlierPicture);
