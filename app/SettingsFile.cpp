@@ -136,9 +136,9 @@ bool WriteAll(int fd, std::string_view text) {
 // Puts text in place of target all at once: it goes to a new file beside
 // target first, which is renamed over target only when completely written and
 // flushed. Whatever fails, target keeps its old content and the new file is
-// removed. mode is the old file's, to keep; nullopt for a new file, which gets
-// the usual 0666 less the umask.
-bool ReplaceFile(const fs::path& target, std::string_view text, std::optional<mode_t> mode) {
+// removed. A file that was read keeps its mode; a new one gets the usual 0666
+// less the umask.
+bool ReplaceFile(const fs::path& target, std::string_view text, const FileContent& old) {
   for (int attempt = 0; attempt < kMaxTempAttempts; ++attempt) {
     fs::path temp = target;
     temp += ".tmp-" + std::to_string(::getpid()) + "-" + std::to_string(attempt);
@@ -149,7 +149,7 @@ bool ReplaceFile(const fs::path& target, std::string_view text, std::optional<mo
     }
     // Keeping the old mode is a courtesy; a file system that refuses it still
     // gets the new content, so the result is not checked.
-    if (mode) ::fchmod(file.Get(), *mode);
+    if (old.state == FileState::kRead) ::fchmod(file.Get(), old.mode);
     const bool done = WriteAll(file.Get(), text) && ::fsync(file.Get()) == 0 && file.Close() &&
                       ::rename(temp.c_str(), target.c_str()) == 0;
     if (!done) ::unlink(temp.c_str());
@@ -191,8 +191,6 @@ std::string SavePortNumber(int number) {
   if (old.state == FileState::kUnreadable) return failure;
 
   const std::string text = SetIniValue(old.text, kSection, kKey, std::to_string(number));
-  const std::optional<mode_t> mode =
-      old.state == FileState::kRead ? std::optional<mode_t>(old.mode) : std::nullopt;
-  if (!ReplaceFile(*target, text, mode)) return failure;
+  if (!ReplaceFile(*target, text, old)) return failure;
   return {};
 }
