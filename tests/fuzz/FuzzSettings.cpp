@@ -6,6 +6,7 @@
 // number saved, and every other line of the file must be kept byte for byte.
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -13,6 +14,7 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <string_view>
 
 #include "app/IniInteger.h"
 #include "app/IniText.h"
@@ -77,7 +79,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
 
   // Reading: the value stored, if any, read by the rules; anything else is 1.
+  // The integer reading also gets raw texts the INI reader would have trimmed.
   CheckReading(before, "the whole file as a value");
+  for (std::string_view rest = before; !rest.empty();) {
+    const std::string_view line = rest.substr(0, rest.find('\n'));
+    rest.remove_prefix(std::min(rest.size(), line.size() + 1));
+    if (const size_t equals = line.find('='); equals != std::string_view::npos)
+      CheckReading(line.substr(equals + 1), "the text after an equals sign");
+  }
   const std::optional<std::string> stored = FindIniValue(before, "Settings", "LPT");
   if (stored) CheckReading(*stored, "the stored value");
   const int loaded = LoadPortNumber();
