@@ -5,10 +5,11 @@
 #include "link/Port.h"
 
 std::unique_ptr<VirtualCableBackend> VirtualCableBackend::Open(const std::string& path,
-                                                               std::string& error) {
+                                                               std::string& error,
+                                                               std::chrono::nanoseconds accessTime) {
   auto cable = VirtualCable::Open(path, error);
   if (!cable) return nullptr;
-  return std::make_unique<VirtualCableBackend>(std::move(cable));
+  return std::make_unique<VirtualCableBackend>(std::move(cable), accessTime);
 }
 
 VirtualCableBackend::VirtualCableBackend(std::unique_ptr<VirtualCable> cable,

@@ -16,7 +16,8 @@ class VirtualCableBackend : public PortBackend {
   static constexpr std::chrono::nanoseconds kAccessTime = std::chrono::microseconds(1);
 
   // Opens (or creates) the cable file; nullptr with error set when it cannot.
-  static std::unique_ptr<VirtualCableBackend> Open(const std::string& path, std::string& error);
+  static std::unique_ptr<VirtualCableBackend> Open(const std::string& path, std::string& error,
+                                                   std::chrono::nanoseconds accessTime = kAccessTime);
 
   explicit VirtualCableBackend(std::unique_ptr<VirtualCable> cable,
                                std::chrono::nanoseconds accessTime = kAccessTime);

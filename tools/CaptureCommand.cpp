@@ -9,7 +9,8 @@ constexpr const char* kNumberMark = "{}";
 }  // namespace
 
 std::string CaptureUsage() {
-  return "Usage: lumigrab-capture [--port lpt1|lpt2] [--virtual-cable FILE | --demo]\n"
+  return "Usage: lumigrab-capture [--port lpt1|lpt2]\n"
+         "                        [--virtual-cable FILE [--access-time MICROSECONDS] | --demo]\n"
          "                        [--count N] [--wait SECONDS] OUTPUT\n"
          "Receives pictures from a TI-92 and saves each one as a BMP file.\n"
          "\n"
@@ -22,6 +23,11 @@ std::string CaptureUsage() {
          "                        picture's number from 1 (it does with one, too)\n"
          "  --wait SECONDS        give up when the pictures have not all arrived after\n"
          "                        this long (default: wait for as long as it takes)\n"
+         "  --access-time MICROSECONDS\n"
+         "                        make each access to the virtual cable take at least\n"
+         "                        this long (default 1, as on a real port). The time-out\n"
+         "                        for a byte, 20000 polls, grows with it: for a busy\n"
+         "                        machine, where the other end is not always running\n"
          "  --help                show this text and exit\n"
          "\n"
          "Each status text is printed to standard error as it is shown, and the name\n"
@@ -78,6 +84,11 @@ CaptureCommand ParseCaptureCommand(const std::vector<std::string>& words) {
       const auto seconds = text ? ParseSeconds(*text) : std::nullopt;
       if (!seconds) return fail("--wait needs a number of seconds from 0 up");
       options.waitSeconds = seconds;
+    } else if (word == "--access-time") {
+      const auto text = reader.TakeValue();
+      const auto microseconds = text ? ParsePositive(*text) : std::nullopt;
+      if (!microseconds) return fail("--access-time needs a whole number of microseconds from 1 up");
+      options.accessTimeMicroseconds = microseconds;
     } else if (word.size() > 1 && word[0] == '-') {
       return fail("unknown option " + word);
     } else {
@@ -87,6 +98,8 @@ CaptureCommand ParseCaptureCommand(const std::vector<std::string>& words) {
     }
   }
   if (!outputGiven || options.output.empty()) return fail("no OUTPUT file name given");
+  if (options.accessTimeMicroseconds && options.backend.kind != BackendChoice::Kind::kVirtualCable)
+    return fail("--access-time is for a virtual cable only");
   if (options.count > 1 && options.output.find(kNumberMark) == std::string::npos)
     return fail("with --count above 1, OUTPUT must contain {} for the picture's number");
   return command;

@@ -29,14 +29,15 @@ TEST(CaptureCommand, ReadsEveryOption) {
   EXPECT_FALSE(defaults.options.waitSeconds);
   EXPECT_EQ(defaults.options.output, "shot.bmp");
 
-  const CaptureCommand all =
-      Parse({"--port", "lpt2", "--virtual-cable", "/tmp/cable", "--count", "3", "--wait", "2.5", "s{}.bmp"});
+  const CaptureCommand all = Parse({"--port", "lpt2", "--virtual-cable", "/tmp/cable", "--count", "3",
+                                    "--wait", "2.5", "--access-time", "20", "s{}.bmp"});
   ASSERT_EQ(all.action, CaptureCommand::Action::kRun) << all.error;
   EXPECT_EQ(all.options.portIndex, 1);
   EXPECT_EQ(all.options.backend.kind, Kind::kVirtualCable);
   EXPECT_EQ(all.options.backend.cablePath, "/tmp/cable");
   EXPECT_EQ(all.options.count, 3);
   EXPECT_EQ(all.options.waitSeconds, 2.5);
+  EXPECT_EQ(all.options.accessTimeMicroseconds, 20);
   EXPECT_EQ(all.options.output, "s{}.bmp");
 
   EXPECT_EQ(Parse({"--demo", "x.bmp"}).options.backend.kind, Kind::kDemo);
@@ -58,6 +59,8 @@ TEST(CaptureCommand, RefusesWhatItCannotUse) {
       {"--virtual-cable", "x.bmp"},
       {"--virtual-cable", "", "x.bmp"},
       {"--verbose", "x.bmp"},
+      {"--access-time", "5", "x.bmp"},  // a real port's speed is its own
+      {"--virtual-cable", "c", "--access-time", "0", "x.bmp"},
   };
   for (const auto& words : cases) {
     const CaptureCommand command = Parse(words);

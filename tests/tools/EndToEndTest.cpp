@@ -1,0 +1,147 @@
+// virtual-ti92 and lumigrab-capture in two processes on one virtual cable, as
+// a user would run them. At a real port's speed the PC gives up on a byte
+// after about 20 ms, less than a busy machine may keep the calculator's
+// process waiting, so the capture runs with slower accesses (a longer byte
+// time-out), waits generously, and nothing is timed.
+#include <signal.h>
+
+#include <QImage>
+#include <filesystem>
+#include <thread>
+
+#include <gtest/gtest.h>
+
+#include "ChildProcess.h"
+#include "TempFolder.h"
+#include "TestPictures.h"
+#include "device/LayerEncoding.h"
+#include "link/VirtualCable.h"
+#include "picture/Bmp.h"
+#include "tools/CaptureCommand.h"
+#include "tools/VirtualTi92Command.h"
+
+namespace {
+
+// Writes the test screen in one of the formats virtual-ti92 reads.
+std::string WriteScreen(const TempFolder& folder, const std::string& format) {
+  const std::string path = folder / ("screen." + format);
+  const Picture picture = AllGreys();
+  if (format == "bmp") {
+    WriteBytes(path, EncodeBmp(picture));
+  } else if (format == "pgm") {
+    std::string text = "P5\n240 128\n255\n";
+    for (const uint32_t pixel : picture.pixels) text += static_cast<char>(pixel & 0xFF);
+    WriteText(path, text);
+  } else {
+    QImage image(kPictureWidth, kPictureHeight, QImage::Format_RGB32);
+    for (int y = 0; y < kPictureHeight; ++y)
+      for (int x = 0; x < kPictureWidth; ++x) image.setPixel(x, y, 0xFF000000 | picture.At(x, y));
+    image.save(QString::fromStdString(path));
+  }
+  return path;
+}
+
+class EndToEnd : public ::testing::Test {
+ protected:
+  // Starts the capture of one picture and waits until it has made the cable.
+  void StartCapture() {
+    capture_ = std::make_unique<ChildProcess>(
+        std::vector<std::string>{CAPTURE_TOOL, "--virtual-cable", Cable(), "--access-time", "10", "--wait", "600",
+                                 folder_ / "received.bmp"},
+        folder_ / "capture.out", folder_ / "capture.err");
+    for (int i = 0; i < 3000 && !std::filesystem::exists(Cable()); ++i)
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+
+  void StartCalculator(std::vector<std::string> options) {
+    options.insert(options.begin(), {VIRTUAL_TI92_TOOL, "--cable", Cable(), "--count", "3"});
+    calculator_ = std::make_unique<ChildProcess>(options, folder_ / "calculator.out",
+                                                 folder_ / "calculator.err");
+  }
+
+  // Waits for the capture, then stops the calculator's remaining copies.
+  int FinishCapture() {
+    const int status = capture_->Wait();
+    calculator_->Signal(SIGTERM);
+    EXPECT_EQ(calculator_->Wait(), kDeviceInterrupted) << ReadText(folder_ / "calculator.err");
+    std::string error;
+    const auto cable = VirtualCable::Open(Cable(), error);
+    EXPECT_TRUE(cable && cable->DeviceHeld() == 0) << "the calculator left a line held";
+    return status;
+  }
+
+  std::string Cable() const { return folder_ / "cable"; }
+  std::string CaptureLog() const { return ReadText(folder_ / "capture.err"); }
+  std::optional<Picture> Received() const { return DecodeBmp(ReadBytes(folder_ / "received.bmp")); }
+
+  TempFolder folder_;
+  std::unique_ptr<ChildProcess> capture_;
+  std::unique_ptr<ChildProcess> calculator_;
+};
+
+TEST_F(EndToEnd, EachLayerCountArrivesPixelForPixel) {
+  struct Case {
+    int layers;
+    const char* format;
+  };
+  for (const Case c : {Case{1, "pgm"}, Case{2, "bmp"}, Case{3, "png"}}) {
+    SCOPED_TRACE(std::to_string(c.layers) + " layers from " + c.format);
+    std::filesystem::remove(folder_ / "received.bmp");
+    StartCapture();
+    StartCalculator({"--image", WriteScreen(folder_, c.format), "--layers", std::to_string(c.layers),
+                     "--interval", "2"});
+    ASSERT_EQ(FinishCapture(), kCaptureDone) << CaptureLog();
+    const std::string done = "Recieving a " + std::to_string(c.layers) + " layer picture...Done\n";
+    EXPECT_NE(CaptureLog().find(done), std::string::npos) << CaptureLog();
+    EXPECT_EQ(Received(), NearestGreys(AllGreys(), c.layers));
+  }
+}
+
+TEST_F(EndToEnd, AfterAFaultyTransferTheNextPictureStillArrives) {
+  struct Case {
+    const char* what;
+    std::vector<std::string> faults;
+    int layers;
+  };
+  const Case cases[] = {
+      {"rejected header", {"--header", "68,83,4", "--stop-after", "3"}, 1},
+      {"transfer cut short", {"--stop-after", "1000"}, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::filesystem::remove(folder_ / "received.bmp");
+    StartCapture();
+    std::vector<std::string> options = c.faults;
+    for (const std::string& option :
+         {std::string("--image"), WriteScreen(folder_, "png"), std::string("--layers"),
+          std::to_string(c.layers), std::string("--interval"), std::string("3")})
+      options.push_back(option);
+    StartCalculator(options);
+    ASSERT_EQ(FinishCapture(), kCaptureDone) << CaptureLog();
+    const std::string log = CaptureLog();
+    const size_t error = log.find("Error recieving picture\nWaiting to recieve...\n");
+    const size_t done = log.find("Recieving a " + std::to_string(c.layers) + " layer picture...Done\n");
+    ASSERT_NE(error, std::string::npos) << log;
+    EXPECT_NE(done, std::string::npos) << log;
+    EXPECT_LT(error, done) << log;
+    EXPECT_EQ(Received(), NearestGreys(AllGreys(), c.layers));
+  }
+}
+
+TEST(VirtualTi92Program, ExplainsBadArgumentsAndUnreadablePictures) {
+  TempFolder folder;
+  const auto run = [&](std::vector<std::string> args) {
+    args.insert(args.begin(), VIRTUAL_TI92_TOOL);
+    return RunTool(args, folder / "out.txt", folder / "err.txt");
+  };
+  EXPECT_EQ(run({"--help"}), kDeviceDone);
+  EXPECT_EQ(ReadText(folder / "out.txt").rfind("Usage: virtual-ti92", 0), 0u);
+  EXPECT_EQ(run({"--cable", folder / "cable", "--layers", "5"}), kDeviceBadArguments);
+  EXPECT_EQ(ReadText(folder / "err.txt"),
+            "virtual-ti92: --layers needs 1, 2 or 3\nTry 'virtual-ti92 --help' for more.\n");
+  WriteText(folder / "notes.png", "no picture here");
+  EXPECT_EQ(run({"--cable", folder / "cable", "--image", folder / "notes.png"}), kDeviceFailed);
+  EXPECT_EQ(ReadText(folder / "err.txt").rfind("virtual-ti92: cannot read the picture ", 0), 0u);
+}
+
+}  // namespace
