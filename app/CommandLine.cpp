@@ -49,7 +49,8 @@ CommandLine ParseCommandLine(const QStringList& arguments) {
                                parser.positionalArguments().first() + QStringLiteral("'."));
   } else if (parser.isSet(demoOption) && parser.isSet(cableOption)) {
     result.action = CommandLine::Action::kError;
-    result.message = ErrorText(QStringLiteral("--demo and --virtual-cable cannot be used together."));
+    result.message =
+        ErrorText(QStringLiteral("--demo and --virtual-cable cannot be used together."));
   } else if (parser.isSet(demoOption)) {
     result.backend.kind = BackendChoice::Kind::kDemo;
   } else if (parser.isSet(cableOption)) {

@@ -34,7 +34,8 @@ QFont WindowFont() {
 }  // namespace
 
 TMainForm::TMainForm(QWidget* parent)
-    : QWidget(parent), ShowError([this](const QString& message) { ShowStandardError(this, message); }) {
+    : QWidget(parent),
+      ShowError([this](const QString& message) { ShowStandardError(this, message); }) {
   CreateComponents();
   FormCreate();
 }

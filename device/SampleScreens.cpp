@@ -79,7 +79,8 @@ Picture GraphScreen() {
 
   int previous = kOriginY;
   for (int x = 1; x < kPictureWidth - 1; ++x) {
-    const int y = kOriginY - static_cast<int>(std::lround(36 * std::sin((x - kOriginX) * kPi / 40)));
+    const double wave = 36 * std::sin((x - kOriginX) * kPi / 40);
+    const int y = kOriginY - static_cast<int>(std::lround(wave));
     // Join the steep parts so the curve has no gaps.
     const int from = x == 1 ? y : previous;
     for (int step = std::min(from, y); step <= std::max(from, y); ++step) {

@@ -72,11 +72,15 @@ WId FindWindow(const QString& display) {
   return match.hasMatch() ? match.captured(1).toULongLong(nullptr, 16) : 0;
 }
 
-bool AllWhite(const QImage& image) {
-  for (int y = 0; y < image.height(); ++y)
-    for (int x = 0; x < image.width(); ++x)
-      if ((image.pixel(x, y) & 0xFFFFFF) != 0xFFFFFF) return false;
-  return true;
+// A received picture: white where nothing was painted, and something painted.
+// The waiting window shows all white; a window not painted yet shows no white
+// at all (the server's black background), so neither passes for a picture.
+bool ShowsAPicture(const QImage& pictureArea) {
+  bool white = false, painted = false;
+  for (int y = 0; y < pictureArea.height(); ++y)
+    for (int x = 0; x < pictureArea.width(); ++x)
+      ((pictureArea.pixel(x, y) & 0xFFFFFF) == 0xFFFFFF ? white : painted) = true;
+  return white && painted;
 }
 
 TEST(DemoScreenshotTest, WindowShowsAReceivedPicture) {
@@ -113,15 +117,17 @@ TEST(DemoScreenshotTest, WindowShowsAReceivedPicture) {
   // the machine may be busy with other tests.
   QElapsedTimer clock;
   clock.start();
-  WId window = 0;
+  bool windowSeen = false;
   QImage shot;
   bool pictureShown = false;
   while (clock.elapsed() < 90000 && program.state() == QProcess::Running) {
     QTest::qWait(200);
-    if (window == 0) window = FindWindow(display);
+    // Looked up each time: a window found before it is mapped cannot be grabbed yet.
+    const WId window = FindWindow(display);
     if (window == 0) continue;
+    windowSeen = true;
     shot = QGuiApplication::primaryScreen()->grabWindow(window).toImage();
-    if (shot.width() >= 240 && shot.height() >= 128 && !AllWhite(shot.copy(0, 0, 240, 128))) {
+    if (shot.width() >= 240 && shot.height() >= 128 && ShowsAPicture(shot.copy(0, 0, 240, 128))) {
       pictureShown = true;
       break;
     }
@@ -131,11 +137,12 @@ TEST(DemoScreenshotTest, WindowShowsAReceivedPicture) {
   program.waitForFinished(10000);
 
   ASSERT_TRUE(stillRunning) << "the program ended early, exit code " << program.exitCode();
-  ASSERT_NE(window, 0u) << "no window titled Lumigrab appeared";
+  ASSERT_TRUE(windowSeen) << "no window titled Lumigrab appeared in " << clock.elapsed() << " ms";
   EXPECT_EQ(shot.size(), QSize(240, 183));
   const QString png = QStringLiteral(LUMIGRAB_SCREENSHOT_DIR "/demo-window.png");
   EXPECT_TRUE(shot.save(png)) << png.toStdString();
-  EXPECT_TRUE(pictureShown) << "the picture area stayed white";
+  EXPECT_TRUE(pictureShown) << "no picture appeared in the picture area in " << clock.elapsed()
+                            << " ms; the last screenshot is " << png.toStdString();
 }
 
 }  // namespace

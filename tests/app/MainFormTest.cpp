@@ -36,7 +36,8 @@ TEST_F(MainFormTest, ComponentsSitWhereTheLayoutPutsThem) {
       {form->StatusBar, {0, 164, 240, 19}},
   };
   for (const auto& component : components)
-    EXPECT_EQ(component.widget->geometry(), component.geometry) << component.widget->metaObject()->className();
+    EXPECT_EQ(component.widget->geometry(), component.geometry)
+        << component.widget->metaObject()->className();
 
   EXPECT_EQ(form->SaveBtn->text(), "Save...");
   EXPECT_EQ(form->CancelBtn->text(), "Close");
@@ -112,7 +113,8 @@ TEST_F(MainFormTest, PortWithoutAccessSaysWhyUntilAWorkingOneIsChosen) {
   ClaimingBackend backend(kLpt1Data);
   UsePortBackend(&backend);
   const auto form = MakeForm();
-  const std::string problem = "No access to LPT1: the port is busy; close the other program using it";
+  const std::string problem =
+      "No access to LPT1: the port is busy; close the other program using it";
   EXPECT_EQ(form->StatusText(), problem);
 
   for (int tick = 0; tick < 3; ++tick) form->TimerTimer();
