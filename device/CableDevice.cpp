@@ -13,6 +13,7 @@ CableDevice::Result CableDevice::Send(const std::vector<uint8_t>& bytes,
   uint8_t held = 0;
   cable_.SetDeviceHeld(held);
   auto lastTransition = Clock::now();
+  bool wasLate = false;
   Result result{Outcome::kSent, bytes.size()};
 
   while (link.Busy()) {
@@ -29,10 +30,18 @@ CableDevice::Result CableDevice::Send(const std::vector<uint8_t>& bytes,
       held = next;
       cable_.SetDeviceHeld(held);
       lastTransition = now;
-    } else if (link.Busy() && now - lastTransition > transitionTimeout_) {
+      wasLate = false;
+      continue;
+    }
+    // Late only counts once the lines were looked at again after being late:
+    // time this process spent not running is no silence of the PC's, and
+    // going on to the next bit takes one step more before a line is taken.
+    const bool late = link.Busy() && now - lastTransition > transitionTimeout_;
+    if (late && wasLate) {
       result = {Outcome::kTimedOut, link.BytesSent()};
       break;
     }
+    wasLate = late;
   }
   link.Abort();
   cable_.SetDeviceHeld(0);

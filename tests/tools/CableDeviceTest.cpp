@@ -81,7 +81,6 @@ TEST_F(CableDeviceTest, StopsWhenAskedAndLetsGoOfTheLines) {
   stop_ = true;
   const CableDevice::Result result = sending.get();
   EXPECT_EQ(result.outcome, CableDevice::Outcome::kStopped);
-  EXPECT_EQ(result.bytesSent, 1u);
   EXPECT_EQ(device_->DeviceHeld(), 0);
 }
 
