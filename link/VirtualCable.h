@@ -1,9 +1,26 @@
-// The virtual cable: a 64-byte file that the program and a virtual calculator
-// in another process both map, each end signalling through one byte of it.
+// The virtual cable: a file that joins the program to a virtual calculator in
+// another process, each end signalling through one byte of it. The format, in
+// full, so that either end can be written from it:
 //
-// Layout: bytes 0-7 the magic "VLPT0001"; byte 8 the last value the PC wrote
-// to its data register (3 when created); byte 9 the lines the device holds
-// low (bit 0 line A, bit 1 line B; 0 when created); bytes 10-63 zero.
+// - A regular file of exactly 64 bytes, used through mmap(MAP_SHARED).
+// - Bytes 0-7: the ASCII magic "VLPT0001".
+// - Byte 8: the last value the PC wrote to its data register (low byte); 3
+//   when created. Byte 9: the lines the device holds low, bit 0 line A
+//   (status bit 0x10), bit 1 line B (status bit 0x20); 0 when created.
+//   Bytes 10-63: zero, reserved.
+// - Line A is high unless byte 9 bit 0 is set or byte 8 has bit 0x02 clear;
+//   line B is high unless byte 9 bit 1 is set or byte 8 has bit 0x01 clear.
+// - A 16-bit read of the status register gives 0xFFCF, with 0x10 set while
+//   line A is high and 0x20 while line B is high (an idle cable reads 0xFFFF);
+//   a read of the data register gives byte 8.
+// - Bytes 8 and 9 are read and written as single-byte, sequentially
+//   consistent atomic accesses. Each end writes only its own byte.
+// - Either end may create the file, and no one may ever see it half written:
+//   the 64 bytes go to a temporary file in the same folder, which is then
+//   published under the name without replacing an existing file (link(2) and
+//   unlink the temporary name, or renameat2 with RENAME_NOREPLACE). When the
+//   name exists already, that file is used. A file of the wrong size or magic
+//   is refused ("<path> is not a virtual cable file") and left unchanged.
 #pragma once
 
 #include <cstddef>

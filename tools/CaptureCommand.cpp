@@ -40,11 +40,7 @@ std::string CaptureUsage() {
 CaptureCommand ParseCaptureCommand(const std::vector<std::string>& words) {
   CaptureCommand command;
   CaptureOptions& options = command.options;
-  auto fail = [&command](const std::string& error) {
-    command.action = CaptureCommand::Action::kError;
-    command.error = error;
-    return command;
-  };
+  auto fail = [&command](const std::string& why) { return command.Refuse(why); };
 
   bool sourceGiven = false;
   bool outputGiven = false;

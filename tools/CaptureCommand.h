@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "link/OpenPortBackend.h"
+#include "tools/ToolArguments.h"
 
 struct CaptureOptions {
   int portIndex = 0;  // 0 LPT1, 1 LPT2, as in the window's port list
@@ -19,12 +20,7 @@ struct CaptureOptions {
   std::string output;                 // may hold "{}" for the picture's number
 };
 
-struct CaptureCommand {
-  enum class Action { kRun, kHelp, kError };
-  Action action = Action::kRun;
-  CaptureOptions options;
-  std::string error;  // for kError
-};
+using CaptureCommand = ToolCommand<CaptureOptions>;
 
 // Exit statuses.
 inline constexpr int kCaptureDone = 0;

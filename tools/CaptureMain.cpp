@@ -24,17 +24,9 @@ std::unique_ptr<PortBackend> OpenBackend(const CaptureOptions& options, std::str
 
 int main(int argc, char** argv) {
   const CaptureCommand command = ParseCaptureCommand(CommandWords(argc, argv));
-  switch (command.action) {
-    case CaptureCommand::Action::kHelp:
-      std::cout << CaptureUsage();
-      return kCaptureDone;
-    case CaptureCommand::Action::kError:
-      std::cerr << "lumigrab-capture: " << command.error
-                << "\nTry 'lumigrab-capture --help' for more.\n";
-      return kCaptureBadArguments;
-    case CaptureCommand::Action::kRun:
-      break;
-  }
+  if (const auto status =
+          AnswerWithoutRunning(command, "lumigrab-capture", CaptureUsage(), kCaptureBadArguments))
+    return *status;
   std::string error;
   const auto backend = OpenBackend(command.options, error);
   if (!backend) {

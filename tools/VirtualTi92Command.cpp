@@ -60,11 +60,7 @@ std::string VirtualTi92Usage() {
 VirtualTi92Command ParseVirtualTi92Command(const std::vector<std::string>& words) {
   VirtualTi92Command command;
   VirtualTi92Options& options = command.options;
-  auto fail = [&command](const std::string& error) {
-    command.action = VirtualTi92Command::Action::kError;
-    command.error = error;
-    return command;
-  };
+  auto fail = [&command](const std::string& why) { return command.Refuse(why); };
 
   WordReader reader(words);
   while (!reader.AtEnd()) {

@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "tools/ToolArguments.h"
+
 struct VirtualTi92Options {
   std::string cable;
   std::string image;  // empty: the built-in test screen for the layer count
@@ -19,12 +21,7 @@ struct VirtualTi92Options {
   std::optional<size_t> stopAfter;
 };
 
-struct VirtualTi92Command {
-  enum class Action { kRun, kHelp, kError };
-  Action action = Action::kRun;
-  VirtualTi92Options options;
-  std::string error;  // for kError
-};
+using VirtualTi92Command = ToolCommand<VirtualTi92Options>;
 
 // Exit statuses.
 inline constexpr int kDeviceDone = 0;

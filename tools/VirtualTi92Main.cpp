@@ -23,16 +23,9 @@ void Complain(const std::string& problem) { std::cerr << "virtual-ti92: " << pro
 
 int main(int argc, char** argv) {
   const VirtualTi92Command command = ParseVirtualTi92Command(CommandWords(argc, argv));
-  switch (command.action) {
-    case VirtualTi92Command::Action::kHelp:
-      std::cout << VirtualTi92Usage();
-      return kDeviceDone;
-    case VirtualTi92Command::Action::kError:
-      Complain(command.error + "\nTry 'virtual-ti92 --help' for more.");
-      return kDeviceBadArguments;
-    case VirtualTi92Command::Action::kRun:
-      break;
-  }
+  if (const auto status =
+          AnswerWithoutRunning(command, "virtual-ti92", VirtualTi92Usage(), kDeviceBadArguments))
+    return *status;
   const VirtualTi92Options& options = command.options;
 
   Picture screen = SampleScreens()[options.layers - 1].picture;

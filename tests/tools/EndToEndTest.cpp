@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include "ChildProcess.h"
+#include "PictureFiles.h"
 #include "TempFolder.h"
 #include "TestPictures.h"
 #include "device/LayerEncoding.h"
@@ -25,18 +26,12 @@ namespace {
 // Writes the test screen in one of the formats virtual-ti92 reads.
 std::string WriteScreen(const TempFolder& folder, const std::string& format) {
   const std::string path = folder / ("screen." + format);
-  const Picture picture = AllGreys();
   if (format == "bmp") {
-    WriteBytes(path, EncodeBmp(picture));
+    WriteBytes(path, EncodeBmp(AllGreys()));
   } else if (format == "pgm") {
-    std::string text = "P5\n240 128\n255\n";
-    for (const uint32_t pixel : picture.pixels) text += static_cast<char>(pixel & 0xFF);
-    WriteText(path, text);
+    WriteText(path, Pgm(AllGreys()));
   } else {
-    QImage image(kPictureWidth, kPictureHeight, QImage::Format_RGB32);
-    for (int y = 0; y < kPictureHeight; ++y)
-      for (int x = 0; x < kPictureWidth; ++x) image.setPixel(x, y, 0xFF000000 | picture.At(x, y));
-    image.save(QString::fromStdString(path));
+    ToQImage(AllGreys()).save(QString::fromStdString(path));
   }
   return path;
 }

@@ -5,24 +5,12 @@
 
 #include <gtest/gtest.h>
 
+#include "PictureFiles.h"
 #include "TempFolder.h"
 #include "TestPictures.h"
 #include "tools/ScreenImage.h"
 
 namespace {
-
-QImage ToQImage(const Picture& picture) {
-  QImage image(kPictureWidth, kPictureHeight, QImage::Format_RGB32);
-  for (int y = 0; y < kPictureHeight; ++y)
-    for (int x = 0; x < kPictureWidth; ++x) image.setPixel(x, y, 0xFF000000 | picture.At(x, y));
-  return image;
-}
-
-std::string Pgm(const Picture& picture) {
-  std::string text = "P5\n240 128\n255\n";
-  for (const uint32_t pixel : picture.pixels) text += static_cast<char>(pixel & 0xFF);
-  return text;
-}
 
 TEST(ScreenImage, ReadsAScreenSizedPictureExactly) {
   TempFolder folder;
