@@ -41,7 +41,10 @@ int RunVirtualTi92(const VirtualTi92Options& options, const Picture& screen, Vir
   CableDevice device(cable);
   bool timedOut = false;
   for (int index = 0; index < options.count; ++index) {
-    if (index > 0 && !Rest(options.intervalSeconds, stop)) return kDeviceInterrupted;
+    if (index > 0 && !Rest(options.intervalSeconds, stop)) {
+      out << "Interrupted before picture " << index + 1 << " of " << options.count << "\n";
+      return kDeviceInterrupted;
+    }
     const std::vector<uint8_t> transfer = PlannedTransfer(screen, options, index);
     const std::string name =
         "Picture " + std::to_string(index + 1) + " of " + std::to_string(options.count);
