@@ -14,6 +14,7 @@
 
 #include "app/IniInteger.h"
 #include "app/IniText.h"
+#include "picture/SaveFile.h"
 
 namespace fs = std::filesystem;
 
@@ -30,9 +31,6 @@ constexpr off_t kMaxFileSize = off_t{1} << 20;
 // Symbolic links followed before giving up on a loop, as the kernel does.
 constexpr int kMaxLinkHops = 40;
 
-// Attempts at finding a free name for the temporary file.
-constexpr int kMaxTempAttempts = 100;
-
 // Owns one open file descriptor.
 class FileDescriptor {
  public:
@@ -45,13 +43,6 @@ class FileDescriptor {
 
   int Get() const { return fd_; }
 
-  // Closes now; false when the close reports an error (it can report a failed write).
-  bool Close() {
-    const int fd = fd_;
-    fd_ = -1;
-    return ::close(fd) == 0;
-  }
-
  private:
   int fd_;
 };
@@ -61,7 +52,6 @@ enum class FileState { kRead, kMissing, kUnreadable };
 struct FileContent {
   FileState state = FileState::kMissing;
   std::string text;
-  mode_t mode = 0;
 };
 
 bool IsAbsolute(const char* path) { return path != nullptr && path[0] == '/'; }
@@ -104,7 +94,6 @@ FileContent ReadSettings(const fs::path& path) {
     content.text.append(buffer, static_cast<std::size_t>(got));
   }
   content.state = FileState::kRead;
-  content.mode = info.st_mode & 07777;
   return content;
 }
 
@@ -121,41 +110,6 @@ std::optional<fs::path> FollowLinks(fs::path path) {
     path = target.is_absolute() ? target : path.parent_path() / target;
   }
   return std::nullopt;
-}
-
-bool WriteAll(int fd, std::string_view text) {
-  while (!text.empty()) {
-    const ssize_t written = ::write(fd, text.data(), text.size());
-    if (written < 0 && errno == EINTR) continue;
-    if (written <= 0) return false;
-    text.remove_prefix(static_cast<std::size_t>(written));
-  }
-  return true;
-}
-
-// Puts text in place of target all at once: it goes to a new file beside
-// target first, which is renamed over target only when completely written and
-// flushed. Whatever fails, target keeps its old content and the new file is
-// removed. A file that was read keeps its mode; a new one gets the usual 0666
-// less the umask.
-bool ReplaceFile(const fs::path& target, std::string_view text, const FileContent& old) {
-  for (int attempt = 0; attempt < kMaxTempAttempts; ++attempt) {
-    fs::path temp = target;
-    temp += ".tmp-" + std::to_string(::getpid()) + "-" + std::to_string(attempt);
-    FileDescriptor file(::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666));
-    if (file.Get() < 0) {
-      if (errno == EEXIST) continue;  // left over by someone else; try the next name
-      return false;
-    }
-    // Keeping the old mode is a courtesy; a file system that refuses it still
-    // gets the new content, so the result is not checked.
-    if (old.state == FileState::kRead) ::fchmod(file.Get(), old.mode);
-    const bool done = WriteAll(file.Get(), text) && ::fsync(file.Get()) == 0 && file.Close() &&
-                      ::rename(temp.c_str(), target.c_str()) == 0;
-    if (!done) ::unlink(temp.c_str());
-    return done;
-  }
-  return false;
 }
 
 }  // namespace
@@ -191,6 +145,8 @@ std::string SavePortNumber(int number) {
   if (old.state == FileState::kUnreadable) return failure;
 
   const std::string text = SetIniValue(old.text, kSection, kKey, std::to_string(number));
-  if (!ReplaceFile(*target, text, old)) return failure;
+  // All at once, through a temporary file: a failed write leaves the old file whole.
+  if (!WriteFileAtomically(target->string(), std::vector<uint8_t>(text.begin(), text.end())).empty())
+    return failure;
   return {};
 }
