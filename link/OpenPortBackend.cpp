@@ -13,7 +13,7 @@ std::unique_ptr<PortBackend> OpenPortBackend(const BackendChoice& choice, std::s
     case BackendChoice::Kind::kDemo:
       return std::make_unique<DemoCalculator>(SampleScreens());
     case BackendChoice::Kind::kVirtualCable:
-      return VirtualCableBackend::Open(choice.cablePath, error);
+      return VirtualCableBackend::Open(choice.cablePath, error, choice.cableAccessTime);
   }
   return nullptr;
 }

@@ -1,6 +1,7 @@
 // The one place that decides what stands behind the port registers.
 #pragma once
 
+#include <chrono>
 #include <memory>
 #include <string>
 
@@ -10,6 +11,10 @@ struct BackendChoice {
   enum class Kind { kHardware, kDemo, kVirtualCable };
   Kind kind = Kind::kHardware;
   std::string cablePath;  // for kVirtualCable
+  // Each virtual cable access takes at least this long, as on a real port. A
+  // longer time stretches the byte time-out (20000 polls) with it, for a
+  // calculator process that a busy machine may leave waiting.
+  std::chrono::nanoseconds cableAccessTime = std::chrono::microseconds(1);
 };
 
 // The backend for choice; nullptr with error set when it cannot be opened at

@@ -1,5 +1,7 @@
 #include "tools/CaptureCommand.h"
 
+#include <chrono>
+
 #include "tools/ToolArguments.h"
 
 namespace {
@@ -43,6 +45,7 @@ CaptureCommand ParseCaptureCommand(const std::vector<std::string>& words) {
   auto fail = [&command](const std::string& why) { return command.Refuse(why); };
 
   bool sourceGiven = false;
+  bool accessTimeGiven = false;
   bool outputGiven = false;
   WordReader reader(words);
   while (!reader.AtEnd()) {
@@ -84,7 +87,8 @@ CaptureCommand ParseCaptureCommand(const std::vector<std::string>& words) {
       const auto text = reader.TakeValue();
       const auto microseconds = text ? ParsePositive(*text) : std::nullopt;
       if (!microseconds) return fail("--access-time needs a whole number of microseconds from 1 up");
-      options.accessTimeMicroseconds = microseconds;
+      options.backend.cableAccessTime = std::chrono::microseconds(*microseconds);
+      accessTimeGiven = true;
     } else if (word.size() > 1 && word[0] == '-') {
       return fail("unknown option " + word);
     } else {
@@ -94,7 +98,7 @@ CaptureCommand ParseCaptureCommand(const std::vector<std::string>& words) {
     }
   }
   if (!outputGiven || options.output.empty()) return fail("no OUTPUT file name given");
-  if (options.accessTimeMicroseconds && options.backend.kind != BackendChoice::Kind::kVirtualCable)
+  if (accessTimeGiven && options.backend.kind != BackendChoice::Kind::kVirtualCable)
     return fail("--access-time is for a virtual cable only");
   if (options.count > 1 && options.output.find(kNumberMark) == std::string::npos)
     return fail("with --count above 1, OUTPUT must contain {} for the picture's number");

@@ -14,9 +14,6 @@ struct CaptureOptions {
   BackendChoice backend;
   int count = 1;
   std::optional<double> waitSeconds;  // nothing: wait for as long as it takes
-  // How long each access to a virtual cable takes at least, when not the
-  // real port's microsecond. The byte time-out (20000 polls) grows with it.
-  std::optional<int> accessTimeMicroseconds;
   std::string output;                 // may hold "{}" for the picture's number
 };
 

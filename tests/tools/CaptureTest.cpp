@@ -37,7 +37,7 @@ TEST(CaptureCommand, ReadsEveryOption) {
   EXPECT_EQ(all.options.backend.cablePath, "/tmp/cable");
   EXPECT_EQ(all.options.count, 3);
   EXPECT_EQ(all.options.waitSeconds, 2.5);
-  EXPECT_EQ(all.options.accessTimeMicroseconds, 20);
+  EXPECT_EQ(all.options.backend.cableAccessTime, std::chrono::microseconds(20));
   EXPECT_EQ(all.options.output, "s{}.bmp");
 
   EXPECT_EQ(Parse({"--demo", "x.bmp"}).options.backend.kind, Kind::kDemo);
