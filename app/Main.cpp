@@ -104,15 +104,13 @@ void TMainForm::FormCreate() {
 }
 
 void TMainForm::ShowPortState() {
-  const std::string& problem = PortProblem();
-  if (problem.empty()) {
+  const std::string text = NoAccessText();
+  if (text.empty()) {
     SetStatusText(kWaitingText);
     StatusBar->setToolTip({});
     return;
   }
   // The reason rarely fits the bar; the tool tip shows it whole.
-  const std::string text =
-      std::string("No access to ") + (DataPort == kLpt2Data ? "LPT2" : "LPT1") + ": " + problem;
   SetStatusText(text);
   StatusBar->setToolTip(QString::fromStdString(text));
 }

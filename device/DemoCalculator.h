@@ -33,9 +33,6 @@ class DemoCalculator : public PortBackend {
   uint16_t Read(uint16_t address) override;
   void Write(uint16_t address, uint16_t value) override;
 
-  // How many transfers have been started so far.
-  size_t TransfersStarted() const { return sent_; }
-
  private:
   using Clock = std::chrono::steady_clock;
   void BeforeAccess();

@@ -41,6 +41,11 @@ void UsePortBackend(PortBackend* backend) {
 
 const std::string& PortProblem() { return problem; }
 
+std::string NoAccessText() {
+  if (problem.empty()) return {};
+  return std::string("No access to ") + (DataPort == kLpt2Data ? "LPT2" : "LPT1") + ": " + problem;
+}
+
 uint16_t ReadPort(uint16_t address) {
   if (!IsKnownRegister(address) || activeBackend == nullptr) return 0xFFFF;
   return activeBackend->Read(address);

@@ -33,6 +33,10 @@ void UsePortBackend(PortBackend* backend);
 // is chosen.
 const std::string& PortProblem();
 
+// What the user is told when the current pair cannot be reached ("No access
+// to LPT1: " and why); empty when it can.
+std::string NoAccessText();
+
 // One 16-bit register read/write. Any address outside the two known pairs is
 // refused: a read gives 0xFFFF (a floating bus) and a write does nothing.
 uint16_t ReadPort(uint16_t address);

@@ -22,9 +22,8 @@ int RunCapture(const CaptureOptions& options, PortBackend& backend, std::ostream
                std::ostream& saved, const HeadlessView::PauseFunction& pause) {
   BackendInUse inUse(backend);
   SelectPort(options.portIndex);
-  if (!PortProblem().empty()) {
-    log << "No access to " << (options.portIndex == 0 ? "LPT1" : "LPT2") << ": " << PortProblem()
-        << "\n";
+  if (const std::string noAccess = NoAccessText(); !noAccess.empty()) {
+    log << noAccess << "\n";
     return kCaptureFailed;
   }
 

@@ -134,6 +134,7 @@ TEST_F(PortTest, NoAccessWithoutAPairOrWhenTheClaimFails) {
   SelectPort(1);
   EXPECT_EQ(recorder.claims, std::vector<uint16_t>{0x278});
   EXPECT_EQ(PortProblem(), "permission denied");
+  EXPECT_EQ(NoAccessText(), "No access to LPT2: permission denied");
   EXPECT_EQ(ReceiveByte(), -1);
   EXPECT_TRUE(recorder.reads.empty());
   EXPECT_TRUE(recorder.writes.empty());
@@ -141,6 +142,7 @@ TEST_F(PortTest, NoAccessWithoutAPairOrWhenTheClaimFails) {
   recorder.claimProblem.clear();
   SelectPort(0);
   EXPECT_EQ(PortProblem(), "");
+  EXPECT_EQ(NoAccessText(), "");
   EXPECT_EQ(ReceiveByte(), -1);  // idle line, but this time it was polled
   EXPECT_FALSE(recorder.reads.empty());
 }
