@@ -28,8 +28,15 @@ void Print(std::FILE* stream, const QString& text) {
 
 int main(int argc, char* argv[]) {
   // --help and --version show no window: answer them without needing a display.
+  // A bad command line is reported without one too, where there is none to
+  // open (with a display, it may be one of Qt's own options, which Qt takes
+  // out below before the real check).
   const CommandLine early = ParseCommandLine(RawArguments(argc, argv));
-  if (early.action == CommandLine::Action::kHelp || early.action == CommandLine::Action::kVersion)
+  const bool noDisplay = qEnvironmentVariableIsEmpty("DISPLAY") &&
+                         qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY") &&
+                         qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM");
+  if (early.action == CommandLine::Action::kHelp || early.action == CommandLine::Action::kVersion ||
+      (early.action == CommandLine::Action::kError && noDisplay))
     qputenv("QT_QPA_PLATFORM", "offscreen");
 
   QApplication app(argc, argv);

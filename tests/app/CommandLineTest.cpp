@@ -51,8 +51,14 @@ struct ProgramRun {
   QString out, err;
 };
 
-ProgramRun RunProgram(const QStringList& arguments) {
+// Runs the real program; withoutDisplay takes away every way to a display.
+ProgramRun RunProgram(const QStringList& arguments, bool withoutDisplay = false) {
   QProcess program;
+  if (withoutDisplay) {
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    for (const char* name : {"QT_QPA_PLATFORM", "DISPLAY", "WAYLAND_DISPLAY"}) environment.remove(name);
+    program.setProcessEnvironment(environment);
+  }
   program.start(QStringLiteral(LUMIGRAB_EXE), arguments);
   if (!program.waitForFinished(60000)) return {-1, {}, {}};
   return {program.exitStatus() == QProcess::NormalExit ? program.exitCode() : -1,
@@ -71,17 +77,15 @@ TEST(CommandLineTest, ProgramAnswersVersionAndRefusesUnknownOptions) {
   EXPECT_EQ(bogus.out, "");
 }
 
-TEST(CommandLineTest, VersionNeedsNoDisplay) {
-  QProcess program;
-  QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-  environment.remove("QT_QPA_PLATFORM");
-  environment.remove("DISPLAY");
-  environment.remove("WAYLAND_DISPLAY");
-  program.setProcessEnvironment(environment);
-  program.start(QStringLiteral(LUMIGRAB_EXE), {"--version"});
-  ASSERT_TRUE(program.waitForFinished(60000));
-  EXPECT_EQ(program.exitCode(), 0);
-  EXPECT_EQ(program.readAllStandardOutput(), "Lumigrab 1.0.0.0\n");
+// Answering the command line needs no window, so it must work without a display.
+TEST(CommandLineTest, AnswersWithoutADisplay) {
+  const ProgramRun version = RunProgram({"--version"}, true);
+  EXPECT_EQ(version.exitCode, 0);
+  EXPECT_EQ(version.out, "Lumigrab 1.0.0.0\n");
+
+  const ProgramRun bogus = RunProgram({"--bogus"}, true);
+  EXPECT_EQ(bogus.exitCode, 2) << bogus.err.toStdString();
+  EXPECT_TRUE(bogus.err.contains("Unknown option 'bogus'")) << bogus.err.toStdString();
 }
 
 }  // namespace
