@@ -2,10 +2,6 @@
 
 #include "link/Port.h"
 
-uint16_t StatusWord(bool lineAHigh, bool lineBHigh) {
-  return (0xFFFF & ~(kLineA | kLineB)) | (lineAHigh ? kLineA : 0) | (lineBHigh ? kLineB : 0);
-}
-
 void ModelPortBackend::Advance() {
   ++accesses_;
   device_.Step(LineAHigh(), LineBHigh());

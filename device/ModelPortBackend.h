@@ -9,9 +9,6 @@
 #include "device/Ti92Link.h"
 #include "link/PortBackend.h"
 
-// The status word for given line levels: bits other than the two lines read 1.
-uint16_t StatusWord(bool lineAHigh, bool lineBHigh);
-
 class ModelPortBackend : public PortBackend {
  public:
   ModelPortBackend() = default;

@@ -18,6 +18,12 @@ inline constexpr uint16_t kLpt2Data = 0x278;
 inline constexpr int kLineA = 0x10;
 inline constexpr int kLineB = 0x20;
 
+// The 16-bit status word a port shows with the given line levels: every bit
+// but the two lines reads 1, so an idle port reads 0xFFFF.
+constexpr uint16_t StatusWord(bool lineAHigh, bool lineBHigh) {
+  return (0xFFFF & ~(kLineA | kLineB)) | (lineAHigh ? kLineA : 0) | (lineBHigh ? kLineB : 0);
+}
+
 // More counted polls than this within one byte is a time-out.
 inline constexpr int kPollLimit = 20000;
 

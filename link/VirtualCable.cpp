@@ -129,5 +129,5 @@ CableLines VirtualCable::Lines() const {
 
 uint16_t VirtualCable::StatusWord() const {
   const CableLines lines = Lines();
-  return 0xFFCF | (lines.aHigh ? kLineA : 0) | (lines.bHigh ? kLineB : 0);
+  return ::StatusWord(lines.aHigh, lines.bHigh);
 }
