@@ -1,5 +1,7 @@
 #include "device/CableDevice.h"
 
+#include <sched.h>
+
 #include "device/Ti92Link.h"
 
 static_assert(kHoldA == kCableHoldA && kHoldB == kCableHoldB,
@@ -42,6 +44,8 @@ CableDevice::Result CableDevice::Send(const std::vector<uint8_t>& bytes,
       break;
     }
     wasLate = late;
+    // Nothing to do until the PC moves: let it run if it shares our processor.
+    sched_yield();
   }
   link.Abort();
   cable_.SetDeviceHeld(0);

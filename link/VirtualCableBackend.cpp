@@ -1,5 +1,7 @@
 #include "link/VirtualCableBackend.h"
 
+#include <sched.h>
+
 #include <utility>
 
 #include "link/Port.h"
@@ -21,9 +23,10 @@ VirtualCableBackend::~VirtualCableBackend() {
 }
 
 void VirtualCableBackend::WaitOutAccess(std::chrono::steady_clock::time_point start) const {
-  // A busy wait: sleeping would take far longer than a port access.
-  while (std::chrono::steady_clock::now() - start < accessTime_) {
-  }
+  // A busy wait: sleeping would take far longer than a port access. Yielding
+  // on the way costs next to nothing on an idle machine, and on a busy one it
+  // lets the calculator's process run, which is what the PC is waiting for.
+  while (std::chrono::steady_clock::now() - start < accessTime_) sched_yield();
 }
 
 uint16_t VirtualCableBackend::Read(uint16_t address) {
