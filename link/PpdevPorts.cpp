@@ -59,13 +59,8 @@ std::optional<PpdevPort> FindPpdevPort(const PpdevPaths& paths, uint16_t dataPor
                                        std::string& problem) {
   problem.clear();
   const fs::path root = fs::path(paths.procRoot) / "sys/dev/parport";
+  // A missing folder (no parport driver loaded) simply lists no ports.
   std::error_code error;
-  if (!fs::is_directory(root, error)) {
-    problem = "no parallel port at " + Hex(dataPort) +
-              ": the kernel lists none (is the parport_pc module loaded?)";
-    return {};
-  }
-
   struct Found {
     unsigned long number;
     std::string name;
