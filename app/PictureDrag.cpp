@@ -27,8 +27,9 @@ std::unique_ptr<QMimeData> PictureMimeData(const Picture& picture, const QString
     return nullptr;
   auto data = std::make_unique<QMimeData>();
   data->setUrls({QUrl::fromLocalFile(filePath)});
+  const auto size = static_cast<qsizetype>(png.size());
   data->setData(QStringLiteral("image/png"),
-                QByteArray(reinterpret_cast<const char*>(png.data()), static_cast<qsizetype>(png.size())));
+                QByteArray(reinterpret_cast<const char*>(png.data()), size));
   data->setImageData(PictureToImage(picture));
   return data;
 }

@@ -51,7 +51,8 @@ install(FILES ${lumigrab_generated}/lumigrab.1.gz ${lumigrab_generated}/lumigrab
 set(lumigrab_metainfo io.github.lumigrab.Lumigrab.metainfo.xml)
 configure_file(${lumigrab_data}/${lumigrab_metainfo}.in ${lumigrab_generated}/${lumigrab_metainfo}
                @ONLY)
-install(FILES ${lumigrab_generated}/${lumigrab_metainfo} DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
+install(FILES ${lumigrab_generated}/${lumigrab_metainfo}
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
 
 install(FILES ${lumigrab_packaging}/copyright ${lumigrab_generated}/changelog.gz
               ${CMAKE_SOURCE_DIR}/README.md

@@ -38,17 +38,19 @@ done
 for program in lumigrab lumigrab-capture virtual-ti92; do
   page=$prefix/share/man/man1/$program.1.gz
   [ -f "$page" ] || continue
-  if ! LC_ALL=C.UTF-8 MANWIDTH=80 man --warnings -l "$page" >"$work/$program.txt" 2>"$work/$program.warnings"; then
+  text=$work/$program.txt
+  warnings=$work/$program.warnings
+  LC_ALL=C.UTF-8 MANWIDTH=80 man --warnings -l "$page" >"$text" 2>"$warnings" ||
     fail "man cannot render $program.1"
-  fi
-  [ -s "$work/$program.warnings" ] && fail "$program.1 renders with warnings: $(cat "$work/$program.warnings")"
-  for section in NAME SYNOPSIS DESCRIPTION OPTIONS "EXIT STATUS" FILES "CABLE PERMISSIONS" EXAMPLES; do
-    grep -q "^$section\$" "$work/$program.txt" || fail "$program.1 has no $section section"
+  [ -s "$warnings" ] && fail "$program.1 renders with warnings: $(cat "$warnings")"
+  for section in NAME SYNOPSIS DESCRIPTION OPTIONS "EXIT STATUS" FILES "CABLE PERMISSIONS" \
+      EXAMPLES; do
+    grep -q "^$section\$" "$text" || fail "$program.1 has no $section section"
   done
   QT_QPA_PLATFORM=offscreen "$prefix/bin/$program" --help >"$work/$program.help" 2>&1 ||
     fail "$program --help failed"
   for option in $(grep -o -- '--[a-z][a-z-]*' "$work/$program.help" | sort -u); do
-    grep -q -- "$option" "$work/$program.txt" || fail "$program.1 does not describe $option"
+    grep -q -- "$option" "$text" || fail "$program.1 does not describe $option"
   done
 done
 

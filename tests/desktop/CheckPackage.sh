@@ -37,7 +37,8 @@ sort >"$work/expected" <<'LIST'
 ./usr/share/metainfo/io.github.lumigrab.Lumigrab.metainfo.xml
 LIST
 diff -u "$work/expected" "$work/files" >&2 || fail "the package holds other files than expected"
-dpkg-deb -c "$deb" | awk '$2 != "root/root" { print }' | grep . >&2 && fail "files not owned by root"
+dpkg-deb -c "$deb" | awk '$2 != "root/root" { print }' | grep . >&2 &&
+  fail "files not owned by root"
 
 [ "$(dpkg-deb -f "$deb" Package)" = lumigrab ] || fail "the package is not called lumigrab"
 depends=$(dpkg-deb -f "$deb" Depends)

@@ -37,7 +37,9 @@ class PictureDragTest : public WindowTest {
       if (auto* drag = dynamic_cast<PictureDrag*>(child)) found = drag;
     EXPECT_NE(found, nullptr);
     if (found)
-      found->RunDrag = [this](std::unique_ptr<QMimeData> data) { dragged.push_back(std::move(data)); };
+      found->RunDrag = [this](std::unique_ptr<QMimeData> data) {
+        dragged.push_back(std::move(data));
+      };
     return found;
   }
 
@@ -56,8 +58,8 @@ TEST_F(PictureDragTest, MimeDataIsAPngFileOfThePicture) {
   ASSERT_TRUE(file.open(QIODevice::ReadOnly));
   EXPECT_EQ(data->data(QStringLiteral("image/png")), file.readAll());
   ASSERT_TRUE(data->hasImage());
-  EXPECT_EQ(qvariant_cast<QImage>(data->imageData()).convertToFormat(QImage::Format_RGB32).pixel(5, 3),
-            0xFF000000 | picture.At(5, 3));
+  const QImage image = qvariant_cast<QImage>(data->imageData());
+  EXPECT_EQ(image.convertToFormat(QImage::Format_RGB32).pixel(5, 3), 0xFF000000 | picture.At(5, 3));
 
   EXPECT_FALSE(PictureMimeData(picture, saveDir.filePath(QStringLiteral("missing/out.png"))))
       << "a file that cannot be written is no drag";

@@ -100,7 +100,8 @@ TEST(FileFormat, TheSuffixDecides) {
       {"pictures.png/shot", PictureFormat::kBmp},
       {"", PictureFormat::kBmp},
   };
-  for (const auto& c : cases) EXPECT_EQ(FormatForFileName(c.name), c.format) << '"' << c.name << '"';
+  for (const auto& c : cases)
+    EXPECT_EQ(FormatForFileName(c.name), c.format) << '"' << c.name << '"';
 
   const Picture picture = AllGreys();
   EXPECT_EQ(EncodeForFileName("a.png", picture), EncodePng(picture));
