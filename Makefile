@@ -5,22 +5,35 @@ FUZZ_BUILD ?= build-fuzz
 JOBS       ?= $(shell nproc)
 FUZZ_SECONDS ?= 60
 
+# What building needs (libpng-dev: PNG output in the core).
 PACKAGES := cmake make g++ pkg-config googletest libgtest-dev libgmock-dev libbenchmark-dev \
-            qt6-base-dev xvfb xauth x11-utils clang libclang-rt-14-dev
+            qt6-base-dev libpng-dev xvfb xauth x11-utils clang libclang-rt-14-dev
+# What the package and the checks of the installed tree need on top:
+# dpkg-shlibdeps (dpkg-dev, file) and the validators a distribution uses.
+TEST_PACKAGES := dpkg-dev file lintian desktop-file-utils appstream man-db
 SUDO := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 
-.PHONY: all deps configure build test test-main test-asan test-fuzz demo bench fuzz clean
+.PHONY: all deps deps-test configure build test test-main test-asan test-fuzz demo bench fuzz \
+        package clean
 
 all: build
 
-deps:
-	@missing=$$(for p in $(PACKAGES); do \
+# Installs whichever of $(1) are missing.
+define install-missing
+	@missing=$$(for p in $(1); do \
 	  dpkg-query -W -f='$${Status}\n' $$p 2>/dev/null | grep -q '^install ok installed' || echo $$p; done); \
 	if [ -n "$$missing" ]; then \
 	  echo "Installing missing packages:" $$missing; \
 	  $(SUDO) env DEBIAN_FRONTEND=noninteractive apt-get update -q && \
 	  $(SUDO) env DEBIAN_FRONTEND=noninteractive apt-get install -y -q --no-install-recommends $$missing; \
 	fi
+endef
+
+deps:
+	$(call install-missing,$(PACKAGES))
+
+deps-test: deps
+	$(call install-missing,$(TEST_PACKAGES))
 
 build: deps
 	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo
@@ -28,7 +41,7 @@ build: deps
 
 test: test-main test-asan test-fuzz
 
-test-main: build
+test-main: build deps-test
 	cd $(BUILD) && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j$(JOBS)
 
 # The platform-free core again, under AddressSanitizer and UndefinedBehaviorSanitizer.
@@ -69,6 +82,10 @@ fuzz: deps
 	  fi; \
 	  grep -E 'INITED|DONE|^stat::(number_of_executed_units|average_exec_per_sec|new_units_added|peak_rss_mb)' $$log; \
 	done
+
+# The Debian package, in $(BUILD) (lumigrab_<version>_<arch>.deb).
+package: build deps-test
+	cd $(BUILD) && cpack -G DEB
 
 demo: build
 	./$(BUILD)/app/lumigrab --demo

@@ -12,8 +12,10 @@
 
 #include "app/ErrorDisplay.h"
 #include "app/Image.h"
+#include "app/PictureDrag.h"
 #include "app/PictureFile.h"
 #include "app/SettingsFile.h"
+#include "app/WindowKeys.h"
 #include "link/Port.h"
 #include "picture/ReceptionCycle.h"
 
@@ -38,6 +40,9 @@ TMainForm::TMainForm(QWidget* parent)
       ShowError([this](const QString& message) { ShowStandardError(this, message); }) {
   CreateComponents();
   FormCreate();
+  // Copy, save and Enter keys, and dragging the picture out as a PNG file.
+  new WindowKeys(*this);
+  new PictureDrag(*Image);
 }
 
 void TMainForm::CreateComponents() {

@@ -4,7 +4,7 @@
 #include <string>
 
 #include "link/Port.h"
-#include "picture/Bmp.h"
+#include "picture/FileFormat.h"
 #include "picture/ReceptionCycle.h"
 #include "picture/SaveFile.h"
 
@@ -34,7 +34,7 @@ int RunCapture(const CaptureOptions& options, PortBackend& backend, std::ostream
       [&](const Picture& picture) {
         if (saveFailed) return;
         const std::string path = OutputPath(options.output, savedCount + 1);
-        const std::string problem = WriteFileAtomically(path, EncodeBmp(picture));
+        const std::string problem = WriteFileAtomically(path, EncodeForFileName(path, picture));
         if (!problem.empty()) {
           log << "lumigrab-capture: " << problem << "\n";
           saveFailed = true;

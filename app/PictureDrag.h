@@ -1,0 +1,44 @@
+// Dragging the picture out of the window: the drop target (a file manager, a
+// chat window, an image editor) receives it as a PNG file, and as image data
+// for targets that take no files.
+#pragma once
+
+#include <functional>
+#include <memory>
+
+#include <QMimeData>
+#include <QObject>
+#include <QPoint>
+#include <QTemporaryDir>
+
+#include "picture/Picture.h"
+
+class TImage;
+
+// The PNG file behind a drag: writes picture as PNG to filePath and returns
+// the data to drag, or nothing when the file cannot be written.
+std::unique_ptr<QMimeData> PictureMimeData(const Picture& picture, const QString& filePath);
+
+class PictureDrag : public QObject {
+ public:
+  // Lives as a child of image and watches its mouse.
+  explicit PictureDrag(TImage& image);
+
+  // Carries the data out of the window. Qt's drag and drop unless replaced
+  // (tests put a recorder here, as a real drag waits for a drop).
+  std::function<void(std::unique_ptr<QMimeData>)> RunDrag;
+
+  // The folder the dragged files are written to; it goes when the window does.
+  QString Folder() const { return folder_.path(); }
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+ private:
+  void StartDrag();
+
+  TImage& image_;
+  QTemporaryDir folder_;
+  QPoint pressedAt_;
+  bool pressed_ = false;
+};

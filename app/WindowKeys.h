@@ -1,0 +1,24 @@
+// The keys a desktop user expects in the window, none of which changes what
+// it shows: Ctrl+C copies the picture, Ctrl+S saves it as "Save..." does, and
+// Enter or keypad Enter presses the button that has the focus.
+#pragma once
+
+#include <QObject>
+
+class TMainForm;
+
+class WindowKeys : public QObject {
+ public:
+  // Lives as a child of form; form must already have its buttons.
+  explicit WindowKeys(TMainForm& form);
+
+  // Puts the picture on the clipboard as an image; the platform offers it as
+  // PNG, BMP and its other image types.
+  void CopyPicture();
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+ private:
+  TMainForm& form_;
+};

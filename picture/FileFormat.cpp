@@ -1,0 +1,22 @@
+#include "picture/FileFormat.h"
+
+#include <algorithm>
+#include <cctype>
+
+#include "picture/Bmp.h"
+#include "picture/Png.h"
+
+PictureFormat FormatForFileName(const std::string& fileName) {
+  const std::string suffix = ".png";
+  if (fileName.size() < suffix.size()) return PictureFormat::kBmp;
+  const std::string tail = fileName.substr(fileName.size() - suffix.size());
+  const bool png = std::equal(tail.begin(), tail.end(), suffix.begin(), [](char a, char b) {
+    return std::tolower(static_cast<unsigned char>(a)) == b;
+  });
+  return png ? PictureFormat::kPng : PictureFormat::kBmp;
+}
+
+std::vector<uint8_t> EncodeForFileName(const std::string& fileName, const Picture& picture) {
+  return FormatForFileName(fileName) == PictureFormat::kPng ? EncodePng(picture)
+                                                            : EncodeBmp(picture);
+}
