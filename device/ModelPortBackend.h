@@ -1,11 +1,14 @@
 // Puts a calculator model behind the port registers, as if it were plugged
 // into the parallel port. Every register access is one step of the model, so
 // whatever the PC does, the exchange is deterministic and needs no threads.
-// The same calculator answers behind both pairs.
+// The same calculator answers behind both pairs. Besides sending what it is
+// given, it answers the PC's screen requests.
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
+#include "device/ScreenResponder.h"
 #include "device/Ti92Link.h"
 #include "link/PortBackend.h"
 
@@ -19,6 +22,7 @@ class ModelPortBackend : public PortBackend {
   void Write(uint16_t address, uint16_t value) override;
 
   Ti92Link& Device() { return device_; }
+  ScreenResponder& Responder() { return responder_; }
   uint8_t DataRegister() const { return data_; }
   uint64_t Accesses() const { return accesses_; }
 
@@ -28,8 +32,12 @@ class ModelPortBackend : public PortBackend {
   bool LineAHigh() const { return (data_ & 0x02) && !(device_.Held() & kHoldA); }
   bool LineBHigh() const { return (data_ & 0x01) && !(device_.Held() & kHoldB); }
   void Advance();
+  void Answer();
 
   Ti92Link device_;
+  ScreenResponder responder_;
+  std::vector<uint8_t> reply_;  // waiting to go out
+  int quietSteps_ = 0;          // steps with both lines idle since the PC's last byte
   uint8_t data_ = 3;  // both lines released until the PC first writes
   uint64_t accesses_ = 0;
 };
