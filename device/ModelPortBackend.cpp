@@ -15,6 +15,7 @@ constexpr int kTurnaroundSteps = 4;
 
 void ModelPortBackend::Answer() {
   for (uint8_t byte : device_.TakeReceived()) {
+    received_.push_back(byte);
     std::vector<uint8_t> reply = responder_.Take(byte);
     reply_.insert(reply_.end(), reply.begin(), reply.end());
     quietSteps_ = 0;

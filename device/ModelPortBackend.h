@@ -23,6 +23,8 @@ class ModelPortBackend : public PortBackend {
 
   Ti92Link& Device() { return device_; }
   ScreenResponder& Responder() { return responder_; }
+  // Every byte the PC has sent, oldest first.
+  const std::vector<uint8_t>& Received() const { return received_; }
   uint8_t DataRegister() const { return data_; }
   uint64_t Accesses() const { return accesses_; }
 
@@ -36,6 +38,7 @@ class ModelPortBackend : public PortBackend {
 
   Ti92Link device_;
   ScreenResponder responder_;
+  std::vector<uint8_t> received_;
   std::vector<uint8_t> reply_;  // waiting to go out
   int quietSteps_ = 0;          // steps with both lines idle since the PC's last byte
   uint8_t data_ = 3;  // both lines released until the PC first writes
