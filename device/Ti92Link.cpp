@@ -128,8 +128,9 @@ uint8_t Ti92Link::Receive(bool lineAHigh, bool lineBHigh) {
         ++bytesReceived_;
         DropPartialByte();
       }
-      // The next bit starts from idle lines, once the PC has seen the answer go.
-      listen_ = Listen::kDeaf;
+      // The PC's line is up again, so the next line to go low is its next bit.
+      listen_ = Listen::kReady;
+      rxWaited_ = 0;
       break;
     }
   }

@@ -25,13 +25,34 @@ bool WaitFor(Ready ready, std::chrono::milliseconds bound) {
 
 bool LineHigh(int status, int line) { return (status & line) != 0; }
 
+// Waits until both lines have read idle for kIdleBeforeSending without a
+// break; false when that does not happen within `bound`.
+bool WaitForQuiet(std::chrono::milliseconds bound) {
+  const auto deadline = Clock::now() + bound;
+  bool idle = false;
+  Clock::time_point idleSince;
+  for (;;) {
+    const auto now = Clock::now();
+    if ((ReadPort(StatusPort) & kBothIdle) != kBothIdle) {
+      idle = false;
+    } else if (!idle) {
+      idle = true;
+      idleSince = now;
+    } else if (now - idleSince >= kIdleBeforeSending) {
+      return true;
+    }
+    if (now >= deadline) return false;
+  }
+}
+
 }  // namespace
 
 bool SendByte(int value, std::chrono::milliseconds transitionTimeout) {
   if (!PairUsable()) return false;
-  // A calculator holding a line is sending or answering something else;
+  // A calculator holding a line is sending or answering something else, and
+  // one that has just sent may not yet have seen our last answer let go:
   // taking a line now would garble both.
-  if (!WaitFor([](int s) { return (s & kBothIdle) == kBothIdle; }, transitionTimeout)) return false;
+  if (!WaitForQuiet(transitionTimeout)) return false;
   for (int bit = 0; bit < 8; ++bit) {
     const bool one = (value >> bit) & 1;
     // A 1 holds line B (bit 0x01 of the data register clear), a 0 line A;

@@ -146,13 +146,19 @@ TEST_F(TimedHandshakeTest, EachWaitOfAReceiveRunsOutAndLeavesTheLinkReleased) {
 }
 
 TEST_F(TimedHandshakeTest, BothDirectionsTakeTurnsOnOneLink) {
-  AttachModel();
-  model.Device().Send({0x5A});
-  EXPECT_EQ(ReceiveByteWithin(kShortBound), 0x5A);
-  EXPECT_TRUE(SendByte(0xA5));
-  EXPECT_EQ(model.Received(), std::vector<uint8_t>{0xA5});
-  model.Device().Send({0x3C});
-  EXPECT_EQ(ReceiveByte(), 0x3C);
+  // A quick calculator, and one that takes a few accesses for each reaction.
+  for (int responseDelay : {0, 8}) {
+    ModelPortBackend device({.responseDelay = responseDelay});
+    UsePortBackend(&device);
+    SelectPort(0);
+    device.Device().Send({0x5A});
+    EXPECT_EQ(ReceiveByteWithin(kShortBound), 0x5A) << responseDelay;
+    EXPECT_TRUE(SendByte(0xA5, kShortBound)) << responseDelay;
+    EXPECT_TRUE(SendByte(0x00, kShortBound)) << responseDelay;
+    EXPECT_EQ(device.Received(), (std::vector<uint8_t>{0xA5, 0x00})) << responseDelay;
+    device.Device().Send({0x3C});
+    EXPECT_EQ(ReceiveByte(), 0x3C) << responseDelay;
+  }
 }
 
 }  // namespace
