@@ -23,6 +23,12 @@ class ModelPortBackend : public PortBackend {
 
   Ti92Link& Device() { return device_; }
   ScreenResponder& Responder() { return responder_; }
+  // In the middle of an exchange the PC started: a byte or a packet of its
+  // half received, an answer waiting to go out, or a screen sent and not yet
+  // answered. Whoever has the model send on its own should wait meanwhile.
+  bool InExchange() const {
+    return device_.Receiving() || !reply_.empty() || responder_.InExchange();
+  }
   // Every byte the PC has sent, oldest first.
   const std::vector<uint8_t>& Received() const { return received_; }
   uint8_t DataRegister() const { return data_; }

@@ -23,6 +23,8 @@ class ScreenResponder {
   // once a packet is complete; empty for nothing.
   std::vector<uint8_t> Take(uint8_t byte);
 
+  // A packet of the PC's half taken, or a screen sent and not yet answered.
+  bool InExchange() const { return !packet_.empty() || awaitingReply_; }
   int ScreensSent() const { return screensSent_; }  // resends included
   int ScreensAcknowledged() const { return screensAcknowledged_; }
 

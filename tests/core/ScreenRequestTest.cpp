@@ -9,6 +9,7 @@
 #include "device/ModelPortBackend.h"
 #include "link/ByteLink.h"
 #include "link/PortPairLink.h"
+#include "link/TimedHandshake.h"
 #include "picture/ReceptionCycle.h"
 #include "picture/ScreenRequest.h"
 #include "tests/core/Fakes.h"
@@ -194,6 +195,20 @@ TEST_F(ScreenRequestOnThePort, ShowsTheScreenReducedToOneLayer) {
   }
   EXPECT_EQ(model.DataRegister(), 3);
   EXPECT_EQ(model.Device().TimeOuts(), 0);
+  EXPECT_FALSE(model.InExchange());
+}
+
+TEST_F(ScreenRequestOnThePort, TheModelSaysWhileAnExchangeIsUnderWay) {
+  EXPECT_FALSE(model.InExchange());
+  ASSERT_TRUE(SendByte(0x09, milliseconds(50)));
+  EXPECT_TRUE(model.InExchange());  // a packet begun
+  for (uint8_t byte : {0x6D, 0x00, 0x00}) ASSERT_TRUE(SendByte(byte, milliseconds(50)));
+  // Acknowledgement and screen received, and not yet answered.
+  for (size_t i = 0; i < 4 + 4 + kLayerBytes + 2; ++i)
+    ASSERT_GE(ReceiveByteWithin(milliseconds(50), milliseconds(50)), 0) << "byte " << i;
+  EXPECT_TRUE(model.InExchange());
+  for (uint8_t byte : kPcAck) ASSERT_TRUE(SendByte(byte, milliseconds(50)));
+  EXPECT_FALSE(model.InExchange());
 }
 
 TEST_F(ScreenRequestOnThePort, PicturesStillArriveBeforeAndAfterARequest) {
@@ -221,6 +236,7 @@ TEST_F(ScreenRequestOnThePort, ACalculatorThatDoesNotListenIsAnError) {
   EXPECT_FALSE(RequestScreen(link, picture, error, milliseconds(50)));
   EXPECT_THAT(error, HasSubstr("did not take the screen request"));
   EXPECT_EQ(picture, before);
+  EXPECT_TRUE(model.Received().empty());
   EXPECT_EQ(model.DataRegister(), 3);
 }
 
