@@ -49,6 +49,9 @@ bool WaitForQuiet(std::chrono::milliseconds bound) {
 
 bool SendByte(int value, std::chrono::milliseconds transitionTimeout) {
   if (!PairUsable()) return false;
+  // Our own line may still be low from a reception that timed out while
+  // answering a bit; let it go, or the lines could never look idle.
+  WritePort(DataPort, 3);
   // A calculator holding a line is sending or answering something else, and
   // one that has just sent may not yet have seen our last answer let go:
   // taking a line now would garble both.

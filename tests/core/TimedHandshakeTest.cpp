@@ -50,9 +50,10 @@ TEST_F(TimedHandshakeTest, SendingHoldsLineBForAOneAndLineAForAZeroOnTheChosenPa
     UsePortBackend(&spy);
     SelectPort(index);
     ASSERT_TRUE(SendByte(0x41));  // the bits 1,0,0,0,0,0,1,0
-    // 2 holds line B (a 1), 1 holds line A (a 0), and 3 releases after each answer.
+    // 3 first, to be sure the lines are free; then 2 holds line B (a 1), 1
+    // holds line A (a 0), and 3 releases after each answer.
     EXPECT_EQ(spy.DataWrites(),
-              (std::vector<uint16_t>{2, 3, 1, 3, 1, 3, 1, 3, 1, 3, 1, 3, 2, 3, 1, 3}))
+              (std::vector<uint16_t>{3, 2, 3, 1, 3, 1, 3, 1, 3, 1, 3, 1, 3, 2, 3, 1, 3}))
         << "pair " << index;
     ExpectOnlyTheChosenPair(spy);
     EXPECT_EQ(device.DataRegister(), 3);
@@ -65,14 +66,14 @@ TEST_F(TimedHandshakeTest, EachWaitOfASendRunsOutAndLeavesTheLinkReleased) {
     const char* what;
     std::vector<AnswerFault> faults;
     bool calculatorSending;  // holds a line before the PC starts
-    size_t writes;           // two per bit tried
+    size_t writes;           // the first release, then two per bit tried
   };
   const Case cases[] = {
-      {"calculator holding a line", {}, true, 0},
-      {"no answer to the first bit", {{.bit = 0, .silent = true}}, false, 2},
-      {"no answer to the sixth bit", {{.bit = 5, .silent = true}}, false, 12},
-      {"first answer never let go", {{.bit = 0, .keepAnswer = true}}, false, 2},
-      {"last answer never let go", {{.bit = 7, .keepAnswer = true}}, false, 16},
+      {"calculator holding a line", {}, true, 1},
+      {"no answer to the first bit", {{.bit = 0, .silent = true}}, false, 3},
+      {"no answer to the sixth bit", {{.bit = 5, .silent = true}}, false, 13},
+      {"first answer never let go", {{.bit = 0, .keepAnswer = true}}, false, 3},
+      {"last answer never let go", {{.bit = 7, .keepAnswer = true}}, false, 17},
   };
   for (const Case& c : cases) {
     ModelPortBackend device;
@@ -86,6 +87,15 @@ TEST_F(TimedHandshakeTest, EachWaitOfASendRunsOutAndLeavesTheLinkReleased) {
     EXPECT_EQ(device.DataRegister(), 3) << c.what;
     EXPECT_TRUE(device.Received().empty()) << c.what;
   }
+}
+
+TEST_F(TimedHandshakeTest, SendingFirstLetsGoOfALineAReceptionLeftLow) {
+  // ReceiveByte leaves its answer (1: line A held) when it times out waiting
+  // for the calculator to let go of a bit.
+  AttachModel();
+  WritePort(DataPort, 1);
+  EXPECT_TRUE(SendByte(0x41, kShortBound));
+  EXPECT_EQ(model.Received(), std::vector<uint8_t>{0x41});
 }
 
 TEST_F(TimedHandshakeTest, NothingIsTouchedWithoutAPairOrWhenTheClaimFails) {
