@@ -47,6 +47,6 @@ class ModelPortBackend : public PortBackend {
   std::vector<uint8_t> received_;
   std::vector<uint8_t> reply_;  // waiting to go out
   int quietSteps_ = 0;          // steps with both lines idle since the PC's last byte
-  uint8_t data_ = 3;  // both lines released until the PC first writes
+  uint8_t data_ = 3;            // both lines released until the PC first writes
   uint64_t accesses_ = 0;
 };

@@ -94,7 +94,8 @@ uint8_t Ti92Link::Receive(bool lineAHigh, bool lineBHigh) {
     case Listen::kReady: {
       if (bothHigh) {
         // Inside a byte the PC has to go on with the next bit in time.
-        if (rxBits_ > 0 && options_.transitionTimeout > 0 && ++rxWaited_ > options_.transitionTimeout) {
+        if (rxBits_ > 0 && options_.transitionTimeout > 0 &&
+            ++rxWaited_ > options_.transitionTimeout) {
           ++timeOuts_;
           DropPartialByte();
         }

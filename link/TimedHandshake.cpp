@@ -62,7 +62,8 @@ bool SendByte(int value, std::chrono::milliseconds transitionTimeout) {
     // the calculator answers on the line not held.
     const int answer = one ? kLineA : kLineB;
     WritePort(DataPort, one ? 2 : 1);
-    const bool answered = WaitFor([answer](int s) { return !LineHigh(s, answer); }, transitionTimeout);
+    const bool answered =
+        WaitFor([answer](int s) { return !LineHigh(s, answer); }, transitionTimeout);
     WritePort(DataPort, 3);
     if (!answered) return false;
     if (!WaitFor([answer](int s) { return LineHigh(s, answer); }, transitionTimeout)) return false;
@@ -88,7 +89,8 @@ int ReceiveByteWithin(std::chrono::milliseconds firstBitWait,
     byte = (byte >> 1) | (one ? 0x80 : 0);
     const int held = one ? kLineB : kLineA;
     WritePort(DataPort, one ? 1 : 2);
-    const bool released = WaitFor([held](int status) { return LineHigh(status, held); }, transitionTimeout);
+    const bool released =
+        WaitFor([held](int status) { return LineHigh(status, held); }, transitionTimeout);
     WritePort(DataPort, 3);
     if (!released) return -1;
     for (int i = 0; i < 3; ++i) ReadPort(StatusPort);  // settling delay, as ReceiveByte

@@ -93,13 +93,14 @@ Packet ReceiveDataPacket(ByteLink& link, std::chrono::milliseconds answerWait, L
     return Packet::kFailed;
   }
   return (sum & 0xFFFF) == static_cast<unsigned>(low | high << 8) ? Packet::kGood
-                                                                   : Packet::kBadChecksum;
+                                                                  : Packet::kBadChecksum;
 }
 
 std::string Exchange(ByteLink& link, LayerBuffer& layers, std::chrono::milliseconds answerWait) {
   if (!SendPacket(link, kScreenCommand)) return "the calculator did not take the screen request";
   Header header;
-  if (!ReceiveHeader(link, answerWait, header)) return "the calculator did not answer the screen request";
+  if (!ReceiveHeader(link, answerWait, header))
+    return "the calculator did not answer the screen request";
   if (!Is(header, kAcknowledge, 0))
     return "the calculator answered the screen request with " + Hex(header);
 
@@ -109,12 +110,14 @@ std::string Exchange(ByteLink& link, LayerBuffer& layers, std::chrono::milliseco
       case Packet::kFailed:
         return error;
       case Packet::kGood:
-        if (!SendPacket(link, kAcknowledge)) return "the calculator did not take the acknowledgement";
+        if (!SendPacket(link, kAcknowledge))
+          return "the calculator did not take the acknowledgement";
         return {};
       case Packet::kBadChecksum:
         if (tries >= kScreenTries)
           return "the screen arrived with a bad checksum " + std::to_string(tries) + " times";
-        if (!SendPacket(link, kChecksumError)) return "the calculator did not take the resend request";
+        if (!SendPacket(link, kChecksumError))
+          return "the calculator did not take the resend request";
         break;
     }
   }
@@ -122,7 +125,8 @@ std::string Exchange(ByteLink& link, LayerBuffer& layers, std::chrono::milliseco
 
 }  // namespace
 
-std::string ReceiveScreen(ByteLink& link, LayerBuffer& layers, std::chrono::milliseconds answerWait) {
+std::string ReceiveScreen(ByteLink& link, LayerBuffer& layers,
+                          std::chrono::milliseconds answerWait) {
   std::string error = Exchange(link, layers, answerWait);
   if (!error.empty()) {
     for (int drained = 0; drained < kMaxDrain && link.Receive(kQuiet) >= 0; ++drained) {
@@ -137,7 +141,8 @@ bool RequestScreen(ByteLink& link, Picture& picture, std::string& error,
   error = ReceiveScreen(link, *layers, answerWait);
   if (!error.empty()) return false;
   picture.Fill(kWhite);
-  RenderLayers([&picture](int x, int y, uint32_t colour) { picture.At(x, y) = colour; }, 1, *layers);
+  RenderLayers([&picture](int x, int y, uint32_t colour) { picture.At(x, y) = colour; }, 1,
+               *layers);
   return true;
 }
 
@@ -150,7 +155,8 @@ std::string ShowRequestedScreen(PictureView& view, ByteLink& link,
   const std::string error = ReceiveScreen(link, *layers, answerWait);
   if (error.empty()) {
     view.ClearPicture();
-    RenderLayers([&view](int x, int y, uint32_t colour) { view.SetPixel(x, y, colour); }, 1, *layers);
+    RenderLayers([&view](int x, int y, uint32_t colour) { view.SetPixel(x, y, colour); }, 1,
+                 *layers);
     view.SetStatusText(view.StatusText() + kDoneSuffix);
   } else {
     view.SetStatusText(kErrorText);

@@ -53,7 +53,8 @@ Bytes TestScreen() {
 Bytes DataPacket(const Bytes& screen, int checksumError = 0) {
   int sum = checksumError;
   for (uint8_t byte : screen) sum += byte;
-  return Bytes{0x89, 0x15, 0x00, 0x0F} + screen + Bytes{uint8_t(sum & 0xFF), uint8_t((sum >> 8) & 0xFF)};
+  return Bytes{0x89, 0x15, 0x00, 0x0F} + screen +
+         Bytes{uint8_t(sum & 0xFF), uint8_t((sum >> 8) & 0xFF)};
 }
 
 TEST(ScreenRequest, ExchangeWithAScriptedCalculator) {
@@ -69,24 +70,25 @@ TEST(ScreenRequest, ExchangeWithAScriptedCalculator) {
   };
   const Case cases[] = {
       {"a good screen", kCalculatorAck + good, INT_MAX, kRequest + kPcAck, nullptr},
-      {"a bad checksum, then good", kCalculatorAck + bad + good, INT_MAX, kRequest + kResend + kPcAck,
-       nullptr},
+      {"a bad checksum, then good", kCalculatorAck + bad + good, INT_MAX,
+       kRequest + kResend + kPcAck, nullptr},
       {"good on the last try", kCalculatorAck + bad + bad + good, INT_MAX,
        kRequest + kResend + kResend + kPcAck, nullptr},
-      {"bad every time", kCalculatorAck + bad + bad + bad + good, INT_MAX, kRequest + kResend + kResend,
-       "bad checksum 3 times"},
+      {"bad every time", kCalculatorAck + bad + bad + bad + good, INT_MAX,
+       kRequest + kResend + kResend, "bad checksum 3 times"},
       {"silence", {}, INT_MAX, kRequest, "did not answer"},
       {"another command", Bytes{0x89, 0x36, 0x00, 0x01, 0x23}, INT_MAX, kRequest, "89 36 00 01"},
       {"another machine", Bytes{0x88, 0x56, 0x00, 0x00} + good, INT_MAX, kRequest, "88 56 00 00"},
-      {"silence after the acknowledgement", kCalculatorAck, INT_MAX, kRequest, "did not send its screen"},
+      {"silence after the acknowledgement", kCalculatorAck, INT_MAX, kRequest,
+       "did not send its screen"},
       {"an acknowledgement for a screen", kCalculatorAck + kCalculatorAck, INT_MAX, kRequest,
        "89 56 00 00 instead of its screen"},
-      {"a screen of the wrong size", kCalculatorAck + Bytes{0x89, 0x15, 0x00, 0x0E} + screen, INT_MAX,
-       kRequest, "89 15 00 0E"},
+      {"a screen of the wrong size", kCalculatorAck + Bytes{0x89, 0x15, 0x00, 0x0E} + screen,
+       INT_MAX, kRequest, "89 15 00 0E"},
       {"cut short in the screen", kCalculatorAck + Prefix(good, 4 + 1000), INT_MAX, kRequest,
        "after 1000 of 3840"},
-      {"cut short in the checksum", kCalculatorAck + Prefix(good, good.size() - 1), INT_MAX, kRequest,
-       "checksum did not arrive"},
+      {"cut short in the checksum", kCalculatorAck + Prefix(good, good.size() - 1), INT_MAX,
+       kRequest, "checksum did not arrive"},
       {"request not taken", kCalculatorAck + good, 0, {}, "did not take the screen request"},
       {"request taken in part", kCalculatorAck + good, 2, Prefix(kRequest, 2),
        "did not take the screen request"},

@@ -21,13 +21,14 @@ Bytes Feed(ScreenResponder& responder, const Bytes& bytes) {
 TEST(ScreenResponder, AnswersARequestWithAnAcknowledgementAndItsScreen) {
   Picture picture;
   picture.At(0, 0) = 0x000000;
-  picture.At(9, 0) = 0x303030;  // dark enough for black
+  picture.At(9, 0) = 0x303030;      // dark enough for black
   picture.At(239, 127) = 0xC0C0C0;  // light enough for white
   ScreenResponder responder;
   responder.SetScreen(picture);
   const Bytes answer = Feed(responder, kRequest);
   ASSERT_EQ(answer.size(), 4u + 4 + kLayerBytes + 2);
-  EXPECT_EQ(Bytes(answer.begin(), answer.begin() + 8), (Bytes{0x89, 0x56, 0, 0, 0x89, 0x15, 0x00, 0x0F}));
+  EXPECT_EQ(Bytes(answer.begin(), answer.begin() + 8),
+            (Bytes{0x89, 0x56, 0, 0, 0x89, 0x15, 0x00, 0x0F}));
   const Bytes screen(answer.begin() + 8, answer.end() - 2);
   EXPECT_EQ(screen, EncodeLayers(picture, 1));
   EXPECT_EQ(screen[0], 0x80);
@@ -44,8 +45,7 @@ TEST(ScreenResponder, ResendsOnlyAfterAChecksumErrorForItsDataPacket) {
   };
   const Case cases[] = {
       {"acknowledged", kRequest + kPcAck, 1, 1},
-      {"checksum error, resend, acknowledged",
-       kRequest + kResend + kPcAck, 2, 1},
+      {"checksum error, resend, acknowledged", kRequest + kResend + kPcAck, 2, 1},
       {"checksum error with no screen sent", kResend, 0, 0},
       {"acknowledgement with no screen sent", kPcAck, 0, 0},
       {"a packet for another machine", Bytes{0x08, 0x6D, 0, 0}, 0, 0},
@@ -93,7 +93,8 @@ int PcSendsBit(Ti92Link& device, bool one, int limit = 100) {
 }
 
 void PcSendsByte(Ti92Link& device, uint8_t byte) {
-  for (int bit = 0; bit < 8; ++bit) ASSERT_GE(PcSendsBit(device, (byte >> bit) & 1), 0) << "bit " << bit;
+  for (int bit = 0; bit < 8; ++bit)
+    ASSERT_GE(PcSendsBit(device, (byte >> bit) & 1), 0) << "bit " << bit;
 }
 
 TEST(Ti92Link, ListensOnlyFromIdleLines) {

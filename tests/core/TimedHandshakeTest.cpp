@@ -118,7 +118,8 @@ TEST_F(TimedHandshakeTest, ReceivesAsReceiveByteDoes) {
   for (uint8_t expected : bytes) EXPECT_EQ(ReceiveByteWithin(kShortBound), expected);
   const std::vector<uint16_t> writes = recorder.DataWrites();
   ASSERT_EQ(writes.size(), 4u * 16);
-  EXPECT_EQ(std::vector<uint16_t>(writes.begin(), writes.begin() + 16), (std::vector<uint16_t>{1, 3, 2, 3, 2, 3, 2, 3, 2, 3, 2, 3, 1, 3, 2, 3}));
+  EXPECT_EQ(std::vector<uint16_t>(writes.begin(), writes.begin() + 16),
+            (std::vector<uint16_t>{1, 3, 2, 3, 2, 3, 2, 3, 2, 3, 2, 3, 1, 3, 2, 3}));
   ExpectOnlyTheChosenPair(recorder);
   EXPECT_FALSE(model.Device().Busy());
 }
