@@ -16,6 +16,8 @@ void Ti92Link::Send(std::vector<uint8_t> bytes, std::vector<BitFault> faults) {
   bitsDone_ = 0;
   held_ = 0;
   phase_ = Phase::kIdle;
+  DropPartialByte();
+  listen_ = Listen::kDeaf;
   if (!bytes_.empty()) StartBit();
 }
 
@@ -24,6 +26,24 @@ void Ti92Link::Abort() {
   faults_.clear();
   held_ = 0;
   phase_ = Phase::kIdle;
+  DropPartialByte();
+  listen_ = Listen::kDeaf;
+}
+
+void Ti92Link::SetAnswerFaults(std::vector<AnswerFault> faults) {
+  answerFaults_ = std::move(faults);
+  bitsAnswered_ = 0;
+}
+
+void Ti92Link::DropPartialByte() {
+  rxBits_ = 0;
+  rxByte_ = 0;
+}
+
+const AnswerFault* Ti92Link::FaultForBit() const {
+  for (const AnswerFault& fault : answerFaults_)
+    if (fault.bit == bitsAnswered_) return &fault;
+  return nullptr;
 }
 
 void Ti92Link::StartBit() {
@@ -59,8 +79,67 @@ bool Ti92Link::Settled(bool ready) {
   return true;
 }
 
+uint8_t Ti92Link::Receive(bool lineAHigh, bool lineBHigh) {
+  const bool bothHigh = lineAHigh && lineBHigh;
+  switch (listen_) {
+    case Listen::kDeaf:
+      // A line still low from before (the PC's answer to a transfer that was
+      // given up, say) is no bit: listen only from idle lines on.
+      if (bothHigh) {
+        listen_ = Listen::kReady;
+        delayLeft_ = options_.responseDelay;
+        rxWaited_ = 0;
+      }
+      break;
+    case Listen::kReady: {
+      if (bothHigh) {
+        // Inside a byte the PC has to go on with the next bit in time.
+        if (rxBits_ > 0 && options_.transitionTimeout > 0 &&
+            ++rxWaited_ > options_.transitionTimeout) {
+          ++timeOuts_;
+          DropPartialByte();
+        }
+        break;
+      }
+      if (!lineAHigh && !lineBHigh) break;  // the PC never holds both: no bit
+      const AnswerFault* fault = FaultForBit();
+      if ((fault && fault->silent) || !Settled(true)) break;
+      rxOne_ = !lineBHigh;  // line B low: a 1
+      held_ = rxOne_ ? kHoldA : kHoldB;
+      listen_ = Listen::kAnswering;
+      rxWaited_ = 0;
+      break;
+    }
+    case Listen::kAnswering: {
+      const AnswerFault* fault = FaultForBit();
+      if (fault && fault->keepAnswer) break;
+      if (options_.transitionTimeout > 0 && ++rxWaited_ > options_.transitionTimeout) {
+        ++timeOuts_;
+        held_ = 0;
+        DropPartialByte();
+        listen_ = Listen::kDeaf;
+        break;
+      }
+      if (!Settled(rxOne_ ? lineBHigh : lineAHigh)) break;  // the PC's line let go?
+      held_ = 0;
+      rxByte_ = static_cast<uint8_t>((rxByte_ >> 1) | (rxOne_ ? 0x80 : 0));
+      ++bitsAnswered_;
+      if (++rxBits_ == 8) {
+        received_.push_back(rxByte_);
+        ++bytesReceived_;
+        DropPartialByte();
+      }
+      // The PC's line is up again, so the next line to go low is its next bit.
+      listen_ = Listen::kReady;
+      rxWaited_ = 0;
+      break;
+    }
+  }
+  return held_;
+}
+
 uint8_t Ti92Link::Step(bool lineAHigh, bool lineBHigh) {
-  if (phase_ == Phase::kIdle) return held_;
+  if (phase_ == Phase::kIdle) return Receive(lineAHigh, lineBHigh);
   const bool one = (bytes_[bitsDone_ / 8] >> (bitsDone_ % 8)) & 1;
 
   if (phase_ != Phase::kStall && options_.transitionTimeout > 0 &&
