@@ -213,6 +213,18 @@ TEST_F(SettingsFileTest, OddContentIsReadAsTextAndKept) {
   EXPECT_EQ(ReadAll(SettingsPath()), longLine + "\n[Settings]\nLPT=1\n");
 }
 
+TEST_F(SettingsFileTest, LargeFileIsReadAndRewrittenLikeAnyOther) {
+  // Two mebibytes of other sections around ours, none of it to be lost.
+  std::string before = "[Notes]\n";
+  while (before.size() < (std::size_t{1} << 20)) before += "line=" + std::to_string(before.size()) + "\n";
+  const std::string after = "[More]\n" + std::string(std::size_t{1} << 20, 'm') + "\n";
+  WriteSettings(before + "[Settings]\nLPT=2\n" + after);
+  EXPECT_EQ(LoadPortNumber(), 2);
+  EXPECT_EQ(SavePortNumber(1), "");
+  EXPECT_EQ(ReadAll(SettingsPath()), before + "[Settings]\nLPT=1\n" + after);
+  EXPECT_EQ(LoadPortNumber(), 1);
+}
+
 struct UnusableCase {
   const char* what;
   std::function<void(const fs::path& settings)> make;
@@ -224,11 +236,6 @@ TEST_F(SettingsFileTest, UnusableFileReadsOneAndIsNeverReplaced) {
        [](const fs::path& settings) {
          fs::create_directories(settings);
          WriteAll(settings / "keep", "[Settings]\nLPT=2\n");
-       }},
-      {"far too big",
-       [](const fs::path& settings) {
-         WriteAll(settings, "[Settings]\nLPT=2\n");
-         fs::resize_file(settings, std::uintmax_t{8} << 20);
        }},
       {"a FIFO", [](const fs::path& settings) { ASSERT_EQ(::mkfifo(settings.c_str(), 0644), 0); }},
       {"a loop of links",
