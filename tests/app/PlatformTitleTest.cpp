@@ -19,6 +19,7 @@
 #include "VirtualDisplay.h"
 #include "WindowTest.h"
 #include "app/ApplicationSetup.h"
+#include "app/ErrorDisplay.h"
 
 namespace {
 
@@ -79,6 +80,17 @@ TEST_F(PlatformTitleTest, EveryWindowShowsItsOwnTitleOnly) {
   EXPECT_EQ(dialogTitle, "Save Screenshot");
   EXPECT_EQ(questionTitle, "Save Screenshot");
   EXPECT_TRUE(errors.isEmpty());
+
+  // The standard error display is captioned with the application title.
+  std::string errorTitle;
+  WhenShown box([] { return qobject_cast<QMessageBox*>(QApplication::activeModalWidget()); },
+                [&](QWidget* widget) {
+                  errorTitle = XTitle(widget);
+                  static_cast<QMessageBox*>(widget)->button(QMessageBox::Ok)->click();
+                });
+  ShowStandardError(form.get(), QStringLiteral("Stream write error"));
+  ASSERT_TRUE(box.Answered());
+  EXPECT_EQ(errorTitle, "Lumigrab");
 }
 
 }  // namespace
