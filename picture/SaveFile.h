@@ -30,8 +30,10 @@ struct SaveResult {
 //   user has (its owner, group, mode, its other hard links, an access control
 //   list) and the folder allows it; otherwise it is rewritten in place;
 // - a new file gets mode 0666 less the umask;
-// - no temporary file outlives the call, even when SIGINT or SIGTERM ends the
-//   process, and none has a name until the moment before the final rename.
+// - no temporary file outlives the call, even when SIGHUP, SIGINT, SIGQUIT or
+//   SIGTERM ends the process: it has no name until the moment before the
+//   final rename (on file systems without unnamed files it has a short one
+//   from the start), and while it has one those signals remove it first.
 SaveResult SaveFile(const std::string& path, const std::vector<uint8_t>& bytes);
 
 // The same, with the outcome as text: empty on success, otherwise

@@ -1,6 +1,8 @@
 // The window titles as the X11 desktop shows them, set up as the program sets
 // itself up: Qt may decorate a title on the way to the window system, which a
 // test on the offscreen platform cannot see. Runs its own Xvfb.
+#include <string>
+
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QFileDialog>
@@ -98,7 +100,11 @@ TEST_F(PlatformTitleTest, EveryWindowShowsItsOwnTitleOnly) {
 int main(int argc, char** argv) {
   VirtualDisplay xvfb;
   const QString server = QStandardPaths::findExecutable(QStringLiteral("Xvfb"));
-  if (server.isEmpty()) {
+  bool listOnly = false;
+  for (int i = 1; i < argc; ++i) listOnly = listOnly || std::string(argv[i]) == "--gtest_list_tests";
+  if (listOnly) {
+    gNoDisplay = "only listing the tests";
+  } else if (server.isEmpty()) {
     gNoDisplay = "Xvfb is not installed";
   } else if (QStandardPaths::findExecutable(QStringLiteral("xprop")).isEmpty()) {
     gNoDisplay = "xprop (x11-utils) is not installed";
