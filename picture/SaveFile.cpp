@@ -137,8 +137,8 @@ struct TemporaryFile {
   std::string name;  // empty while unnamed
   std::optional<PendingFileGuard> guard;
 
-  bool Open(const std::string& folder, bool replacing) {
-    if (CanNameUnnamedFiles()) {
+  bool Open(const std::string& folder, bool replacing, TemporaryKind kind) {
+    if (kind == TemporaryKind::kUnnamedWherePossible && CanNameUnnamedFiles()) {
       fd.Reset(::open(folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666));
       if (fd.Get() >= 0) return true;
     }
@@ -194,10 +194,10 @@ struct TemporaryFile {
 // file being replaced, or nullptr when there is none. kInPlace: the folder or
 // the file does not allow it, and nothing has been changed.
 Outcome ReplaceThroughTemporary(const std::string& target, const struct stat* old,
-                                const std::vector<uint8_t>& bytes) {
+                                const std::vector<uint8_t>& bytes, TemporaryKind kind) {
   const std::string folder = FolderOf(target);
   TemporaryFile temporary;
-  if (!temporary.Open(folder, old != nullptr)) return {};
+  if (!temporary.Open(folder, old != nullptr, kind)) return {};
   const int fd = temporary.fd.Get();
 
   if (old != nullptr) {
@@ -256,7 +256,8 @@ SaveResult OpenAndRewrite(const std::string& target, int flags, const std::vecto
 
 }  // namespace
 
-SaveResult SaveFile(const std::string& path, const std::vector<uint8_t>& bytes) {
+SaveResult SaveFile(const std::string& path, const std::vector<uint8_t>& bytes,
+                    TemporaryKind kind) {
   std::string target = path;
   if (int error = 0; !FollowLinks(target, error)) return Failed(SaveFailure::kCannotCreate, error);
 
@@ -264,7 +265,7 @@ SaveResult SaveFile(const std::string& path, const std::vector<uint8_t>& bytes) 
     struct stat old {};
     if (::stat(target.c_str(), &old) != 0) {
       if (errno != ENOENT) return Failed(SaveFailure::kCannotCreate, errno);
-      const Outcome outcome = ReplaceThroughTemporary(target, nullptr, bytes);
+      const Outcome outcome = ReplaceThroughTemporary(target, nullptr, bytes, kind);
       if (outcome.route == Route::kDone) return outcome.result;
       if (outcome.route == Route::kAgain) continue;
       return OpenAndRewrite(target, O_CREAT, bytes);
@@ -279,7 +280,7 @@ SaveResult SaveFile(const std::string& path, const std::vector<uint8_t>& bytes) 
     if (file.Get() < 0) return Failed(SaveFailure::kCannotCreate, errno);
     // Other hard links would keep the old content under their names.
     if (old.st_nlink == 1 && !HasAccessControlList(file.Get())) {
-      const Outcome outcome = ReplaceThroughTemporary(target, &old, bytes);
+      const Outcome outcome = ReplaceThroughTemporary(target, &old, bytes, kind);
       if (outcome.route == Route::kDone) return outcome.result;
       if (outcome.route == Route::kAgain) continue;
     }

@@ -34,7 +34,12 @@ struct SaveResult {
 //   SIGTERM ends the process: it has no name until the moment before the
 //   final rename (on file systems without unnamed files it has a short one
 //   from the start), and while it has one those signals remove it first.
-SaveResult SaveFile(const std::string& path, const std::vector<uint8_t>& bytes);
+//
+// kNamedTemporary takes the way used on file systems without unnamed files
+// even where they exist, so that tests can try it.
+enum class TemporaryKind { kUnnamedWherePossible, kNamedTemporary };
+SaveResult SaveFile(const std::string& path, const std::vector<uint8_t>& bytes,
+                    TemporaryKind kind = TemporaryKind::kUnnamedWherePossible);
 
 // The same, with the outcome as text: empty on success, otherwise
 // "cannot create file PATH: REASON" or "writing PATH failed: REASON".

@@ -49,18 +49,24 @@ std::set<std::string> AllNames(const TempFolder& folder) {
   return names;
 }
 
+// Both ways to a temporary file: unnamed (the usual one) and named.
+constexpr std::pair<TemporaryKind, const char*> kTemporaryKinds[] = {
+    {TemporaryKind::kUnnamedWherePossible, "unnamed temporary"},
+    {TemporaryKind::kNamedTemporary, "named temporary"}};
+
 TEST(SaveFile, WritesANewFileUnderAnyNameTheFolderAccepts) {
   TempFolder folder;
   const std::vector<uint8_t> bytes = {'B', 'M', 0, 1, 2, 255};
   // The longest names leave no room for a suffix: a temporary name must not
   // be built from them.
+  for (const auto& [kind, kindName] : kTemporaryKinds)
   for (const std::string& name : {std::string("a.bmp"), std::string(254, 'n'), std::string(255, 'm')}) {
-    SCOPED_TRACE(name.size());
-    EXPECT_EQ(WriteFileAtomically(folder / name, bytes), "");
+    SCOPED_TRACE(std::to_string(name.size()) + " characters, " + kindName);
+    EXPECT_EQ(Text(SaveFile(folder / name, bytes, kind)), "ok");
     EXPECT_EQ(ReadBytes(folder / name), bytes);
     EXPECT_EQ(StatOf(folder / name).st_mode & 07777, 0644u);  // 0666 less the tests' umask
     // ...and replaced under it, too.
-    EXPECT_EQ(WriteFileAtomically(folder / name, {7}), "");
+    EXPECT_EQ(Text(SaveFile(folder / name, {7}, kind)), "ok");
     EXPECT_EQ(ReadBytes(folder / name), std::vector<uint8_t>{7});
     EXPECT_EQ(folder.Names(), std::vector<std::string>{name});
     fs::remove(folder / name);
@@ -170,8 +176,9 @@ TEST(SaveFile, AnOrdinaryUserWritesWhatAPlainWriteWouldAndNothingElse) {
        "cannot create: Permission denied", true},
       {"new file", true, std::nullopt, Owner::kUser, "ok", false},
   };
+  for (const auto& [kind, kindName] : kTemporaryKinds)
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.what);
+    SCOPED_TRACE(std::string(c.what) + ", " + kindName);
     TempFolder folder;
     const std::string path = folder / "shot.bmp";
     ASSERT_EQ(::chown(folder.Path().c_str(), c.folderWritable ? kOrdinaryUid : 0, 0), 0);
@@ -185,7 +192,7 @@ TEST(SaveFile, AnOrdinaryUserWritesWhatAPlainWriteWouldAndNothingElse) {
     }
 
     const std::optional<std::string> outcome =
-        RunAsOrdinaryUser([&] { return Text(SaveFile(path, {'n', 'e', 'w'})); });
+        RunAsOrdinaryUser([&] { return Text(SaveFile(path, {'n', 'e', 'w'}, kind)); });
     ASSERT_TRUE(outcome.has_value()) << "the child could not become nobody";
     EXPECT_EQ(*outcome, c.expected);
 
@@ -249,15 +256,16 @@ TEST(SaveFile, AKilledSaveLeavesOneWholeFileAndNothingElse) {
   const std::string path = folder / "shot.bmp";
   const std::vector<uint8_t> versions[] = {std::vector<uint8_t>(4 << 20, 'a'),
                                            std::vector<uint8_t>(3 << 20, 'b')};
+  for (const auto& [kind, kindName] : kTemporaryKinds)
   for (int signal : {SIGINT, SIGTERM}) {
-    SCOPED_TRACE(signal);
+    SCOPED_TRACE(std::string(kindName) + ", signal " + std::to_string(signal));
     int saved[2];
     ASSERT_EQ(::pipe(saved), 0);
     const pid_t child = ::fork();
     if (child == 0) {
       ::close(saved[0]);
       for (int round = 0;; ++round) {
-        if (!SaveFile(path, versions[round % 2]).Ok()) ::_exit(1);
+        if (!SaveFile(path, versions[round % 2], kind).Ok()) ::_exit(1);
         if (::write(saved[1], "s", 1) != 1) ::_exit(1);
       }
     }
