@@ -1,50 +1,22 @@
 #include "picture/SaveFile.h"
 
 #include <fcntl.h>
-#include <sys/random.h>
 #include <sys/stat.h>
 #include <sys/xattr.h>
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstdio>
 #include <cstring>
-#include <optional>
 
-#include "picture/PendingFile.h"
+#include "picture/FileDescriptor.h"
+#include "picture/TemporaryFile.h"
 
 namespace {
 
 // Symbolic links followed before giving up on a loop, as the kernel does.
 constexpr int kMaxLinkHops = 40;
-// Temporary names tried before giving up on ones taken by others.
-constexpr int kNameAttempts = 100;
 // Rounds of looking at the target again when it appears while we write.
 constexpr int kRounds = 3;
-
-// Owns one open file descriptor.
-class FileDescriptor {
- public:
-  explicit FileDescriptor(int fd = -1) : fd_(fd) {}
-  ~FileDescriptor() { Reset(); }
-  FileDescriptor(const FileDescriptor&) = delete;
-  FileDescriptor& operator=(const FileDescriptor&) = delete;
-
-  int Get() const { return fd_; }
-  void Reset(int fd = -1) {
-    if (fd_ >= 0) ::close(fd_);
-    fd_ = fd;
-  }
-  // Closes now; false (errno set) when the system reports a late write error.
-  bool Close() {
-    const int fd = fd_;
-    fd_ = -1;
-    return ::close(fd) == 0;
-  }
-
- private:
-  int fd_;
-};
 
 SaveResult Failed(SaveFailure failure, int error) { return {failure, error}; }
 
@@ -92,32 +64,6 @@ bool FollowLinks(std::string& path, int& error) {
   return false;
 }
 
-std::string FolderOf(const std::string& path) {
-  const std::size_t slash = path.rfind('/');
-  if (slash == std::string::npos) return ".";
-  return slash == 0 ? "/" : path.substr(0, slash);
-}
-
-// A short name of our own beside path: short, so that any name the folder
-// accepts for the target still leaves room for it.
-std::string TemporaryNameIn(const std::string& folder) {
-  uint64_t random = 0;
-  if (::getrandom(&random, sizeof random, 0) != sizeof random) {
-    static unsigned counter = 0;
-    random = (static_cast<uint64_t>(::getpid()) << 20) ^ ++counter;
-  }
-  char name[32];
-  std::snprintf(name, sizeof name, ".lumigrab-%012llx",
-                static_cast<unsigned long long>(random & 0xFFFFFFFFFFFFull));
-  return folder + "/" + name;
-}
-
-// Unnamed files can be given a name through /proc/self/fd without privileges.
-bool CanNameUnnamedFiles() {
-  static const bool usable = ::access("/proc/self/fd", X_OK) == 0;
-  return usable;
-}
-
 // A rename would drop an access control list, so a file with one is rewritten in place.
 bool HasAccessControlList(int fd) {
   return ::fgetxattr(fd, "system.posix_acl_access", nullptr, 0) >= 0;
@@ -128,66 +74,6 @@ enum class Route { kDone, kInPlace, kAgain };
 struct Outcome {
   Route route = Route::kInPlace;
   SaveResult result;
-};
-
-// A file in folder that nobody else can reach yet: unnamed where the file
-// system allows it, else under a short name that an interruption removes.
-struct TemporaryFile {
-  FileDescriptor fd;
-  std::string name;  // empty while unnamed
-  std::optional<PendingFileGuard> guard;
-
-  bool Open(const std::string& folder, bool replacing, TemporaryKind kind) {
-    if (kind == TemporaryKind::kUnnamedWherePossible && CanNameUnnamedFiles()) {
-      fd.Reset(::open(folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666));
-      if (fd.Get() >= 0) return true;
-    }
-    // A replacement is opened for us alone; its mode is set from the old file.
-    const mode_t mode = replacing ? 0600 : 0666;
-    for (int attempt = 0; attempt < kNameAttempts; ++attempt) {
-      name = TemporaryNameIn(folder);
-      guard.emplace(name);
-      fd.Reset(::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode));
-      if (fd.Get() >= 0) return true;
-      const int error = errno;
-      guard.reset();
-      name.clear();
-      if (error != EEXIST) return false;
-    }
-    return false;
-  }
-
-  // Gives an unnamed file a name (exactly target when exclusive, for a new
-  // file); false with errno set when that fails.
-  bool Name(const std::string& folder, const std::string& target, bool exclusive) {
-    if (!name.empty()) return true;
-    const std::string self = "/proc/self/fd/" + std::to_string(fd.Get());
-    if (exclusive) {
-      return ::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, target.c_str(), AT_SYMLINK_FOLLOW) == 0;
-    }
-    for (int attempt = 0; attempt < kNameAttempts; ++attempt) {
-      std::string candidate = TemporaryNameIn(folder);
-      guard.emplace(candidate);
-      if (::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, candidate.c_str(), AT_SYMLINK_FOLLOW) == 0) {
-        name = std::move(candidate);
-        return true;
-      }
-      const int error = errno;
-      guard.reset();
-      if (error != EEXIST) {
-        errno = error;
-        return false;
-      }
-    }
-    errno = EEXIST;
-    return false;
-  }
-
-  void Discard() {
-    if (!name.empty()) ::unlink(name.c_str());
-    name.clear();
-    guard.reset();
-  }
 };
 
 // Puts bytes at target through a temporary file and a rename. old is the

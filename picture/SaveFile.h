@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "picture/TemporaryFile.h"
+
 enum class SaveFailure {
   kNone,
   kCannotCreate,  // the file could not be opened or created (or put in place)
@@ -37,7 +39,6 @@ struct SaveResult {
 //
 // kNamedTemporary takes the way used on file systems without unnamed files
 // even where they exist, so that tests can try it.
-enum class TemporaryKind { kUnnamedWherePossible, kNamedTemporary };
 SaveResult SaveFile(const std::string& path, const std::vector<uint8_t>& bytes,
                     TemporaryKind kind = TemporaryKind::kUnnamedWherePossible);
 
