@@ -13,6 +13,7 @@
 
 #include "app/IniInteger.h"
 #include "app/IniText.h"
+#include "picture/FileDescriptor.h"
 #include "picture/SaveFile.h"
 
 namespace fs = std::filesystem;
@@ -22,22 +23,6 @@ namespace {
 constexpr std::string_view kFileName = "Lumigrab.ini";
 constexpr std::string_view kSection = "Settings";
 constexpr std::string_view kKey = "LPT";
-
-// Owns one open file descriptor.
-class FileDescriptor {
- public:
-  explicit FileDescriptor(int fd) : fd_(fd) {}
-  ~FileDescriptor() {
-    if (fd_ >= 0) ::close(fd_);
-  }
-  FileDescriptor(const FileDescriptor&) = delete;
-  FileDescriptor& operator=(const FileDescriptor&) = delete;
-
-  int Get() const { return fd_; }
-
- private:
-  int fd_;
-};
 
 enum class FileState { kRead, kMissing, kUnreadable };
 

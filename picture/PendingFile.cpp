@@ -4,7 +4,6 @@
 #include <signal.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <cstring>
 #include <iterator>
 #include <mutex>
@@ -44,9 +43,13 @@ void RemovePendingAndGoOn(int signal) {
 
 PendingFileGuard::PendingFileGuard(const std::string& path) {
   GuardMutex().lock();
-  const std::size_t length = std::min(path.size(), sizeof gPendingPath - 1);
-  std::memcpy(gPendingPath, path.data(), length);
-  gPendingPath[length] = '\0';
+  // A name too long for the handler's copy is not guarded at all: a cut-off
+  // copy could name some other file.
+  const bool fits = path.size() < sizeof gPendingPath;
+  if (fits) {
+    std::memcpy(gPendingPath, path.data(), path.size());
+    gPendingPath[path.size()] = '\0';
+  }
 
   struct sigaction action {};
   action.sa_handler = RemovePendingAndGoOn;
@@ -59,7 +62,7 @@ PendingFileGuard::PendingFileGuard(const std::string& path) {
         !(gPrevious[i].sa_flags & SA_SIGINFO) && gPrevious[i].sa_handler == SIG_DFL;
     if (isDefault) gInstalled[i] = ::sigaction(kSignals[i], &action, nullptr) == 0;
   }
-  gHasPendingPath = 1;
+  gHasPendingPath = fits ? 1 : 0;
 }
 
 PendingFileGuard::~PendingFileGuard() {

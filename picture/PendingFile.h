@@ -10,6 +10,7 @@
 class PendingFileGuard {
  public:
   // One guard at a time in the process: a second one waits for the first.
+  // A path of PATH_MAX characters or more is not guarded.
   explicit PendingFileGuard(const std::string& path);
   // Forgets the name (it does not remove the file) and puts the signals back.
   ~PendingFileGuard();
