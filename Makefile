@@ -2,23 +2,30 @@
 BUILD      ?= build
 ASAN_BUILD ?= build-asan
 FUZZ_BUILD ?= build-fuzz
+O3_BUILD   ?= build-o3
 JOBS       ?= $(shell nproc)
 FUZZ_SECONDS ?= 60
 
-# What building needs (libpng-dev: PNG output in the core).
-PACKAGES := cmake make g++ pkg-config googletest libgtest-dev libgmock-dev libbenchmark-dev \
-            qt6-base-dev libpng-dev xvfb xauth x11-utils clang libclang-rt-14-dev
+# What the window needs to build and run (make demo), and what the tests,
+# benchmarks and fuzzers need on top of that.
+WINDOW_PACKAGES := cmake make g++ pkg-config qt6-base-dev libpng-dev
+TEST_PACKAGES   := googletest libgtest-dev libgmock-dev libbenchmark-dev \
+                   xvfb xauth x11-utils clang libclang-rt-14-dev
+PACKAGES := $(WINDOW_PACKAGES) $(TEST_PACKAGES)
 # What the package and the checks of the installed tree need on top:
 # dpkg-shlibdeps (dpkg-dev, file) and the validators a distribution uses.
-TEST_PACKAGES := dpkg-dev file lintian desktop-file-utils appstream man-db
+CHECK_PACKAGES := dpkg-dev file lintian desktop-file-utils appstream man-db
 SUDO := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 
-.PHONY: all deps deps-test configure build test test-main test-asan test-fuzz demo bench fuzz \
-        package clean
+# The project's own builds treat every warning as an error.
+CHECKED := -DLUMIGRAB_WERROR=ON
+
+.PHONY: all deps window-deps deps-check configure build test test-main test-asan test-o3 test-fuzz \
+        demo bench fuzz package clean
 
 all: build
 
-# Installs whichever of $(1) are missing.
+# Installs those of the packages given that are missing.
 define install-missing
 	@missing=$$(for p in $(1); do \
 	  dpkg-query -W -f='$${Status}\n' $$p 2>/dev/null | grep -q '^install ok installed' || echo $$p; done); \
@@ -32,28 +39,38 @@ endef
 deps:
 	$(call install-missing,$(PACKAGES))
 
-deps-test: deps
-	$(call install-missing,$(TEST_PACKAGES))
+window-deps:
+	$(call install-missing,$(WINDOW_PACKAGES))
+
+deps-check: deps
+	$(call install-missing,$(CHECK_PACKAGES))
 
 build: deps
-	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo
+	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo $(CHECKED) -DLUMIGRAB_TESTS=ON -DLUMIGRAB_BENCH=ON
 	cmake --build $(BUILD) -j$(JOBS)
 
-test: test-main test-asan test-fuzz
+test: test-main test-asan test-o3 test-fuzz
 
-test-main: build deps-test
+test-main: build deps-check
 	cd $(BUILD) && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j$(JOBS)
 
 # The platform-free core again, under AddressSanitizer and UndefinedBehaviorSanitizer.
 test-asan: deps
-	cmake -S . -B $(ASAN_BUILD) -DCMAKE_BUILD_TYPE=Debug -DLUMIGRAB_SANITIZE=ON -DLUMIGRAB_GUI=OFF
+	cmake -S . -B $(ASAN_BUILD) -DCMAKE_BUILD_TYPE=Debug -DLUMIGRAB_SANITIZE=ON -DLUMIGRAB_GUI=OFF $(CHECKED)
 	cmake --build $(ASAN_BUILD) -j$(JOBS)
 	cd $(ASAN_BUILD) && ctest --output-on-failure -j$(JOBS)
+
+# The core and its tests once more at -O3 (a Release build), where the
+# optimiser finds warnings the other builds never see.
+test-o3: deps
+	cmake -S . -B $(O3_BUILD) -DCMAKE_BUILD_TYPE=Release -DLUMIGRAB_GUI=OFF -DLUMIGRAB_BENCH=OFF $(CHECKED)
+	cmake --build $(O3_BUILD) -j$(JOBS) --target core_tests settings_tests lumigrab-capture
+	cd $(O3_BUILD) && ctest --output-on-failure -j$(JOBS) -L core && ctest --output-on-failure -j$(JOBS) -R "^settings\\."
 
 # The fuzz build: clang, with only the fuzzers and what they need built (the
 # rest of the tree is tested by the two builds above).
 FUZZ_CONFIGURE = CXX=clang++ cmake -S . -B $(FUZZ_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-                 -DLUMIGRAB_FUZZ=ON -DLUMIGRAB_GUI=OFF
+                 -DLUMIGRAB_FUZZ=ON -DLUMIGRAB_GUI=OFF $(CHECKED)
 # Each fuzzer and the folder of its seeds under tests/fuzz/corpus.
 FUZZERS := fuzz_receive_byte:link fuzz_reception_cycle:link fuzz_settings:settings
 
@@ -84,14 +101,18 @@ fuzz: deps
 	done
 
 # The Debian package, in $(BUILD) (lumigrab_<version>_<arch>.deb).
-package: build deps-test
+package: build deps-check
 	cd $(BUILD) && cpack -G DEB
 
-demo: build
+# Only the window and what it links: no tests, benchmarks or fuzzers, and
+# none of their packages.
+demo: window-deps
+	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DLUMIGRAB_TESTS=OFF -DLUMIGRAB_BENCH=OFF
+	cmake --build $(BUILD) -j$(JOBS) --target lumigrab
 	./$(BUILD)/app/lumigrab --demo
 
 bench: build
 	@for b in $(BUILD)/bench/bench_*; do [ -x "$$b" ] && "$$b"; done
 
 clean:
-	rm -rf $(BUILD) $(ASAN_BUILD) $(FUZZ_BUILD)
+	rm -rf $(BUILD) $(ASAN_BUILD) $(O3_BUILD) $(FUZZ_BUILD)

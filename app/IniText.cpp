@@ -119,14 +119,17 @@ std::string SetIniValue(std::string_view text, std::string_view section, std::st
                         std::string_view value) {
   const std::vector<IniLine> lines = SplitLines(text);
   const std::string_view eol = LineEndingOf(text);
-  std::string keyLine = std::string(key) + "=" + std::string(value);
+  // Built by appending: GCC 12 at -O3 mistakes the inlined copies of
+  // operator+ on string temporaries for overlapping ones (-Wrestrict).
+  std::string keyLine;
+  keyLine.reserve(key.size() + 1 + value.size());
+  keyLine.append(key).append(1, '=').append(value);
   std::string result(text);
 
   const std::size_t sectionIndex = FindSection(lines, section);
   if (sectionIndex == lines.size()) {
     if (!result.empty() && result.back() != '\n') result += eol;
-    result += "[" + std::string(section) + "]";
-    result += eol;
+    result.append(1, '[').append(section).append(1, ']').append(eol);
     result += keyLine;
     result += eol;
     return result;

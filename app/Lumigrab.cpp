@@ -5,8 +5,8 @@
 #include <string>
 
 #include <QApplication>
-#include <QIcon>
 
+#include "app/ApplicationSetup.h"
 #include "app/CommandLine.h"
 #include "app/Main.h"
 #include "link/OpenPortBackend.h"
@@ -40,11 +40,7 @@ int main(int argc, char* argv[]) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
 
   QApplication app(argc, argv);
-  QApplication::setApplicationName(QStringLiteral("Lumigrab"));
-  QApplication::setApplicationDisplayName(QStringLiteral("Lumigrab"));
-  QApplication::setApplicationVersion(QStringLiteral(LUMIGRAB_VERSION));
-  QApplication::setDesktopFileName(QStringLiteral("lumigrab"));
-  QApplication::setWindowIcon(QIcon(QStringLiteral(":/lumigrab.xpm")));
+  SetUpApplication();
 
   // Parsed again now that Qt has taken its own options (-platform and the like) out.
   const CommandLine commandLine = ParseCommandLine(QApplication::arguments());

@@ -4,6 +4,7 @@
 #include <QComboBox>
 #include <QFileDialog>
 #include <QFontDatabase>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QStatusBar>
 #include <QStyledItemDelegate>
@@ -134,7 +135,14 @@ void TMainForm::FormClose(QCloseEvent* event) {
 }
 
 void TMainForm::SaveBtnClick() {
-  if (!lastSaveFileName_.isEmpty()) SaveDialog->selectFile(lastSaveFileName_);
+  // Whatever was typed into a cancelled dialog is forgotten: it offers the
+  // name of the last save, or nothing before the first. (selectFile ignores
+  // an empty name, so the name field of Qt's own dialog is cleared directly.)
+  if (!lastSaveFileName_.isEmpty()) {
+    SaveDialog->selectFile(lastSaveFileName_);
+  } else if (auto* name = SaveDialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))) {
+    name->clear();
+  }
   if (SaveDialog->exec() != QDialog::Accepted) return;
   const QStringList chosen = SaveDialog->selectedFiles();
   if (chosen.isEmpty()) return;

@@ -1,6 +1,6 @@
-// Saving the picture as a BMP file. The bytes go to a temporary file beside
-// the target, which replaces the target only once it is complete: a failed
-// save never destroys the file that was there, nor leaves half a picture.
+// Saving the picture as a BMP file, written the way SaveFile writes: through
+// symbolic links, in one rename where that keeps what the user has, in place
+// where it would not, and refused where a plain write would be refused.
 #pragma once
 
 #include <QString>

@@ -8,12 +8,12 @@
 #include <cerrno>
 #include <cstdlib>
 #include <filesystem>
-#include <optional>
 #include <string_view>
 #include <system_error>
 
 #include "app/IniInteger.h"
 #include "app/IniText.h"
+#include "picture/FileDescriptor.h"
 #include "picture/SaveFile.h"
 
 namespace fs = std::filesystem;
@@ -23,29 +23,6 @@ namespace {
 constexpr std::string_view kFileName = "Lumigrab.ini";
 constexpr std::string_view kSection = "Settings";
 constexpr std::string_view kKey = "LPT";
-
-// Far more than a settings file ever needs. A bigger file is not one we wrote:
-// it reads as holding no port number, and it is never rewritten.
-constexpr off_t kMaxFileSize = off_t{1} << 20;
-
-// Symbolic links followed before giving up on a loop, as the kernel does.
-constexpr int kMaxLinkHops = 40;
-
-// Owns one open file descriptor.
-class FileDescriptor {
- public:
-  explicit FileDescriptor(int fd) : fd_(fd) {}
-  ~FileDescriptor() {
-    if (fd_ >= 0) ::close(fd_);
-  }
-  FileDescriptor(const FileDescriptor&) = delete;
-  FileDescriptor& operator=(const FileDescriptor&) = delete;
-
-  int Get() const { return fd_; }
-
- private:
-  int fd_;
-};
 
 enum class FileState { kRead, kMissing, kUnreadable };
 
@@ -76,18 +53,14 @@ FileContent ReadSettings(const fs::path& path) {
 
   content.state = FileState::kUnreadable;
   struct stat info {};
-  if (::fstat(file.Get(), &info) != 0 || !S_ISREG(info.st_mode) || info.st_size > kMaxFileSize) {
-    return content;
-  }
+  if (::fstat(file.Get(), &info) != 0 || !S_ISREG(info.st_mode)) return content;
   char buffer[4096];
   while (true) {
     const ssize_t got = ::read(file.Get(), buffer, sizeof buffer);
     if (got == 0) break;
     if (got < 0 && errno == EINTR) continue;
-    // A file that fails half-way or grows past the limit while read is no better
-    // than one that cannot be opened.
-    if (got < 0 || content.text.size() + static_cast<std::size_t>(got) >
-                       static_cast<std::size_t>(kMaxFileSize)) {
+    // A file that fails half-way is no better than one that cannot be opened.
+    if (got < 0) {
       content.text.clear();
       return content;
     }
@@ -95,21 +68,6 @@ FileContent ReadSettings(const fs::path& path) {
   }
   content.state = FileState::kRead;
   return content;
-}
-
-// The file path finally names, symbolic links followed, so that replacing it
-// changes the file behind a link instead of turning the link into a file. A
-// dangling link gives its (missing) target. nullopt for a loop of links.
-std::optional<fs::path> FollowLinks(fs::path path) {
-  for (int hop = 0; hop < kMaxLinkHops; ++hop) {
-    struct stat info {};
-    if (::lstat(path.c_str(), &info) != 0 || !S_ISLNK(info.st_mode)) return path;
-    std::error_code error;
-    const fs::path target = fs::read_symlink(path, error);
-    if (error) return std::nullopt;
-    path = target.is_absolute() ? target : path.parent_path() / target;
-  }
-  return std::nullopt;
 }
 
 }  // namespace
@@ -138,15 +96,12 @@ std::string SavePortNumber(int number) {
   fs::create_directories(fs::path(path).parent_path(), error);
   if (error) return failure;
 
-  const std::optional<fs::path> target = FollowLinks(path);
-  if (!target) return failure;
-  // Rewriting a file we could not read would throw its content away.
-  const FileContent old = ReadSettings(*target);
+  // Rewriting a file we could not read would throw its content away. (A
+  // symbolic link is read, and later written, through to its target.)
+  const FileContent old = ReadSettings(path);
   if (old.state == FileState::kUnreadable) return failure;
 
   const std::string text = SetIniValue(old.text, kSection, kKey, std::to_string(number));
-  // All at once, through a temporary file: a failed write leaves the old file whole.
-  if (!WriteFileAtomically(target->string(), std::vector<uint8_t>(text.begin(), text.end())).empty())
-    return failure;
+  if (!SaveFile(path, std::vector<uint8_t>(text.begin(), text.end())).Ok()) return failure;
   return {};
 }

@@ -13,7 +13,7 @@ std::string SettingsFilePath();
 int LoadPortNumber();
 
 // Stores number under [Settings] LPT. Returns "" on success, otherwise "Unable to write to <full path>".
-// The new content goes to a temporary file beside the old one and is renamed
-// over it, so a failure leaves the old file as it was. A symbolic link is
-// followed to the file behind it; a file that cannot be read is never replaced.
+// Written the way SaveFile writes (through symbolic links; replaced in one
+// rename where that keeps what the user has, else rewritten in place); a file
+// that cannot be read, or is not a regular file, is never written.
 std::string SavePortNumber(int number);

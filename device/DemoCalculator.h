@@ -1,10 +1,13 @@
 // A virtual calculator behind the port registers for demos: every few seconds
 // it sends the next of its pictures, paced like a real cable (each register
 // access takes about a microsecond, and the calculator takes a few accesses
-// to react), so a transfer takes a visible moment.
+// to react), so a transfer takes a visible moment. Like a real calculator it
+// gives up on a picture when the PC leaves a step of the handshake unanswered
+// for too long, and then sends that picture again.
 #pragma once
 
 #include <chrono>
+#include <functional>
 #include <vector>
 
 #include "device/ModelPortBackend.h"
@@ -17,6 +20,8 @@ struct DemoPicture {
 
 class DemoCalculator : public PortBackend {
  public:
+  using Clock = std::chrono::steady_clock;
+
   struct Options {
     std::chrono::nanoseconds accessTime = std::chrono::microseconds(1);
     std::chrono::milliseconds firstDelay = std::chrono::milliseconds(1000);
@@ -24,6 +29,13 @@ class DemoCalculator : public PortBackend {
     // Steps the calculator takes to react: with one-microsecond accesses a three-layer
     // picture takes about two seconds, as over a real cable.
     int responseDelay = 8;
+    // How long the calculator waits for each answer or release, as the one at
+    // the end of a virtual cable does; 0: forever. A PC that timed out in the
+    // middle of a picture pauses longer than this before it listens again, so
+    // by then the calculator has given up and both ends start afresh.
+    std::chrono::milliseconds transitionTimeout = std::chrono::milliseconds(1500);
+    // Where the time comes from; tests put a clock of their own here.
+    std::function<Clock::time_point()> now = [] { return Clock::now(); };
   };
 
   explicit DemoCalculator(std::vector<DemoPicture> pictures);
@@ -33,9 +45,13 @@ class DemoCalculator : public PortBackend {
   uint16_t Read(uint16_t address) override;
   void Write(uint16_t address, uint16_t value) override;
 
+  // Pictures given up because the PC stopped answering.
+  int TimeOuts() const { return timeOuts_; }
+
  private:
-  using Clock = std::chrono::steady_clock;
-  void BeforeAccess();
+  // Returns the time of the access about to happen.
+  Clock::time_point BeforeAccess();
+  void AfterAccess(Clock::time_point now);
 
   std::vector<DemoPicture> pictures_;
   Options options_;
@@ -43,4 +59,7 @@ class DemoCalculator : public PortBackend {
   Clock::time_point nextSend_;
   bool wasBusy_ = false;
   size_t sent_ = 0;
+  uint8_t held_ = 0;                // the lines held after the last access
+  Clock::time_point lastTransition_;  // when they last changed
+  int timeOuts_ = 0;
 };

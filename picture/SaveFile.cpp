@@ -2,53 +2,190 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
 
+#include "picture/FileDescriptor.h"
+#include "picture/TemporaryFile.h"
+
 namespace {
 
-// Tries this many temporary names before giving up on ones left by others.
-constexpr int kTemporaryNames = 100;
+// Symbolic links followed before giving up on a loop, as the kernel does.
+constexpr int kMaxLinkHops = 40;
+// Rounds of looking at the target again when it appears while we write.
+constexpr int kRounds = 3;
 
-bool WriteAll(int fd, const uint8_t* bytes, size_t size) {
-  while (size > 0) {
-    const ssize_t written = write(fd, bytes, size);
+SaveResult Failed(SaveFailure failure, int error) { return {failure, error}; }
+
+bool WriteAll(int fd, const std::vector<uint8_t>& bytes) {
+  const uint8_t* next = bytes.data();
+  std::size_t left = bytes.size();
+  while (left > 0) {
+    const ssize_t written = ::write(fd, next, left);
     if (written < 0 && errno == EINTR) continue;
-    if (written <= 0) return false;
-    bytes += written;
-    size -= static_cast<size_t>(written);
+    if (written < 0) return false;
+    if (written == 0) {
+      errno = ENOSPC;
+      return false;
+    }
+    next += written;
+    left -= static_cast<std::size_t>(written);
   }
   return true;
 }
 
-std::string Reason(int error) { return std::strerror(error); }
+// Flushes a regular file to disk. File systems that cannot (EINVAL) are
+// taken at their word that nothing is pending.
+bool Flush(int fd) { return ::fsync(fd) == 0 || errno == EINVAL; }
+
+// The path the last component of path finally names, symbolic links followed,
+// so that the file behind a link is written instead of the link being
+// replaced. A dangling link gives its (missing) target.
+bool FollowLinks(std::string& path, int& error) {
+  for (int hop = 0; hop < kMaxLinkHops; ++hop) {
+    struct stat info {};
+    if (::lstat(path.c_str(), &info) != 0 || !S_ISLNK(info.st_mode)) return true;
+    std::string target(static_cast<std::size_t>(info.st_size > 0 ? info.st_size : 255) + 1, '\0');
+    const ssize_t length = ::readlink(path.c_str(), target.data(), target.size());
+    if (length < 0) {
+      error = errno;
+      return false;
+    }
+    target.resize(static_cast<std::size_t>(length));
+    const std::size_t slash = path.rfind('/');
+    path = (target.starts_with('/') || slash == std::string::npos)
+               ? target
+               : path.substr(0, slash + 1) + target;
+  }
+  error = ELOOP;
+  return false;
+}
+
+// A rename would drop an access control list, so a file with one is rewritten in place.
+bool HasAccessControlList(int fd) {
+  return ::fgetxattr(fd, "system.posix_acl_access", nullptr, 0) >= 0;
+}
+
+enum class Route { kDone, kInPlace, kAgain };
+
+struct Outcome {
+  Route route = Route::kInPlace;
+  SaveResult result;
+};
+
+// Puts bytes at target through a temporary file and a rename. old is the
+// file being replaced, or nullptr when there is none. kInPlace: the folder or
+// the file does not allow it, and nothing has been changed.
+Outcome ReplaceThroughTemporary(const std::string& target, const struct stat* old,
+                                const std::vector<uint8_t>& bytes, TemporaryKind kind) {
+  const std::string folder = FolderOf(target);
+  TemporaryFile temporary;
+  if (!temporary.Open(folder, old != nullptr, kind)) return {};
+  const int fd = temporary.fd.Get();
+
+  if (old != nullptr) {
+    // The replacement must be the user's file as before: same owner, group
+    // and mode. Where we may not give it those, the old file is rewritten.
+    struct stat now {};
+    const bool ownerKept =
+        ::fstat(fd, &now) == 0 && ((now.st_uid == old->st_uid && now.st_gid == old->st_gid) ||
+                                   ::fchown(fd, old->st_uid, old->st_gid) == 0);
+    if (!ownerKept || ::fchmod(fd, old->st_mode & 07777) != 0) {
+      temporary.Discard();
+      return {};
+    }
+  }
+
+  if (!WriteAll(fd, bytes) || !Flush(fd)) {
+    const int error = errno;
+    temporary.Discard();
+    return {Route::kDone, Failed(SaveFailure::kWriteFailed, error)};
+  }
+
+  if (old == nullptr && temporary.name.empty()) {
+    // A new file: the unnamed one becomes it in one step, and no other name
+    // is ever seen. Someone else creating it meanwhile means looking again.
+    if (temporary.Name(folder, target, true)) return {Route::kDone, {}};
+    return {errno == EEXIST ? Route::kAgain : Route::kInPlace, {}};
+  }
+  if (!temporary.Name(folder, target, false)) return {};
+  if (::rename(temporary.name.c_str(), target.c_str()) != 0) {
+    temporary.Discard();
+    return {};
+  }
+  temporary.guard.reset();
+  // Makes the rename itself last; the content is already on disk.
+  FileDescriptor directory(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (directory.Get() >= 0) ::fsync(directory.Get());
+  return {Route::kDone, {}};
+}
+
+// Writes bytes over what fd holds, as a plain write does.
+SaveResult RewriteInPlace(int fd, const std::vector<uint8_t>& bytes) {
+  struct stat info {};
+  const bool regular = ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode);
+  if ((regular && ::ftruncate(fd, 0) != 0) || !WriteAll(fd, bytes) || (regular && !Flush(fd)))
+    return Failed(SaveFailure::kWriteFailed, errno);
+  return {};
+}
+
+SaveResult OpenAndRewrite(const std::string& target, int flags, const std::vector<uint8_t>& bytes) {
+  FileDescriptor fd(::open(target.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY | flags, 0666));
+  if (fd.Get() < 0) return Failed(SaveFailure::kCannotCreate, errno);
+  SaveResult result = RewriteInPlace(fd.Get(), bytes);
+  if (!fd.Close() && result.Ok()) result = Failed(SaveFailure::kWriteFailed, errno);
+  return result;
+}
 
 }  // namespace
 
-std::string WriteFileAtomically(const std::string& path, const std::vector<uint8_t>& bytes) {
-  struct stat old {};
-  const bool replacing = stat(path.c_str(), &old) == 0 && S_ISREG(old.st_mode);
+SaveResult SaveFile(const std::string& path, const std::vector<uint8_t>& bytes,
+                    TemporaryKind kind) {
+  std::string target = path;
+  if (int error = 0; !FollowLinks(target, error)) return Failed(SaveFailure::kCannotCreate, error);
 
-  for (int attempt = 0; attempt < kTemporaryNames; ++attempt) {
-    const std::string temporary =
-        path + ".tmp-" + std::to_string(getpid()) + "-" + std::to_string(attempt);
-    const int fd = open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    if (fd < 0) {
-      if (errno == EEXIST) continue;
-      return "cannot create file " + path + ": " + Reason(errno);
+  for (int round = 0; round < kRounds; ++round) {
+    struct stat old {};
+    if (::stat(target.c_str(), &old) != 0) {
+      if (errno != ENOENT) return Failed(SaveFailure::kCannotCreate, errno);
+      const Outcome outcome = ReplaceThroughTemporary(target, nullptr, bytes, kind);
+      if (outcome.route == Route::kDone) return outcome.result;
+      if (outcome.route == Route::kAgain) continue;
+      return OpenAndRewrite(target, O_CREAT, bytes);
     }
-    if (replacing) fchmod(fd, old.st_mode & 07777);  // a courtesy; the content matters more
+    // Devices, pipes and the like are written to, not replaced; a folder
+    // refuses the open.
+    if (!S_ISREG(old.st_mode)) return OpenAndRewrite(target, 0, bytes);
 
-    std::string problem;
-    if (!WriteAll(fd, bytes.data(), bytes.size()) || fsync(fd) != 0)
-      problem = "writing " + path + " failed: " + Reason(errno);
-    if (close(fd) != 0 && problem.empty()) problem = "writing " + path + " failed: " + Reason(errno);
-    if (problem.empty() && rename(temporary.c_str(), path.c_str()) != 0)
-      problem = "cannot create file " + path + ": " + Reason(errno);
-    if (!problem.empty()) unlink(temporary.c_str());
-    return problem;
+    // Opening the file for writing asks the system whether we may, exactly
+    // as a plain write would, without changing anything yet.
+    FileDescriptor file(::open(target.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY));
+    if (file.Get() < 0) return Failed(SaveFailure::kCannotCreate, errno);
+    // Other hard links would keep the old content under their names.
+    if (old.st_nlink == 1 && !HasAccessControlList(file.Get())) {
+      const Outcome outcome = ReplaceThroughTemporary(target, &old, bytes, kind);
+      if (outcome.route == Route::kDone) return outcome.result;
+      if (outcome.route == Route::kAgain) continue;
+    }
+    SaveResult result = RewriteInPlace(file.Get(), bytes);
+    if (!file.Close() && result.Ok()) result = Failed(SaveFailure::kWriteFailed, errno);
+    return result;
   }
-  return "cannot create file " + path + ": too many temporary files are in the way";
+  return Failed(SaveFailure::kCannotCreate, EEXIST);
+}
+
+std::string WriteFileAtomically(const std::string& path, const std::vector<uint8_t>& bytes) {
+  const SaveResult result = SaveFile(path, bytes);
+  switch (result.failure) {
+    case SaveFailure::kNone:
+      return {};
+    case SaveFailure::kCannotCreate:
+      return "cannot create file " + path + ": " + std::strerror(result.error);
+    case SaveFailure::kWriteFailed:
+      return "writing " + path + " failed: " + std::strerror(result.error);
+  }
+  return {};
 }

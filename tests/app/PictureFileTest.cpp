@@ -1,6 +1,8 @@
 // Writing the BMP file: a save either puts the whole picture in place or
 // leaves what was there, and says which way it went.
 #include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <sys/resource.h>
 
 #include <QDir>
@@ -11,6 +13,7 @@
 
 #include "app/PictureFile.h"
 #include "picture/Bmp.h"
+#include "tests/OrdinaryUser.h"
 
 namespace {
 
@@ -80,6 +83,54 @@ TEST_F(PictureFileTest, WriteFailingPartWayKeepsTheOldFile) {
   EXPECT_EQ(result, "Stream write error");
   EXPECT_EQ(ReadAll(path), old);
   EXPECT_EQ(Entries(), QStringList{"keep.bmp"});
+}
+
+TEST_F(PictureFileTest, WritesThroughASymbolicLinkAndUnderTheLongestName) {
+  ASSERT_TRUE(QDir(dir.path()).mkdir("pictures"));
+  ASSERT_TRUE(QFile::link("pictures/latest.bmp", dir.filePath("latest.bmp")));
+  const QString longest(255, QLatin1Char('n'));
+  const std::vector<uint8_t> expected = EncodeBmp(Diagonal());
+  for (const QString& name : {QStringLiteral("latest.bmp"), longest}) {
+    EXPECT_EQ(SavePictureFile(dir.filePath(name), Diagonal()), "");
+  }
+  EXPECT_TRUE(QFileInfo(dir.filePath("latest.bmp")).isSymLink());
+  for (const QString& written : {dir.filePath("pictures/latest.bmp"), dir.filePath(longest)}) {
+    const QByteArray saved = ReadAll(written);
+    EXPECT_EQ(std::vector<uint8_t>(saved.begin(), saved.end()), expected) << written.toStdString();
+  }
+  EXPECT_EQ(Entries(), (QStringList{"latest.bmp", longest, "pictures"}));
+}
+
+// Tried as an ordinary user: a read-only file is refused as a plain write
+// would refuse it, and a writable file in a folder the user may not write to
+// is written in place.
+TEST_F(PictureFileTest, AnOrdinaryUserSavesWhereAPlainWriteCould) {
+  if (const std::string why = OrdinaryUserUnavailable(); !why.empty()) GTEST_SKIP() << why;
+  ASSERT_EQ(::chmod(QFile::encodeName(dir.path()).constData(), 0755), 0);
+  struct Case {
+    const char* name;
+    mode_t mode;
+    QString expected;
+  };
+  const Case cases[] = {{"read-only.bmp", 0444, "Cannot create file " + dir.filePath("read-only.bmp")},
+                        {"writable.bmp", 0644, ""}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const QString path = dir.filePath(c.name);
+    WriteAll(path, "old");
+    const QByteArray encoded = QFile::encodeName(path);
+    ASSERT_EQ(::chown(encoded.constData(), kOrdinaryUid, kOrdinaryGid), 0);
+    ASSERT_EQ(::chmod(encoded.constData(), c.mode), 0);
+    const std::optional<std::string> result = RunAsOrdinaryUser(
+        [&] { return SavePictureFile(path, Diagonal()).toStdString(); });
+    ASSERT_TRUE(result.has_value()) << "the child could not become nobody";
+    EXPECT_EQ(*result, c.expected.toStdString());
+    const std::vector<uint8_t> expected = c.expected.isEmpty() ? EncodeBmp(Diagonal())
+                                                               : std::vector<uint8_t>{'o', 'l', 'd'};
+    const QByteArray saved = ReadAll(path);
+    EXPECT_EQ(std::vector<uint8_t>(saved.begin(), saved.end()), expected);
+  }
+  EXPECT_EQ(Entries(), (QStringList{"read-only.bmp", "writable.bmp"}));
 }
 
 }  // namespace

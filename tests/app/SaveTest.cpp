@@ -71,7 +71,7 @@ TEST_F(SaveTest, SaveBeforeAnyPictureWritesAWhiteBmp) {
   EXPECT_TRUE(errors.isEmpty());
 }
 
-TEST_F(SaveTest, CancelWritesNothing) {
+TEST_F(SaveTest, CancelWritesNothingAndIsForgotten) {
   const auto form = MakeForm();
   ClickSave(*form, [this](QFileDialog& dialog) {
     dialog.setDirectory(saveDir.path());
@@ -80,6 +80,13 @@ TEST_F(SaveTest, CancelWritesNothing) {
   });
   EXPECT_TRUE(SavedFiles().isEmpty());
   EXPECT_TRUE(errors.isEmpty());
+  // Nothing has been saved yet, so the dialog opens empty again.
+  QString offered = "(not opened)";
+  ClickSave(*form, [&](QFileDialog& dialog) {
+    offered = NameEdit(dialog)->text();
+    dialog.reject();
+  });
+  EXPECT_EQ(offered, "");
 }
 
 TEST_F(SaveTest, NameWithoutExtensionIsKept) {

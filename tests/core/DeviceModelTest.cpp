@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <functional>
+#include <memory>
+
 #include "device/DemoCalculator.h"
 #include "device/LayerEncoding.h"
 #include "device/ModelPortBackend.h"
@@ -87,6 +91,93 @@ TEST_F(DemoCalculatorTest, SendsItsPicturesInTurn) {
     const DemoPicture& expected = pictures[round % 2];
     EXPECT_EQ(view.picture, expected.picture) << "round " << round;
     EXPECT_EQ(view.events.at(4), "status: " + ReceivingText(expected.layerCount) + "Done");
+  }
+}
+
+// A clock that moves on a microsecond at each look, as a port access takes
+// about that long, and once by `jump` at look number `jumpAt`.
+struct FakeClock {
+  DemoCalculator::Clock::time_point operator()() {
+    time += std::chrono::microseconds(1);
+    if (++looks == jumpAt) time += jump;
+    return time;
+  }
+  DemoCalculator::Clock::time_point time{};
+  long looks = 0;
+  long jumpAt = -1;
+  std::chrono::milliseconds jump{0};
+};
+
+// A view whose pauses pass on the fake clock.
+class PausingView : public RecordingView {
+ public:
+  explicit PausingView(FakeClock& clock) : clock_(clock) {}
+  void Pause(int milliseconds) override {
+    RecordingView::Pause(milliseconds);
+    clock_.time += std::chrono::milliseconds(milliseconds);
+  }
+
+ private:
+  FakeClock& clock_;
+};
+
+TEST_F(DemoCalculatorTest, GivesUpOnAPcThatFallsSilentMidByteAndSendsThePictureAgain) {
+  std::vector<DemoPicture> pictures(2);
+  for (int x = 0; x < kPictureWidth; x += 3) pictures[0].picture.At(x, x % kPictureHeight) = 0x000000;
+  pictures[1].picture.At(1, 1) = 0x555555;
+  pictures[1].layerCount = 2;
+
+  struct Case {
+    const char* what;
+    std::function<void(FakeClock&)> fallOutOfStep;
+  };
+  const Case cases[] = {
+      {"the PC times out half-way through a bit, its answer still on the line",
+       [](FakeClock& clock) {
+         for (int i = 0; i < 3 + 100; ++i) ASSERT_NE(ReceiveByte(), -1);
+         int lines = 0x30;
+         while (lines == 0x30) lines = ReadPort(StatusPort) & 0x30;
+         WritePort(DataPort, lines == 0x10 ? 1 : 2);
+         clock.time += std::chrono::milliseconds(1500);  // "Error recieving picture" is shown
+       }},
+      {"the PC's thread is held up for two seconds in the middle of a byte",
+       [](FakeClock& clock) {
+         clock.jumpAt = clock.looks + 50000;  // well into the first layer
+         clock.jump = std::chrono::seconds(2);
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Reset();
+    FakeClock clock;
+    // The interval gives the PC time to time out and show its error before
+    // the picture comes again, as the pause between pictures does in the demo.
+    DemoCalculator demo(pictures, {.accessTime = {}, .firstDelay = {},
+                                   .interval = std::chrono::milliseconds(1000),
+                                   .responseDelay = 2, .transitionTimeout = std::chrono::milliseconds(1500),
+                                   .now = [&clock] { return clock(); }});
+    UsePortBackend(&demo);
+    SelectPort(0);
+    c.fallOutOfStep(clock);
+
+    // The PC goes on as the window does. The next transfer it sees is the
+    // picture that was cut off, whole; every cycle before it fails or finds
+    // the line idle (about 20 ms of polling each on this clock).
+    std::vector<std::string> transfers;
+    std::unique_ptr<PausingView> view;
+    const auto done = [&] {
+      return view && view->events.size() > 4 && view->events[4].ends_with("Done");
+    };
+    for (int cycle = 0; cycle < 200 && !done(); ++cycle) {
+      view = std::make_unique<PausingView>(clock);
+      ReceptionCycle(*view);
+      if (view->events.size() > 2) transfers.push_back(view->events.at(1));
+    }
+    ASSERT_TRUE(done()) << transfers.size() << " transfers, none complete";
+    EXPECT_EQ(view->events[4], "status: " + ReceivingText(1) + "Done");
+    EXPECT_EQ(view->picture, pictures[0].picture);
+    EXPECT_LE(transfers.size(), 2u) << "at most one failed transfer before it";
+    EXPECT_EQ(demo.TimeOuts(), 1);
   }
 }
 

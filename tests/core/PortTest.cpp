@@ -105,6 +105,98 @@ TEST_F(PortTest, PollCountRunsAcrossAllEightBits) {
   }
 }
 
+// Answers each status read from a script of line states and logs every
+// access in order: "r" for a read, the value for a write.
+class ScriptedBackend : public PortBackend {
+ public:
+  struct Run {
+    uint8_t lines;  // 0x00, 0x10, 0x20 or 0x30
+    int reads;      // how many reads see it
+  };
+  explicit ScriptedBackend(std::vector<Run> script) : script_(std::move(script)) {}
+
+  std::string Claim(uint16_t) override { return {}; }
+  uint16_t Read(uint16_t) override {
+    log += "r";
+    while (next_ < script_.size() && script_[next_].reads == 0) ++next_;
+    if (next_ == script_.size()) return kOtherBits | 0x30;  // idle once the script is done
+    --script_[next_].reads;
+    return kOtherBits | script_[next_].lines;
+  }
+  void Write(uint16_t, uint16_t value) override { log += std::to_string(value); }
+
+  std::string log;
+
+ private:
+  // The status bits the handshake does not use, all set: only 0x30 may count.
+  static constexpr uint16_t kOtherBits = 0xFFCF;
+  std::vector<Run> script_;
+  std::size_t next_ = 0;
+};
+
+TEST_F(PortTest, ThreeReadsSettleTheLinesAfterEachBit) {
+  // 0xA5 goes out as 1,0,1,0,0,1,0,1. What the lines show during the three
+  // settling reads would start a 0 bit if it were taken for the next bit.
+  std::vector<ScriptedBackend::Run> script;
+  std::string expectedLog;
+  for (int bit = 0; bit < 8; ++bit) {
+    const bool one = (0xA5 >> bit) & 1;
+    script.push_back({static_cast<uint8_t>(one ? 0x10 : 0x20), 1});  // the bit starts
+    script.push_back({0x30, 1});                                      // the line is released
+    script.push_back({0x00, 3});                                      // noise while settling
+    expectedLog += one ? "r1r3rrr" : "r2r3rrr";
+  }
+  ScriptedBackend backend(script);
+  UsePortBackend(&backend);
+  SelectPort(0);
+  EXPECT_EQ(ReceiveByte(), 0xA5);
+  EXPECT_EQ(backend.log, expectedLog);
+}
+
+TEST_F(PortTest, AByteMayTakeTwentyThousandCountedPollsButNotOneMore) {
+  // Per bit: reads that find both lines idle before it starts, and reads that
+  // find the line not yet released after the answer. Each of them is one
+  // counted poll (the first read of each wait is not counted, the read that
+  // ends it is), so the sum over the byte is the poll count.
+  struct Case {
+    const char* what;
+    std::vector<std::pair<int, int>> waits;  // idle reads, unreleased reads; per bit from bit 0
+    int expected;
+  };
+  const Case cases[] = {
+      {"20000 idle before the first bit", {{20000, 0}}, 0xFF},
+      {"20001 idle before the first bit", {{20001, 0}}, -1},
+      {"20000 waiting for a release", {{0, 20000}}, 0xFF},
+      {"20001 waiting for a release", {{0, 20001}}, -1},
+      {"20000 split between the first and the last bit",
+       {{10000, 0}, {0, 0}, {0, 0}, {0, 0}, {0, 0}, {0, 0}, {0, 0}, {0, 10000}}, 0xFF},
+      {"20001 split between the first and the last bit",
+       {{10000, 0}, {0, 0}, {0, 0}, {0, 0}, {0, 0}, {0, 0}, {0, 0}, {0, 10001}}, -1},
+      {"2500 in each bit",
+       {{1250, 1250}, {1250, 1250}, {1250, 1250}, {1250, 1250}, {1250, 1250}, {1250, 1250},
+        {1250, 1250}, {1250, 1250}}, 0xFF},
+      {"2500 in each bit and one more in the last",
+       {{1250, 1250}, {1250, 1250}, {1250, 1250}, {1250, 1250}, {1250, 1250}, {1250, 1250},
+        {1250, 1250}, {1250, 1251}}, -1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Reset();
+    std::vector<ScriptedBackend::Run> script;
+    for (int bit = 0; bit < 8; ++bit) {
+      const auto [idle, unreleased] =
+          bit < static_cast<int>(c.waits.size()) ? c.waits[bit] : std::pair{0, 0};
+      script.push_back({0x30, idle});
+      script.push_back({0x10, 1 + unreleased});  // a 1 bit, then the answer not yet released
+      script.push_back({0x30, 1 + 3});           // released, then the settling reads
+    }
+    ScriptedBackend backend(script);
+    UsePortBackend(&backend);
+    SelectPort(0);
+    EXPECT_EQ(ReceiveByte(), c.expected);
+  }
+}
+
 TEST_F(PortTest, BothLinesLowIsReadAsAZeroBit) {
   AttachModel();
   model.Device().Send({0xFF}, {{.bit = 3, .bothLow = true}});

@@ -16,6 +16,7 @@
 #include <string>
 
 #include "app/SettingsFile.h"
+#include "tests/OrdinaryUser.h"
 
 namespace fs = std::filesystem;
 
@@ -213,6 +214,18 @@ TEST_F(SettingsFileTest, OddContentIsReadAsTextAndKept) {
   EXPECT_EQ(ReadAll(SettingsPath()), longLine + "\n[Settings]\nLPT=1\n");
 }
 
+TEST_F(SettingsFileTest, LargeFileIsReadAndRewrittenLikeAnyOther) {
+  // Two mebibytes of other sections around ours, none of it to be lost.
+  std::string before = "[Notes]\n";
+  while (before.size() < (std::size_t{1} << 20)) before += "line=" + std::to_string(before.size()) + "\n";
+  const std::string after = "[More]\n" + std::string(std::size_t{1} << 20, 'm') + "\n";
+  WriteSettings(before + "[Settings]\nLPT=2\n" + after);
+  EXPECT_EQ(LoadPortNumber(), 2);
+  EXPECT_EQ(SavePortNumber(1), "");
+  EXPECT_EQ(ReadAll(SettingsPath()), before + "[Settings]\nLPT=1\n" + after);
+  EXPECT_EQ(LoadPortNumber(), 1);
+}
+
 struct UnusableCase {
   const char* what;
   std::function<void(const fs::path& settings)> make;
@@ -224,11 +237,6 @@ TEST_F(SettingsFileTest, UnusableFileReadsOneAndIsNeverReplaced) {
        [](const fs::path& settings) {
          fs::create_directories(settings);
          WriteAll(settings / "keep", "[Settings]\nLPT=2\n");
-       }},
-      {"far too big",
-       [](const fs::path& settings) {
-         WriteAll(settings, "[Settings]\nLPT=2\n");
-         fs::resize_file(settings, std::uintmax_t{8} << 20);
        }},
       {"a FIFO", [](const fs::path& settings) { ASSERT_EQ(::mkfifo(settings.c_str(), 0644), 0); }},
       {"a loop of links",
@@ -290,6 +298,47 @@ TEST_F(SettingsFileTest, WriteFailingHalfWayLeavesTheOldFileIntact) {
   }
   EXPECT_EQ(Snapshot(), before);
   EXPECT_EQ(LoadPortNumber(), 2);
+}
+
+// The settings folder usually belongs to the user, but need not: a file the
+// user may write is written wherever it lies, as a plain write would, and
+// closing the window never fails for want of a temporary file.
+TEST_F(SettingsFileTest, AnOrdinaryUserWritesTheFileWhereAPlainWriteCould) {
+  if (const std::string why = OrdinaryUserUnavailable(); !why.empty()) GTEST_SKIP() << why;
+  struct Case {
+    const char* what;
+    uid_t owner;
+    mode_t mode;
+    bool written;
+  };
+  const Case cases[] = {
+      {"own file, folder not writable", kOrdinaryUid, 0644, true},
+      {"someone else's file that all may write", 0, 0666, true},
+      {"own read-only file", kOrdinaryUid, 0444, false},
+  };
+  fs::permissions(root_, fs::perms(0755));
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    WriteSettings("; mine\n[Settings]\nLPT=1\n");
+    ASSERT_EQ(::chown(SettingsPath().c_str(), c.owner, c.owner == 0 ? 0 : kOrdinaryGid), 0);
+    fs::permissions(SettingsPath(), fs::perms(c.mode));
+    const std::map<std::string, std::string> before = Snapshot();
+
+    const std::optional<std::string> result = RunAsOrdinaryUser([] { return SavePortNumber(2); });
+    ASSERT_TRUE(result.has_value()) << "the child could not become nobody";
+    if (c.written) {
+      EXPECT_EQ(*result, "");
+      EXPECT_EQ(ReadAll(SettingsPath()), "; mine\n[Settings]\nLPT=2\n");
+      struct stat info {};
+      ASSERT_EQ(::stat(SettingsPath().c_str(), &info), 0);
+      EXPECT_EQ(info.st_uid, c.owner);
+      EXPECT_EQ(info.st_mode & 07777, c.mode);
+      EXPECT_EQ(Snapshot().size(), before.size()) << "nothing is left beside it";
+    } else {
+      EXPECT_EQ(*result, Failure());
+      EXPECT_EQ(Snapshot(), before);
+    }
+  }
 }
 
 }  // namespace

@@ -1,0 +1,7 @@
+// The application-wide settings the program makes before it opens its
+// window: its name, version and icon. Shared by the program entry and the
+// tests that check what the desktop shows.
+#pragma once
+
+// Needs the QApplication to exist.
+void SetUpApplication();
