@@ -6,7 +6,8 @@ JOBS       ?= $(shell nproc)
 FUZZ_SECONDS ?= 60
 
 PACKAGES := cmake make g++ pkg-config googletest libgtest-dev libgmock-dev libbenchmark-dev \
-            qt6-base-dev xvfb xauth x11-utils clang libclang-rt-14-dev
+            qt6-base-dev xvfb xauth x11-utils clang libclang-rt-14-dev \
+            libticables-dev libusb-1.0-0-dev
 SUDO := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 
 .PHONY: all deps configure build test test-main test-asan test-fuzz demo bench fuzz clean
