@@ -83,6 +83,8 @@ std::string UsbCableProblem(const UsbPaths& paths) {
                   std::atoi(FirstWord(dir / "devnum").c_str()));
     const std::string node = (fs::path(paths.devRoot) / "bus/usb" / busAndDevice).string();
     if (access(node.c_str(), R_OK | W_OK) == 0) return {};
+    if (!fs::exists(node, error))
+      return "the cable is plugged in but its USB node " + node + " is missing (is udev running?)";
     const NodeAccess nodeAccess = ReadNodeAccess(node);
     std::string text = "no permission to open the cable's USB node " + node;
     if (!nodeAccess.mode.empty())

@@ -66,7 +66,7 @@ std::string DirectIoBackend::Claim(uint16_t dataPort) {
       return "direct access to I/O ports " + range +
              " was refused; run as root or grant CAP_SYS_RAWIO";
     // Virtual machines and containers often have no port I/O at all.
-    if (error == ENOSYS) return "this system does not allow direct port access";
+    if (error == ENOSYS) return "this system does not allow direct port access (I/O ports " + range + ")";
     return "direct access to I/O ports " + range + " failed: " + std::strerror(error);
   }
   grantedPair_ = dataPort;
