@@ -17,7 +17,8 @@ QString ErrorText(const QString& problem) {
 CommandLine ParseCommandLine(const QStringList& arguments) {
   QCommandLineParser parser;
   parser.setApplicationDescription(QStringLiteral(
-      "Captures the screen of a TI-92 attached to a parallel port and saves it as a BMP file."));
+      "Captures the screen of a TI-92 attached to a parallel port or a link cable and saves it "
+      "as a BMP file."));
   // Our own help option: Qt's would add --help-all, whose Qt options text
   // cannot be had without exiting the process from inside the parser.
   const QCommandLineOption helpOption({QStringLiteral("h"), QStringLiteral("help")},
