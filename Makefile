@@ -8,7 +8,8 @@ FUZZ_SECONDS ?= 60
 
 # What the window needs to build and run (make demo), and what the tests,
 # benchmarks and fuzzers need on top of that.
-WINDOW_PACKAGES := cmake make g++ pkg-config qt6-base-dev libpng-dev
+WINDOW_PACKAGES := cmake make g++ pkg-config qt6-base-dev libpng-dev \
+                   libticables-dev libusb-1.0-0-dev
 TEST_PACKAGES   := googletest libgtest-dev libgmock-dev libbenchmark-dev \
                    xvfb xauth x11-utils clang libclang-rt-14-dev
 PACKAGES := $(WINDOW_PACKAGES) $(TEST_PACKAGES)

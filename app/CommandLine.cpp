@@ -3,6 +3,8 @@
 #include <QCommandLineParser>
 #include <QFile>
 
+#include "link/CableValue.h"
+
 namespace {
 
 QString ErrorText(const QString& problem) {
@@ -15,7 +17,8 @@ QString ErrorText(const QString& problem) {
 CommandLine ParseCommandLine(const QStringList& arguments) {
   QCommandLineParser parser;
   parser.setApplicationDescription(QStringLiteral(
-      "Captures the screen of a TI-92 attached to a parallel port and saves it as a BMP file."));
+      "Captures the screen of a TI-92 attached to a parallel port or a link cable and saves it "
+      "as a BMP file."));
   // Our own help option: Qt's would add --help-all, whose Qt options text
   // cannot be had without exiting the process from inside the parser.
   const QCommandLineOption helpOption({QStringLiteral("h"), QStringLiteral("help")},
@@ -30,8 +33,20 @@ CommandLine ParseCommandLine(const QStringList& arguments) {
       QStringLiteral("virtual-cable"),
       QStringLiteral("Talk to a calculator on the virtual cable at <file> instead of a real port."),
       QStringLiteral("file"));
+  const QCommandLineOption linkCableOption(
+      QStringLiteral("cable"),
+      QStringLiteral("Talk to the calculator through <cable> instead of LPT1 and LPT2: "
+                     "parport:/dev/parportN (a parallel port or card by its device), "
+                     "silverlink (the USB link cable), graylink:DEVICE or blacklink:DEVICE "
+                     "(the serial link cables, DEVICE as /dev/ttyS0 or /dev/ttyUSB0)."),
+      QStringLiteral("cable"));
+  const QCommandLineOption verboseOption(
+      QStringLiteral("verbose"),
+      QStringLiteral("Show the cable library's own messages on standard error."));
   parser.addOption(demoOption);
   parser.addOption(cableOption);
+  parser.addOption(linkCableOption);
+  parser.addOption(verboseOption);
 
   CommandLine result;
   if (!parser.parse(arguments)) {
@@ -47,16 +62,28 @@ CommandLine ParseCommandLine(const QStringList& arguments) {
     result.action = CommandLine::Action::kError;
     result.message = ErrorText(QStringLiteral("unexpected argument '") +
                                parser.positionalArguments().first() + QStringLiteral("'."));
-  } else if (parser.isSet(demoOption) && parser.isSet(cableOption)) {
+  } else if (parser.isSet(demoOption) + parser.isSet(cableOption) + parser.isSet(linkCableOption) > 1) {
     result.action = CommandLine::Action::kError;
-    result.message =
-        ErrorText(QStringLiteral("--demo and --virtual-cable cannot be used together."));
+    result.message = ErrorText(
+        QStringLiteral("only one of --demo, --virtual-cable and --cable can be used at a time."));
   } else if (parser.isSet(demoOption)) {
     result.backend.kind = BackendChoice::Kind::kDemo;
   } else if (parser.isSet(cableOption)) {
     result.backend.kind = BackendChoice::Kind::kVirtualCable;
     // The file name in the system's own encoding, as open() wants it.
     result.backend.cablePath = QFile::encodeName(parser.value(cableOption)).toStdString();
+  } else if (parser.isSet(linkCableOption)) {
+    const QStringList values = parser.values(linkCableOption);
+    // Device names in the system's own encoding, as open() wants them.
+    const std::string problem =
+        values.size() > 1 ? std::string("--cable can be given only once")
+                          : ParseCableValue(QFile::encodeName(values.first()).toStdString(),
+                                            result.backend);
+    if (!problem.empty()) {
+      result.action = CommandLine::Action::kError;
+      result.message = ErrorText(QString::fromStdString(problem) + QStringLiteral("."));
+    }
   }
+  result.backend.verbose = parser.isSet(verboseOption);
   return result;
 }

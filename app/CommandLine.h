@@ -1,5 +1,6 @@
-// The program's command line: --help, --version, --demo and
-// --virtual-cable FILE. Without options the window talks to the real ports.
+// The program's command line: --help, --version, --demo, --virtual-cable FILE,
+// --cable CABLE and --verbose. Without options the window talks to the real
+// ports.
 #pragma once
 
 #include <QString>

@@ -113,7 +113,8 @@ void TMainForm::ShowPortState() {
   const std::string text = NoAccessText();
   if (text.empty()) {
     SetStatusText(kWaitingText);
-    StatusBar->setToolTip({});
+    // What stands behind the entry ("LPT1 is /dev/parport0 at 0xD010").
+    StatusBar->setToolTip(QString::fromStdString(PortDescription()));
     return;
   }
   // The reason rarely fits the bar; the tool tip shows it whole.

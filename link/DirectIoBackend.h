@@ -6,13 +6,22 @@
 
 class DirectIoBackend : public PortBackend {
  public:
+  // How the right is asked for: ioperm() itself, or a stand-in in tests.
+  using PermissionCall = int (*)(unsigned long from, unsigned long count, int turnOn);
+
+  DirectIoBackend();
+  explicit DirectIoBackend(PermissionCall askPermission);
+
   std::string Claim(uint16_t dataPort) override;
   uint16_t Read(uint16_t address) override;
   void Write(uint16_t address, uint16_t value) override;
+  // "I/O ports 0x378-0x37A, reached directly" once granted.
+  std::string Describe() const override;
 
  private:
   bool Granted(uint16_t address) const;
 
+  PermissionCall askPermission_;
   // Address of the data register whose range the right was granted for; 0 for none.
   uint16_t grantedPair_ = 0;
 };

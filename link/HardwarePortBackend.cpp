@@ -3,12 +3,11 @@
 #include <utility>
 
 #include "link/DirectIoBackend.h"
-#include "link/PpdevBackend.h"
 
 HardwarePortBackend::HardwarePortBackend()
     : HardwarePortBackend(std::make_unique<PpdevBackend>(), std::make_unique<DirectIoBackend>()) {}
 
-HardwarePortBackend::HardwarePortBackend(std::unique_ptr<PortBackend> preferred,
+HardwarePortBackend::HardwarePortBackend(std::unique_ptr<PpdevBackend> preferred,
                                          std::unique_ptr<PortBackend> fallback)
     : preferred_(std::move(preferred)), fallback_(std::move(fallback)) {}
 
@@ -19,6 +18,7 @@ std::string HardwarePortBackend::Claim(uint16_t dataPort) {
     current_ = preferred_.get();
     return {};
   }
+  if (!preferred_->DirectIoMayStandIn()) return preferredProblem;
   const std::string fallbackProblem = fallback_->Claim(dataPort);
   if (fallbackProblem.empty()) {
     current_ = fallback_.get();
@@ -34,3 +34,5 @@ uint16_t HardwarePortBackend::Read(uint16_t address) {
 void HardwarePortBackend::Write(uint16_t address, uint16_t value) {
   if (current_) current_->Write(address, value);
 }
+
+std::string HardwarePortBackend::Describe() const { return current_ ? current_->Describe() : std::string(); }

@@ -1,5 +1,6 @@
 #include "link/Port.h"
 
+#include "link/ByteSource.h"
 #include "link/PortBackend.h"
 
 uint16_t StatusPort = 0;
@@ -15,6 +16,8 @@ bool IsKnownRegister(uint16_t address) {
   return address == kLpt1Status || address == kLpt1Data || address == kLpt2Status ||
          address == kLpt2Data;
 }
+
+std::string EntryName() { return DataPort == kLpt2Data ? "LPT2" : "LPT1"; }
 
 bool PairReady() { return DataPort != 0 && activeBackend != nullptr && problem.empty(); }
 
@@ -43,8 +46,18 @@ const std::string& PortProblem() { return problem; }
 
 std::string NoAccessText() {
   if (problem.empty()) return {};
-  return std::string("No access to ") + (DataPort == kLpt2Data ? "LPT2" : "LPT1") + ": " + problem;
+  std::string name = activeBackend != nullptr ? activeBackend->LinkName() : std::string();
+  if (name.empty()) name = EntryName();
+  return "No access to " + name + ": " + problem;
 }
+
+std::string PortDescription() {
+  if (!PairReady()) return {};
+  const std::string what = activeBackend->Describe();
+  return what.empty() ? std::string() : EntryName() + " is " + what;
+}
+
+ByteSource* CurrentByteSource() { return PairReady() ? activeBackend->Bytes() : nullptr; }
 
 uint16_t ReadPort(uint16_t address) {
   if (!IsKnownRegister(address) || activeBackend == nullptr) return 0xFFFF;
@@ -71,6 +84,7 @@ void SelectPort(int index) {
 
 int ReceiveByte() {
   if (!PairReady()) return -1;
+  if (ByteSource* source = activeBackend->Bytes()) return source->ReceiveByte();
   constexpr int kBothIdle = kLineA | kLineB;
   int polls = 0;  // shared by every wait of all eight bits
   int byte = 0;

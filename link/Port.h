@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <string>
 
+class ByteSource;
 class PortBackend;
 
 // Register addresses of the known pairs.
@@ -40,8 +41,17 @@ void UsePortBackend(PortBackend* backend);
 const std::string& PortProblem();
 
 // What the user is told when the current pair cannot be reached ("No access
-// to LPT1: " and why); empty when it can.
+// to LPT1: " and why, or "No access to SilverLink: " for a link cable that
+// stands behind the list); empty when it can.
 std::string NoAccessText();
+
+// What stands behind the chosen entry ("LPT1 is /dev/parport0 at 0xD010");
+// empty when no pair is chosen, it cannot be reached, or there is nothing to say.
+std::string PortDescription();
+
+// The link cable standing behind the current pair when it hands over whole
+// bytes (and can send them); nullptr for a register link or none.
+ByteSource* CurrentByteSource();
 
 // One 16-bit register read/write. Any address outside the two known pairs is
 // refused: a read gives 0xFFFF (a floating bus) and a write does nothing.
@@ -53,5 +63,7 @@ void SelectPort(int index);
 
 // Receives one byte, least significant bit first. Returns 0..255, or -1 when
 // the device did not complete it within kPollLimit counted polls, no pair is
-// chosen, or the pair cannot be reached.
+// chosen, or the pair cannot be reached. When a link cable that hands over
+// whole bytes stands behind the pair, the byte comes from it instead, on its
+// own time-outs, and no register is touched.
 int ReceiveByte();

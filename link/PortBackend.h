@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <string>
 
+class ByteSource;
+
 class PortBackend {
  public:
   virtual ~PortBackend() = default;
@@ -19,4 +21,17 @@ class PortBackend {
 
   // One 16-bit write of value to the register at address.
   virtual void Write(uint16_t address, uint16_t value) = 0;
+
+  // A link that hands over whole bytes (a serial or USB cable, which runs the
+  // bit handshake itself) answers ReceiveByte in place of the registers;
+  // nullptr for a link reached through the registers.
+  virtual ByteSource* Bytes() { return nullptr; }
+
+  // What stands behind the claimed pair, for the user ("/dev/parport0 at
+  // 0xD010"); empty when there is nothing worth saying.
+  virtual std::string Describe() const { return {}; }
+
+  // The name the user knows this link by when it is not the port list's own
+  // entry ("SilverLink"); empty for LPT1 and LPT2 themselves.
+  virtual std::string LinkName() const { return {}; }
 };

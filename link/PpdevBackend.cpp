@@ -20,6 +20,9 @@ int OpenNode(const std::string& node) { return open(node.c_str(), O_RDWR | O_CLO
 
 PpdevBackend::PpdevBackend(PpdevPaths paths) : paths_(std::move(paths)) {}
 
+PpdevBackend::PpdevBackend(PpdevPaths paths, std::string node)
+    : paths_(std::move(paths)), fixedNode_(std::move(node)) {}
+
 PpdevBackend::~PpdevBackend() { Release(); }
 
 void PpdevBackend::Release() {
@@ -29,16 +32,40 @@ void PpdevBackend::Release() {
   }
   fd_ = -1;
   dataPort_ = 0;
+  claimed_ = {};
 }
 
 std::string PpdevBackend::Claim(uint16_t dataPort) {
   Release();
+  directIoMayStandIn_ = false;
   std::string problem;
-  const auto port = FindPpdevPort(paths_, dataPort, problem);
-  if (!port) return problem;
+  const auto port = fixedNode_ ? PpdevPortAtNode(paths_, *fixedNode_)
+                               : FindPpdevPort(paths_, dataPort, problem);
+  if (!port) {
+    // The kernel knows no port for the pair; its legacy registers may still answer.
+    directIoMayStandIn_ = true;
+    return problem;
+  }
   problem = ClaimPort(*port);
-  if (problem.empty()) dataPort_ = dataPort;
+  if (problem.empty()) {
+    dataPort_ = dataPort;
+    claimed_ = *port;
+    return {};
+  }
+  const std::string holder = ActiveDevice(*port);
+  const bool held = !holder.empty() && holder != "none";
+  if (held) {
+    const std::string busy = BusyProblem(port->node, holder);
+    if (problem != busy) problem += "; " + busy;
+  }
+  directIoMayStandIn_ = !fixedNode_ && port->base == dataPort && !held;
   return problem;
+}
+
+std::string PpdevBackend::Describe() const {
+  if (fd_ < 0) return {};
+  if (claimed_.base == 0) return claimed_.node;
+  return claimed_.node + " at " + HexAddress(claimed_.base);
 }
 
 std::string PpdevBackend::ClaimPort(const PpdevPort& port) {

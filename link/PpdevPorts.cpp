@@ -9,17 +9,13 @@
 #include <sstream>
 #include <vector>
 
+#include "link/Port.h"
+
 namespace {
 
 namespace fs = std::filesystem;
 
 constexpr const char* kPortPrefix = "parport";
-
-std::string Hex(unsigned long value) {
-  char text[24];
-  std::snprintf(text, sizeof text, "0x%lX", value);
-  return text;
-}
 
 std::string FirstLine(const fs::path& file) {
   std::ifstream in(file);
@@ -39,7 +35,19 @@ std::optional<unsigned long> PortNumber(const std::string& name) {
   return std::strtoul(digits.c_str(), nullptr, 10);
 }
 
+fs::path PortsRoot(const PpdevPaths& paths) { return fs::path(paths.procRoot) / "sys/dev/parport"; }
+
+std::optional<unsigned long> ReadBase(const fs::path& portDir) {
+  return ParseBaseAddress(FirstLine(portDir / "base-addr"));
+}
+
 }  // namespace
+
+std::string HexAddress(unsigned long value) {
+  char text[24];
+  std::snprintf(text, sizeof text, "0x%lX", value);
+  return text;
+}
 
 std::optional<unsigned long> ParseBaseAddress(const std::string& text) {
   std::istringstream in(text);
@@ -58,7 +66,7 @@ std::optional<unsigned long> ParseBaseAddress(const std::string& text) {
 std::optional<PpdevPort> FindPpdevPort(const PpdevPaths& paths, uint16_t dataPort,
                                        std::string& problem) {
   problem.clear();
-  const fs::path root = fs::path(paths.procRoot) / "sys/dev/parport";
+  const fs::path root = PortsRoot(paths);
   // A missing folder (no parport driver loaded) simply lists no ports.
   std::error_code error;
   struct Found {
@@ -71,27 +79,51 @@ std::optional<PpdevPort> FindPpdevPort(const PpdevPaths& paths, uint16_t dataPor
     const std::string name = entry.path().filename().string();
     const auto number = PortNumber(name);
     if (!number) continue;
-    const auto base = ParseBaseAddress(FirstLine(entry.path() / "base-addr"));
+    const auto base = ReadBase(entry.path());
     if (base) ports.push_back({*number, name, *base});
   }
   std::sort(ports.begin(), ports.end(),
             [](const Found& a, const Found& b) { return a.number < b.number; });
+  auto portOf = [&](const Found& port) {
+    return PpdevPort{port.name, (root / port.name).string(),
+                     (fs::path(paths.devRoot) / port.name).string(), port.base};
+  };
 
-  for (const Found& port : ports) {
-    if (port.base == dataPort)
-      return PpdevPort{port.name, (root / port.name).string(),
-                       (fs::path(paths.devRoot) / port.name).string()};
+  for (const Found& port : ports)
+    if (port.base == dataPort) return portOf(port);
+
+  // No port at the legacy address: the cards elsewhere stand in, in order.
+  const bool legacyPair = dataPort == kLpt1Data || dataPort == kLpt2Data;
+  if (legacyPair) {
+    size_t wanted = dataPort == kLpt1Data ? 0 : 1;
+    for (const Found& port : ports) {
+      if (port.base == kLpt1Data || port.base == kLpt2Data) continue;
+      if (wanted-- == 0) return portOf(port);
+    }
   }
-  problem = "no parallel port at " + Hex(dataPort);
+
+  problem = "no parallel port at " + HexAddress(dataPort);
   if (ports.empty()) {
     problem += ": the kernel lists none (is the parport_pc module loaded?)";
   } else {
     problem += " (the kernel has ";
     for (size_t i = 0; i < ports.size(); ++i)
-      problem += (i > 0 ? ", " : "") + ports[i].name + " at " + Hex(ports[i].base);
+      problem += (i > 0 ? ", " : "") + ports[i].name + " at " + HexAddress(ports[i].base);
     problem += ")";
   }
   return {};
+}
+
+PpdevPort PpdevPortAtNode(const PpdevPaths& paths, const std::string& node) {
+  PpdevPort port;
+  port.node = node;
+  // The kernel names the port as the node does; follow a link to the node first.
+  std::error_code error;
+  const fs::path real = fs::weakly_canonical(node, error);
+  port.name = (error ? fs::path(node) : real).filename().string();
+  port.procDir = (PortsRoot(paths) / port.name).string();
+  if (PortNumber(port.name)) port.base = ReadBase(port.procDir).value_or(0);
+  return port;
 }
 
 std::string ActiveDevice(const PpdevPort& port) {

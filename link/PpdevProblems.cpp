@@ -76,6 +76,8 @@ std::string ClaimProblem(const std::string& node, int error) {
 std::string BusyProblem(const std::string& node, const std::string& activeDevice) {
   if (activeDevice.rfind("lp", 0) == 0)
     return "the printer driver lp holds the port; unload it with rmmod lp";
-  if (activeDevice.rfind("ppdev", 0) == 0) return "another program has claimed " + node;
-  return "the port is in use by the kernel driver " + activeDevice;
+  if (activeDevice.rfind("ppdev", 0) == 0)
+    return "another program has claimed " + node + "; close it to free the port";
+  return "the port is in use by the kernel driver " + activeDevice +
+         "; unload its module to free the port";
 }

@@ -26,6 +26,7 @@ int RunCapture(const CaptureOptions& options, PortBackend& backend, std::ostream
     log << noAccess << "\n";
     return kCaptureFailed;
   }
+  if (const std::string where = PortDescription(); !where.empty()) log << where << "\n";
 
   int savedCount = 0;
   bool saveFailed = false;

@@ -2,6 +2,7 @@
 
 #include <chrono>
 
+#include "link/CableValue.h"
 #include "tools/ToolArguments.h"
 
 namespace {
@@ -11,12 +12,19 @@ constexpr const char* kNumberMark = "{}";
 }  // namespace
 
 std::string CaptureUsage() {
-  return "Usage: lumigrab-capture [--port lpt1|lpt2]\n"
+  return "Usage: lumigrab-capture [--port lpt1|lpt2 | --cable CABLE]\n"
          "                        [--virtual-cable FILE [--access-time MICROSECONDS] | --demo]\n"
-         "                        [--count N] [--wait SECONDS] OUTPUT\n"
+         "                        [--count N] [--wait SECONDS] [--verbose] OUTPUT\n"
          "Receives pictures from a TI-92 and saves each one as a BMP file.\n"
          "\n"
          "  --port lpt1|lpt2      the parallel port the calculator is on (default lpt1)\n"
+         "  --cable CABLE         the cable the calculator is on instead, one of\n"
+         "                          parport:/dev/parportN  a parallel port or card by its device\n"
+         "                          silverlink             the USB link cable\n"
+         "                          graylink:DEVICE        the grey serial cable (DEVICE as\n"
+         "                                                 /dev/ttyS0 or /dev/ttyUSB0)\n"
+         "                          blacklink:DEVICE       the black serial cable\n"
+         "  --verbose             show the cable library's own messages\n"
          "  --virtual-cable FILE  listen on the virtual cable FILE instead (created if\n"
          "                        missing); it stands behind both ports\n"
          "  --demo                listen to the built-in demo calculator instead\n"
@@ -54,16 +62,25 @@ CaptureCommand ParseCaptureCommand(const std::vector<std::string>& words) {
       command.action = CaptureCommand::Action::kHelp;
       return command;
     }
-    if (word == "--demo" || word == "--virtual-cable") {
-      if (sourceGiven) return fail("--virtual-cable and --demo cannot be combined or repeated");
+    if (word == "--demo" || word == "--virtual-cable" || word == "--cable") {
+      if (sourceGiven)
+        return fail("only one of --demo, --virtual-cable and --cable can be given, and only once");
       sourceGiven = true;
       if (word == "--demo") {
         options.backend.kind = BackendChoice::Kind::kDemo;
-        continue;
+      } else if (word == "--cable") {
+        const auto value = reader.TakeValue();
+        if (!value) return fail(std::string("--cable needs a cable: ") + kCableForms);
+        if (const std::string problem = ParseCableValue(*value, options.backend); !problem.empty())
+          return fail(problem);
+      } else {
+        const auto file = reader.TakeValue();
+        if (!file || file->empty()) return fail("--virtual-cable needs a file name");
+        options.backend.kind = BackendChoice::Kind::kVirtualCable;
+        options.backend.cablePath = *file;
       }
-      const auto file = reader.TakeValue();
-      if (!file || file->empty()) return fail("--virtual-cable needs a file name");
-      options.backend = {BackendChoice::Kind::kVirtualCable, *file};
+    } else if (word == "--verbose") {
+      options.backend.verbose = true;
     } else if (word == "--port") {
       const auto port = reader.TakeValue();
       if (port == "lpt1" || port == "LPT1") {

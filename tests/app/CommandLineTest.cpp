@@ -40,9 +40,45 @@ TEST(CommandLineTest, OptionsChooseWhatTheProgramDoes) {
   }
 }
 
+TEST(CommandLineTest, TheCableOptionChoosesALinkCable) {
+  const struct {
+    QStringList arguments;
+    Action action;
+    Kind kind;
+    std::string device;
+    bool verbose;
+  } cases[] = {
+      {{"--cable", "graylink:/dev/ttyUSB0"}, Action::kRun, Kind::kByteCable, "/dev/ttyUSB0", false},
+      {{"--cable=silverlink", "--verbose"}, Action::kRun, Kind::kByteCable, "", true},
+      {{"--cable", "parport:/dev/parport1"}, Action::kRun, Kind::kParport, "/dev/parport1", false},
+      {{"--verbose"}, Action::kRun, Kind::kHardware, "", true},
+      {{"--cable", "serial"}, Action::kError, Kind::kHardware, "", false},
+      {{"--cable", "blacklink"}, Action::kError, Kind::kHardware, "", false},
+      {{"--cable"}, Action::kError, Kind::kHardware, "", false},
+      {{"--cable", "silverlink", "--demo"}, Action::kError, Kind::kHardware, "", false},
+      {{"--cable", "silverlink", "--cable", "silverlink"}, Action::kError, Kind::kHardware, "", false},
+  };
+  for (const auto& c : cases) {
+    const std::string shown = c.arguments.join(' ').toStdString();
+    const CommandLine line = ParseCommandLine(QStringList{"lumigrab"} + c.arguments);
+    EXPECT_EQ(line.action, c.action) << shown;
+    if (line.action != Action::kRun) {
+      EXPECT_TRUE(line.message.startsWith("lumigrab: ")) << line.message.toStdString();
+      continue;
+    }
+    EXPECT_EQ(line.backend.kind, c.kind) << shown;
+    EXPECT_EQ(line.backend.device, c.device) << shown;
+    EXPECT_EQ(line.backend.verbose, c.verbose) << shown;
+  }
+  EXPECT_EQ(ParseCommandLine({"lumigrab", "--cable", "serial"}).message,
+            "lumigrab: unknown cable 'serial' for --cable; use parport:/dev/parportN, silverlink, "
+            "graylink:DEVICE or blacklink:DEVICE.\nTry 'lumigrab --help' for the options.\n");
+}
+
 TEST(CommandLineTest, HelpNamesEveryOption) {
   const QString help = ParseCommandLine({"lumigrab", "--help"}).message;
-  for (const char* option : {"--help", "--version", "--demo", "--virtual-cable <file>"})
+  for (const char* option : {"--help", "--version", "--demo", "--virtual-cable <file>", "--cable <cable>",
+                             "--verbose"})
     EXPECT_TRUE(help.contains(option)) << option;
 }
 
@@ -75,6 +111,10 @@ TEST(CommandLineTest, ProgramAnswersVersionAndRefusesUnknownOptions) {
   EXPECT_EQ(bogus.exitCode, 2);
   EXPECT_TRUE(bogus.err.contains("Unknown option 'bogus'")) << bogus.err.toStdString();
   EXPECT_EQ(bogus.out, "");
+
+  const ProgramRun badCable = RunProgram({"--cable", "graylink:"});
+  EXPECT_EQ(badCable.exitCode, 2);
+  EXPECT_TRUE(badCable.err.contains("--cable graylink needs a device")) << badCable.err.toStdString();
 }
 
 // Answering the command line needs no window, so it must work without a display.

@@ -1,3 +1,7 @@
+#include <cerrno>
+#include <string>
+#include <vector>
+
 #include <gtest/gtest.h>
 
 #include "link/DirectIoBackend.h"
@@ -20,6 +24,45 @@ TEST(DirectIoBackend, NoPortInstructionWithoutTheRight) {
   // The other pair was never granted, whatever happened to this one.
   EXPECT_EQ(backend.Read(kLpt2Status), 0xFFFF);
   backend.Write(kLpt2Data, 3);
+}
+
+}  // namespace
+
+namespace {
+
+// Stands in for ioperm(): fails with a set errno, and records what was asked.
+int failWith = 0;
+std::vector<unsigned long> asked;
+int FakeIoperm(unsigned long from, unsigned long, int turnOn) {
+  if (turnOn) asked.push_back(from);
+  if (failWith == 0) return 0;
+  errno = failWith;
+  return -1;
+}
+
+TEST(DirectIoBackend, RefusalsAreToldInWordsAUserCanAct) {
+  struct Case {
+    int error;
+    std::string claim;
+  };
+  const Case cases[] = {
+      {EPERM, "direct access to I/O ports 0x378-0x37A was refused; run as root or grant CAP_SYS_RAWIO"},
+      // Virtual machines and containers: the call itself is missing.
+      {ENOSYS, "this system does not allow direct port access (I/O ports 0x378-0x37A)"},
+      {EINVAL, "direct access to I/O ports 0x378-0x37A failed: Invalid argument"},
+  };
+  for (const Case& c : cases) {
+    failWith = c.error;
+    DirectIoBackend backend(&FakeIoperm);
+    EXPECT_EQ(backend.Claim(kLpt1Data), c.claim);
+    EXPECT_EQ(backend.Describe(), "");
+  }
+  failWith = 0;
+  DirectIoBackend backend(&FakeIoperm);
+  asked.clear();
+  EXPECT_EQ(backend.Claim(kLpt2Data), "");
+  EXPECT_EQ(asked, std::vector<unsigned long>{kLpt2Data});
+  EXPECT_EQ(backend.Describe(), "I/O ports 0x278-0x27A, reached directly");
 }
 
 }  // namespace

@@ -58,7 +58,7 @@ TEST(CaptureCommand, RefusesWhatItCannotUse) {
       {"--demo", "--virtual-cable", "c", "x.bmp"},
       {"--virtual-cable", "x.bmp"},
       {"--virtual-cable", "", "x.bmp"},
-      {"--verbose", "x.bmp"},
+      {"--loud", "x.bmp"},
       {"--access-time", "5", "x.bmp"},  // a real port's speed is its own
       {"--virtual-cable", "c", "--access-time", "0", "x.bmp"},
   };

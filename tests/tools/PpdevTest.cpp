@@ -1,8 +1,11 @@
 // The ppdev port: finding /dev/parportN by base address in a made-up /proc
-// tree, the texts that tell the user what to do, and the fallback to direct I/O.
+// tree (and the cards that stand in for the legacy ports), the texts that
+// tell the user what to do, and when direct I/O may stand in.
 #include <cerrno>
 #include <filesystem>
 #include <memory>
+#include <utility>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -67,15 +70,59 @@ TEST_F(FakeKernel, FindsThePortWhoseBaseIsThePairsDataRegister) {
   EXPECT_EQ(lpt2->name, "parport2");
 }
 
-TEST_F(FakeKernel, SaysWhichPortsThereAreWhenNoneIsAtTheAddress) {
-  std::string problem;
-  EXPECT_FALSE(FindPpdevPort(Paths(), 0x378, problem));
-  EXPECT_EQ(problem, "no parallel port at 0x378: the kernel lists none (is the parport_pc module loaded?)");
+// Without a port at a legacy address, the ports elsewhere (cards whose
+// address the PCI bus chose) stand in: the first for LPT1, the second for LPT2.
+TEST_F(FakeKernel, PortsElsewhereStandInForTheLegacyPairs) {
+  struct Case {
+    std::vector<std::pair<std::string, std::string>> ports;  // name, base-addr
+    std::string lpt1, lpt2;  // the port found, or the problem
+  };
+  const Case cases[] = {
+      {{{"parport0", "53264\t53272\n"}, {"parport1", "0xD020\n"}}, "parport0", "parport1"},
+      {{{"parport0", "888\t1912\n"}, {"parport1", "53264\n"}},
+       "parport0", "no parallel port at 0x278 (the kernel has parport0 at 0x378, parport1 at 0xD010)"},
+      {{{"parport0", "632\n"}, {"parport1", "53264\n"}}, "parport1", "parport0"},
+      {{{"parport3", "53264\n"}, {"parport1", "956\n"}}, "parport1", "parport3"},
+      {{{"parport0", "632\n"}},
+       "no parallel port at 0x378 (the kernel has parport0 at 0x278)", "parport0"},
+      {{}, "no parallel port at 0x378: the kernel lists none (is the parport_pc module loaded?)",
+       "no parallel port at 0x278: the kernel lists none (is the parport_pc module loaded?)"},
+  };
+  for (const Case& c : cases) {
+    fs::remove_all(folder_ / "proc");
+    for (const auto& [name, base] : c.ports) AddPort(name, base);
+    for (const auto& [dataPort, expected] : {std::pair{kLpt1Data, c.lpt1}, std::pair{kLpt2Data, c.lpt2}}) {
+      std::string problem;
+      const auto port = FindPpdevPort(Paths(), dataPort, problem);
+      EXPECT_EQ(port ? port->name : problem, expected) << c.lpt1 << " / " << c.lpt2;
+      if (port) {
+        EXPECT_EQ(port->node, folder_ / ("dev/" + port->name));
+      }
+    }
+  }
+}
 
-  AddPort("parport0", "956\t1980\n");
-  AddPort("parport1", "0x278\n");
-  EXPECT_FALSE(FindPpdevPort(Paths(), 0x378, problem));
-  EXPECT_EQ(problem, "no parallel port at 0x378 (the kernel has parport0 at 0x3BC, parport1 at 0x278)");
+TEST_F(FakeKernel, ANamedNodeIsLookedUpUnderItsKernelName) {
+  AddPort("parport2", "0xD010\n");
+  AddNode("parport2");
+  fs::create_symlink(folder_ / "dev/parport2", folder_ / "dev/card");
+  const PpdevPort port = PpdevPortAtNode(Paths(), folder_ / "dev/card");
+  EXPECT_EQ(port.node, folder_ / "dev/card");
+  EXPECT_EQ(port.name, "parport2");
+  EXPECT_EQ(port.base, 0xD010u);
+  EXPECT_EQ(PpdevPortAtNode(Paths(), folder_ / "dev/parport7").base, 0u);  // not listed
+}
+
+// A node the user named stands behind both pairs, and nothing else is tried.
+TEST_F(FakeKernel, ANamedNodeIsTheOnlyPortTried) {
+  AddPort("parport0", "888\n");
+  AddNode("parport0");  // a plain file, so the claim fails
+  PpdevBackend backend(Paths(), folder_ / "dev/parport1");
+  for (const uint16_t dataPort : {kLpt1Data, kLpt2Data}) {
+    EXPECT_EQ(backend.Claim(dataPort),
+              (folder_ / "dev/parport1") + " does not exist (is the ppdev module loaded? modprobe ppdev)");
+    EXPECT_FALSE(backend.DirectIoMayStandIn());
+  }
 }
 
 TEST_F(FakeKernel, ClaimTellsWhatIsWrongWithTheNode) {
@@ -127,8 +174,9 @@ TEST(PpdevProblems, OtherFailuresNameTheirCause) {
       {ClaimProblem("/dev/parport0", ENOTTY), "/dev/parport0 is not a ppdev parallel port device"},
       {ClaimProblem("/dev/parport0", ENXIO), "cannot claim the port through /dev/parport0: No such device or address"},
       {BusyProblem("/dev/parport0", "lp"), "the printer driver lp holds the port; unload it with rmmod lp"},
-      {BusyProblem("/dev/parport0", "ppdev0"), "another program has claimed /dev/parport0"},
-      {BusyProblem("/dev/parport0", "pps_parport"), "the port is in use by the kernel driver pps_parport"},
+      {BusyProblem("/dev/parport0", "ppdev0"), "another program has claimed /dev/parport0; close it to free the port"},
+      {BusyProblem("/dev/parport0", "pps_parport"),
+       "the port is in use by the kernel driver pps_parport; unload its module to free the port"},
   };
   for (const Case& c : cases) EXPECT_EQ(c.text, c.expected);
 }
@@ -137,9 +185,13 @@ TEST(PpdevProblems, OtherFailuresNameTheirCause) {
 class StubBackend : public PortBackend {
  public:
   StubBackend(std::string problem, uint16_t status) : problem_(std::move(problem)), status_(status) {}
-  std::string Claim(uint16_t) override { return problem_; }
+  std::string Claim(uint16_t dataPort) override {
+    claims.push_back(dataPort);
+    return problem_;
+  }
   uint16_t Read(uint16_t) override { return status_; }
   void Write(uint16_t, uint16_t value) override { written.push_back(value); }
+  std::vector<uint16_t> claims;
   std::vector<uint16_t> written;
 
  private:
@@ -147,27 +199,40 @@ class StubBackend : public PortBackend {
   uint16_t status_;
 };
 
-TEST(HardwarePortBackend, FallsBackAndGivesBothReasonsWhenNeitherWorks) {
+// Direct I/O stands in only where it reaches the same port, and never behind
+// the back of a driver that holds it.
+TEST_F(FakeKernel, DirectIoStandsInOnlyForAFreeLegacyPort) {
+  const std::string lpt1Node = folder_ / "dev/parport0";
+  const std::string missing = lpt1Node + " does not exist (is the ppdev module loaded? modprobe ppdev)";
   struct Case {
-    std::string preferredProblem, fallbackProblem;
+    std::string base, active;  // the kernel's parport0; no base: no port listed
+    std::string fallbackProblem;
+    bool fallbackTried;
     std::string claim;
-    uint16_t read;
   };
   const Case cases[] = {
-      {"", "", "", 0x0030},
-      {"no parallel port at 0x378", "", "", 0x0010},
-      {"no parallel port at 0x378", "direct access refused", "no parallel port at 0x378; direct access refused", 0xFFFF},
+      {"", "", "", true, ""},
+      {"", "", "direct access refused",  true,
+       "no parallel port at 0x378: the kernel lists none (is the parport_pc module loaded?); direct access refused"},
+      {"888", "none", "", true, ""},
+      {"888", "lp", "", false, missing + "; the printer driver lp holds the port; unload it with rmmod lp"},
+      {"888", "pps_parport", "", false,
+       missing + "; the port is in use by the kernel driver pps_parport; unload its module to free the port"},
+      {"53264", "none", "", false, missing},  // LPT1 is a card elsewhere
   };
   for (const Case& c : cases) {
-    auto preferred = std::make_unique<StubBackend>(c.preferredProblem, 0x0030);
+    fs::remove_all(folder_ / "proc");
+    if (!c.base.empty()) AddPort("parport0", c.base + "\n", c.active + "\n");
     auto fallback = std::make_unique<StubBackend>(c.fallbackProblem, 0x0010);
-    StubBackend* preferredSeen = preferred.get();
     StubBackend* fallbackSeen = fallback.get();
-    HardwarePortBackend backend(std::move(preferred), std::move(fallback));
-    EXPECT_EQ(backend.Claim(0x378), c.claim);
-    EXPECT_EQ(backend.Read(0x379), c.read);
-    backend.Write(0x378, 2);
-    EXPECT_EQ(preferredSeen->written.size() + fallbackSeen->written.size(), c.claim.empty() ? 1u : 0u);
+    HardwarePortBackend backend(std::make_unique<PpdevBackend>(Paths()), std::move(fallback));
+    EXPECT_EQ(backend.Claim(kLpt1Data), c.claim) << c.base << " " << c.active;
+    EXPECT_EQ(!fallbackSeen->claims.empty(), c.fallbackTried) << c.base << " " << c.active;
+    // Only a pair that was claimed is ever driven.
+    EXPECT_EQ(backend.Read(kLpt1Status), c.claim.empty() ? 0x0010 : 0xFFFF);
+    backend.Write(kLpt1Data, 2);
+    EXPECT_EQ(fallbackSeen->written.size(), c.claim.empty() ? 1u : 0u);
+    EXPECT_EQ(backend.Describe(), "");  // the stub says nothing of itself
   }
 }
 

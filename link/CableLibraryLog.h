@@ -1,0 +1,7 @@
+// The cable library logs through GLib (and libusb on its own); its chatter
+// stays off the user's terminal unless asked for.
+#pragma once
+
+// Silences the cable library's log, or, when verbose, leaves it on standard
+// error. Call before the first cable is opened.
+void RouteCableLibraryLog(bool verbose);

@@ -1,0 +1,44 @@
+// The status bar's tool tip says what stands behind the chosen entry, or,
+// when the entry cannot be reached, the whole reason.
+#include <QComboBox>
+#include <QStatusBar>
+#include <QTest>
+
+#include "WindowTest.h"
+#include "link/PortBackend.h"
+#include "picture/ReceptionCycle.h"
+
+namespace {
+
+// A port that tells where it is, and refuses LPT2.
+class DescribedBackend : public PortBackend {
+ public:
+  std::string Claim(uint16_t dataPort) override {
+    return dataPort == kLpt2Data ? "no parallel port at 0x278" : "";
+  }
+  uint16_t Read(uint16_t) override { return 0xFFFF; }
+  void Write(uint16_t, uint16_t) override {}
+  std::string Describe() const override { return "/dev/parport0 at 0xD010"; }
+};
+
+class PortToolTipTest : public WindowTest {};
+
+TEST_F(PortToolTipTest, NamesWhatStandsBehindTheEntry) {
+  DescribedBackend backend;
+  UsePortBackend(&backend);
+  const auto form = MakeForm();
+  EXPECT_EQ(form->StatusText(), kWaitingText);
+  EXPECT_EQ(form->StatusBar->toolTip(), "LPT1 is /dev/parport0 at 0xD010");
+
+  QTest::keyClick(form->ComboBox, Qt::Key_Down);
+  EXPECT_EQ(form->StatusBar->toolTip(), "No access to LPT2: no parallel port at 0x278");
+  QTest::keyClick(form->ComboBox, Qt::Key_Up);
+  EXPECT_EQ(form->StatusBar->toolTip(), "LPT1 is /dev/parport0 at 0xD010");
+}
+
+TEST_F(PortToolTipTest, SaysNothingWhenTheBackendHasNothingToSay) {
+  const auto form = MakeForm();  // no backend at all
+  EXPECT_EQ(form->StatusBar->toolTip(), "");
+}
+
+}  // namespace

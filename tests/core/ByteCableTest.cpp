@@ -1,0 +1,270 @@
+// A link cable that hands over whole bytes, behind ReceiveByte: the reception
+// cycle on a scripted cable whose bytes arrive at set times on a clock the
+// test owns, so that every time-out is exact and nothing waits for real.
+#include <algorithm>
+#include <deque>
+#include <memory>
+
+#include <gtest/gtest.h>
+
+#include "device/LayerEncoding.h"
+#include "device/SampleScreens.h"
+#include "link/ByteCableBackend.h"
+#include "link/ByteSource.h"
+#include "picture/ReceptionCycle.h"
+#include "tests/core/Fakes.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+using Clock = ByteCableBackend::Clock;
+
+// Bytes arrive at given times; each wait moves the clock on instead of taking time.
+class ScriptedCable : public ByteCable {
+ public:
+  explicit ScriptedCable(Clock::time_point& now) : now_(now) {}
+
+  // bytes, the first at `at` from the start and then one every `spacing`.
+  void Arrive(std::chrono::milliseconds at, const std::vector<uint8_t>& bytes,
+              std::chrono::microseconds spacing = 1000us) {
+    ArriveAt(start_ + at, bytes, spacing);
+  }
+  // The same, from the clock's present.
+  void ArriveAfter(std::chrono::milliseconds delay, const std::vector<uint8_t>& bytes) {
+    ArriveAt(now_ + delay, bytes, 1000us);
+  }
+  void ArriveAt(Clock::time_point when, const std::vector<uint8_t>& bytes,
+                std::chrono::microseconds spacing) {
+    for (const uint8_t byte : bytes) {
+      arrivals_.push_back({when, byte});
+      when += spacing;
+    }
+    std::sort(arrivals_.begin(), arrivals_.end(),
+              [](const Arrival& a, const Arrival& b) { return a.when < b.when; });
+  }
+
+  std::string Open() override {
+    ++opens;
+    if (!openProblem.empty()) return openProblem;
+    open_ = true;
+    return {};
+  }
+  bool IsOpen() const override { return open_; }
+  Result Receive(uint8_t& byte, std::chrono::milliseconds wait) override {
+    waits.push_back(wait);
+    if (broken) {
+      now_ += wait;
+      return Result::kFailed;
+    }
+    if (!arrivals_.empty() && arrivals_.front().when <= now_ + wait) {
+      now_ = std::max(now_, arrivals_.front().when);
+      byte = arrivals_.front().byte;
+      arrivals_.pop_front();
+      return Result::kByte;
+    }
+    now_ += wait;
+    return Result::kTimeOut;
+  }
+  bool Pending() override { return !arrivals_.empty() && arrivals_.front().when <= now_; }
+  std::string Send(const std::vector<uint8_t>& bytes) override {
+    sent.insert(sent.end(), bytes.begin(), bytes.end());
+    return {};
+  }
+  std::string Name() const override { return name; }
+  std::string Where() const override { return "the " + name + " cable on /dev/ttyS0"; }
+
+  std::string name = "GrayLink";
+  std::string openProblem;
+  bool broken = false;
+  int opens = 0;
+  std::vector<std::chrono::milliseconds> waits;
+  std::vector<uint8_t> sent;
+
+ private:
+  struct Arrival {
+    Clock::time_point when;
+    uint8_t byte;
+  };
+  Clock::time_point& now_;
+  const Clock::time_point start_ = now_;
+  std::deque<Arrival> arrivals_;
+  bool open_ = false;
+};
+
+// The window's pauses move the test's clock on, as they take real time.
+class PausingView : public RecordingView {
+ public:
+  explicit PausingView(Clock::time_point& now) : now_(now) {}
+  void Pause(int milliseconds) override {
+    RecordingView::Pause(milliseconds);
+    now_ += std::chrono::milliseconds(milliseconds);
+  }
+
+ private:
+  Clock::time_point& now_;
+};
+
+class ByteCableTest : public PortStateTest {
+ protected:
+  void SetUp() override {
+    PortStateTest::SetUp();
+    auto cable = std::make_unique<ScriptedCable>(now_);
+    cable_ = cable.get();
+    backend_ = std::make_unique<ByteCableBackend>(std::move(cable), [this] { return now_; });
+  }
+  void TearDown() override {
+    PortStateTest::TearDown();
+    backend_.reset();
+  }
+  void Connect(int index = 0) {
+    UsePortBackend(backend_.get());
+    SelectPort(index);
+  }
+  // Runs cycles until one has shown "...Done" (or gives up after `limit`).
+  void CycleUntilDone(int limit = 2000) {
+    const size_t before = DoneCount();
+    for (int i = 0; i < limit && DoneCount() == before; ++i) ReceptionCycle(view_);
+  }
+  size_t DoneCount() const {
+    return std::count_if(view_.events.begin(), view_.events.end(),
+                         [](const std::string& event) { return event.ends_with("Done"); });
+  }
+  std::vector<std::string> StatusTexts() const {
+    std::vector<std::string> texts;
+    for (const std::string& event : view_.events)
+      if (event.starts_with("status: ")) texts.push_back(event.substr(8));
+    return texts;
+  }
+
+  Clock::time_point now_ = Clock::time_point() + 1h;
+  ScriptedCable* cable_ = nullptr;
+  std::unique_ptr<ByteCableBackend> backend_;
+  PausingView view_{now_};
+};
+
+TEST_F(ByteCableTest, IdleTicksWaitBrieflyAndChangeNothing) {
+  Connect();
+  for (int tick = 0; tick < 50; ++tick) ReceptionCycle(view_);
+  std::vector<std::string> expected;
+  for (int tick = 0; tick < 50; ++tick) expected.insert(expected.end(), {"timer off", "timer on"});
+  EXPECT_EQ(view_.events, expected);
+  EXPECT_EQ(cable_->waits, std::vector<std::chrono::milliseconds>(50, 100ms));
+}
+
+TEST_F(ByteCableTest, WholePicturesArrivePixelForPixel) {
+  Connect();
+  for (const int layers : {1, 2, 3}) {
+    const Picture screen = SampleScreens()[static_cast<size_t>(layers - 1)].picture;
+    cable_->ArriveAfter(250ms, EncodeTransfer(screen, layers));
+    view_.events.clear();
+    CycleUntilDone();
+    const std::string receiving = "Recieving a " + std::to_string(layers) + " layer picture...";
+    EXPECT_EQ(StatusTexts(), (std::vector<std::string>{receiving, receiving + "Done", "Waiting to recieve..."}));
+    EXPECT_EQ(view_.picture, NearestGreys(screen, layers)) << layers << " layers";
+    ReceptionCycle(view_);  // back to idle ticks
+  }
+  // Inside a transfer each byte may take the calculator's own time; idle ticks stay short.
+  EXPECT_NE(std::find(cable_->waits.begin(), cable_->waits.end(), 1500ms), cable_->waits.end());
+  EXPECT_TRUE(std::all_of(cable_->waits.begin(), cable_->waits.end(),
+                          [](auto wait) { return wait == 100ms || wait == 1500ms; }));
+}
+
+// The calculator stops after 5000 layer bytes, then a late tail of the same
+// transfer trickles in that starts like a header: it must not be taken for
+// one, and the next picture must arrive whole.
+TEST_F(ByteCableTest, ATimeOutInsideATransferDrainsItsRestBeforeTheNextPicture) {
+  Connect();
+  std::vector<uint8_t> cut = EncodeTransfer(SampleScreens()[0].picture, 2);
+  cut.resize(3 + 5000);
+  cable_->Arrive(0ms, cut);
+  std::vector<uint8_t> tail = {'D', 'S', 1};
+  tail.resize(2000, 0xAA);
+  cable_->Arrive(5003ms + 1500ms + 200ms, tail);
+  const Picture next = SampleScreens()[2].picture;
+  cable_->Arrive(20000ms, EncodeTransfer(next, 3));
+
+  CycleUntilDone();
+  EXPECT_EQ(StatusTexts(), (std::vector<std::string>{
+                               "Recieving a 2 layer picture...", "Error recieving picture",
+                               "Waiting to recieve...", "Recieving a 3 layer picture...",
+                               "Recieving a 3 layer picture...Done", "Waiting to recieve..."}));
+  EXPECT_EQ(view_.picture, NearestGreys(next, 3));
+}
+
+// A rejected header leaves the rest of its transfer streaming in, bytes that
+// would pass for a two-layer header; they are thrown away, not read as one.
+TEST_F(ByteCableTest, ARejectedHeadersRestIsDrainedNotReadAsAHeader) {
+  Connect();
+  std::vector<uint8_t> rejected = {'D', 'S', 4, 0, 0, 2};
+  rejected.resize(3000, 0x55);
+  cable_->Arrive(0ms, rejected);
+  const Picture next = SampleScreens()[1].picture;
+  cable_->Arrive(6000ms, EncodeTransfer(next, 1));
+
+  CycleUntilDone();
+  EXPECT_EQ(StatusTexts(), (std::vector<std::string>{
+                               "Error recieving picture", "Waiting to recieve...",
+                               "Recieving a 1 layer picture...", "Recieving a 1 layer picture...Done",
+                               "Waiting to recieve..."}));
+  EXPECT_EQ(view_.picture, NearestGreys(next, 1));
+}
+
+// A clean end leaves nothing to drain: a picture sent soon after the pause is
+// received from its first byte.
+TEST_F(ByteCableTest, APictureRightAfterTheLastOneIsNotThrownAway) {
+  Connect();
+  const std::vector<uint8_t> first = EncodeTransfer(SampleScreens()[0].picture, 1);
+  cable_->Arrive(0ms, first);
+  const Picture second = SampleScreens()[1].picture;
+  cable_->Arrive(std::chrono::milliseconds(first.size()) + 1500ms + 20ms, EncodeTransfer(second, 2));
+
+  CycleUntilDone();
+  CycleUntilDone();
+  EXPECT_EQ(StatusTexts(), (std::vector<std::string>{
+                               "Recieving a 1 layer picture...", "Recieving a 1 layer picture...Done",
+                               "Waiting to recieve...", "Recieving a 2 layer picture...",
+                               "Recieving a 2 layer picture...Done", "Waiting to recieve..."}));
+  EXPECT_EQ(view_.picture, NearestGreys(second, 2));
+}
+
+TEST_F(ByteCableTest, ACableThatCannotBeOpenedIsReportedAndTriedAgain) {
+  cable_->name = "SilverLink";
+  cable_->openProblem = "no SilverLink cable is plugged in (no USB device 0451:e001)";
+  Connect();
+  EXPECT_EQ(NoAccessText(), "No access to SilverLink: no SilverLink cable is plugged in (no USB device 0451:e001)");
+  EXPECT_EQ(PortDescription(), "");
+  EXPECT_EQ(ReceiveByte(), -1);
+  EXPECT_TRUE(cable_->waits.empty());  // nothing asked of a cable that is not open
+
+  // Choosing an entry again tries again; once open, the cable stays open for either entry.
+  cable_->openProblem.clear();
+  SelectPort(1);
+  EXPECT_EQ(NoAccessText(), "");
+  EXPECT_EQ(PortDescription(), "LPT2 is the SilverLink cable on /dev/ttyS0");
+  SelectPort(0);
+  EXPECT_EQ(cable_->opens, 2);
+  EXPECT_EQ(PortDescription(), "LPT1 is the SilverLink cable on /dev/ttyS0");
+}
+
+TEST_F(ByteCableTest, BytesGoOutThroughTheSameCable) {
+  Connect();
+  ASSERT_NE(CurrentByteSource(), nullptr);
+  EXPECT_EQ(CurrentByteSource()->SendBytes({0x08, 0x6D}), "");
+  EXPECT_EQ(cable_->sent, (std::vector<uint8_t>{0x08, 0x6D}));
+
+  RecordingBackend registers;
+  UsePortBackend(&registers);
+  EXPECT_EQ(CurrentByteSource(), nullptr);  // a register link sends nothing this way
+}
+
+TEST_F(ByteCableTest, ABrokenCableGivesNothingAndTouchesNoRegister) {
+  Connect();
+  cable_->broken = true;
+  EXPECT_EQ(ReceiveByte(), -1);
+  EXPECT_EQ(backend_->Read(kLpt1Status), 0xFFFF);
+  cable_->broken = false;
+  cable_->ArriveAfter(10ms, {42});
+  EXPECT_EQ(ReceiveByte(), 42);
+}
+
+}  // namespace
