@@ -15,6 +15,7 @@ struct CaptureOptions {
   int count = 1;
   std::optional<double> waitSeconds;  // nothing: wait for as long as it takes
   std::string output;                 // may hold "{}" for the picture's number
+  bool requestScreen = false;  // ask the calculator for its screen instead of waiting for a transfer
 };
 
 using CaptureCommand = ToolCommand<CaptureOptions>;
