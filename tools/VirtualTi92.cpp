@@ -5,20 +5,36 @@
 #include <thread>
 
 #include "device/CableDevice.h"
+#include "device/CableListener.h"
 #include "device/LayerEncoding.h"
+#include "device/ScreenResponder.h"
 
 namespace {
 
-// Sleeps until the interval has passed, waking often enough to notice stop.
-bool Rest(double seconds, const std::atomic<bool>& stop) {
-  using Clock = std::chrono::steady_clock;
+// Rests until the interval has passed, answering the PC's screen requests
+// meanwhile; false when stop came first.
+bool Rest(double seconds, CableListener& listener, const std::atomic<bool>& stop) {
+  using Clock = CableListener::Clock;
   const auto until = Clock::now() + std::chrono::duration_cast<Clock::duration>(
                                         std::chrono::duration<double>(seconds));
-  while (Clock::now() < until) {
-    if (stop.load()) return false;
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  return listener.ListenUntil(until, stop) == CableListener::Outcome::kQuiet && !stop.load();
+}
+
+// Says what became of the screen requests since the last report.
+void ReportRequests(const ScreenResponder& responder, const CableListener& listener,
+                    int& reportedScreens, int& reportedTimeOuts, std::ostream& out) {
+  const int screens = responder.ScreensSent();
+  if (screens != reportedScreens) {
+    out << "Screen requests: " << responder.ScreensAcknowledged() << " answered, " << screens
+        << " screens sent in all (resends after a bad checksum included)\n";
+    reportedScreens = screens;
   }
-  return !stop.load();
+  if (listener.TimeOuts() != reportedTimeOuts) {
+    out << "Screen requests: " << listener.TimeOuts()
+        << " given up because the PC stopped in the middle\n";
+    reportedTimeOuts = listener.TimeOuts();
+  }
+  out << std::flush;
 }
 
 std::string LayersText(int layers) {
@@ -39,11 +55,23 @@ std::vector<uint8_t> PlannedTransfer(const Picture& screen, const VirtualTi92Opt
 int RunVirtualTi92(const VirtualTi92Options& options, const Picture& screen, VirtualCable& cable,
                    std::ostream& out, const std::atomic<bool>& stop) {
   CableDevice device(cable);
+  // Between its pictures the calculator answers screen requests with the
+  // picture it sends, reduced to one layer.
+  ScreenResponder responder;
+  responder.SetScreen(screen);
+  if (options.badChecksumOnce) responder.FailChecksumOnce();
+  CableListener listener(cable, responder);
+  int reportedScreens = 0;
+  int reportedTimeOuts = 0;
   bool timedOut = false;
   for (int index = 0; index < options.count; ++index) {
-    if (index > 0 && !Rest(options.intervalSeconds, stop)) {
-      out << "Interrupted before picture " << index + 1 << " of " << options.count << "\n";
-      return kDeviceInterrupted;
+    if (index > 0) {
+      const bool rested = Rest(options.intervalSeconds, listener, stop);
+      ReportRequests(responder, listener, reportedScreens, reportedTimeOuts, out);
+      if (!rested) {
+        out << "Interrupted before picture " << index + 1 << " of " << options.count << "\n";
+        return kDeviceInterrupted;
+      }
     }
     const std::vector<uint8_t> transfer = PlannedTransfer(screen, options, index);
     const std::string name =
