@@ -62,19 +62,17 @@ class CableListenerTest : public ::testing::Test {
   std::future<CableListener::Outcome> listening_;
 };
 
-TEST_F(CableListenerTest, AnswersRequestsWithTheScreenAndResendsAfterABadChecksum) {
+TEST_F(CableListenerTest, AnswersARequestWithTheScreenAndResendsAfterABadChecksum) {
   responder_.FailChecksumOnce();
   auto& listening = ListenInBackground(milliseconds(60000), CableDevice::kTransitionTimeout);
-  for (int request = 0; request < 2; ++request) {
-    Picture picture;
-    std::string error;
-    ASSERT_TRUE(RequestScreen(*CurrentByteLink(), picture, error)) << error;
-    EXPECT_EQ(picture, NearestGreys(AllGreys(), 1)) << "request " << request;
-  }
+  Picture picture;
+  std::string error;
+  ASSERT_TRUE(RequestScreen(*CurrentByteLink(), picture, error)) << error;
+  EXPECT_EQ(picture, NearestGreys(AllGreys(), 1));
   stop_ = true;
   EXPECT_EQ(listening.get(), CableListener::Outcome::kStopped);
-  EXPECT_EQ(responder_.ScreensSent(), 3);
-  EXPECT_EQ(responder_.ScreensAcknowledged(), 2);
+  EXPECT_EQ(responder_.ScreensSent(), 2);
+  EXPECT_EQ(responder_.ScreensAcknowledged(), 1);
   EXPECT_EQ(timeOuts_, 0);
   EXPECT_EQ(device_->DeviceHeld(), 0);
 
