@@ -37,7 +37,7 @@ std::vector<uint8_t> PlannedTransfer(const Picture& screen, const VirtualTi92Opt
 }
 
 int RunVirtualTi92(const VirtualTi92Options& options, const Picture& screen, VirtualCable& cable,
-                   std::ostream& out, const std::atomic<bool>& stop) {
+                   std::ostream& out, std::ostream& problems, const std::atomic<bool>& stop) {
   CableDevice device(cable);
   bool timedOut = false;
   for (int index = 0; index < options.count; ++index) {
@@ -60,11 +60,15 @@ int RunVirtualTi92(const VirtualTi92Options& options, const Picture& screen, Vir
         timedOut = true;
         out << name << ": time-out after " << result.bytesSent << " of " << transfer.size()
             << " bytes: the PC did not answer within "
-            << CableDevice::kTransitionTimeout.count() / 1000.0 << " s; back to idle\n";
+            << result.timeout.count() / 1000.0 << " s; back to idle\n";
         break;
       case CableDevice::Outcome::kStopped:
         out << name << ": interrupted after " << result.bytesSent << " bytes\n";
         return kDeviceInterrupted;
+      case CableDevice::Outcome::kCableLost:
+        out << name << ": stopped after " << result.bytesSent << " bytes\n" << std::flush;
+        problems << "virtual-ti92: " << cable.LostText() << "\n";
+        return kDeviceFailed;
     }
     out << std::flush;
   }

@@ -60,7 +60,7 @@ class EndToEnd : public ::testing::Test {
     calculator_->Signal(SIGTERM);
     EXPECT_EQ(calculator_->Wait(), kDeviceInterrupted) << ReadText(folder_ / "calculator.err");
     std::string error;
-    const auto cable = VirtualCable::Open(Cable(), error);
+    const auto cable = VirtualCable::Open(Cable(), CableEnd::kOnlooker, error);
     EXPECT_TRUE(cable && cable->DeviceHeld() == 0) << "the calculator left a line held";
     return status;
   }

@@ -25,7 +25,7 @@ std::vector<uint8_t> FreshCable() {
 TEST(VirtualCableFile, IsCreatedWholeAndReadsIdle) {
   TempFolder folder;
   std::string error;
-  const auto cable = VirtualCable::Open(folder / "cable", error);
+  const auto cable = VirtualCable::Open(folder / "cable", CableEnd::kOnlooker, error);
   ASSERT_TRUE(cable) << error;
   EXPECT_EQ(ReadBytes(folder / "cable"), FreshCable());
   EXPECT_EQ(cable->StatusWord(), 0xFFFF);
@@ -35,10 +35,10 @@ TEST(VirtualCableFile, IsCreatedWholeAndReadsIdle) {
 TEST(VirtualCableFile, BothEndsShareAnExistingFileWithoutResettingIt) {
   TempFolder folder;
   std::string error;
-  const auto pcEnd = VirtualCable::Open(folder / "cable", error);
+  const auto pcEnd = VirtualCable::Open(folder / "cable", CableEnd::kOnlooker, error);
   ASSERT_TRUE(pcEnd) << error;
   pcEnd->SetPcData(1);
-  const auto deviceEnd = VirtualCable::Open(folder / "cable", error);
+  const auto deviceEnd = VirtualCable::Open(folder / "cable", CableEnd::kOnlooker, error);
   ASSERT_TRUE(deviceEnd) << error;
   EXPECT_EQ(deviceEnd->PcData(), 1);
   deviceEnd->SetDeviceHeld(kCableHoldB);
@@ -56,7 +56,7 @@ TEST(VirtualCableFile, EndsCreatingItAtOnceAllGetTheSameFile) {
   std::array<std::string, 8> errors;
   std::vector<std::thread> threads;
   for (size_t i = 0; i < ends.size(); ++i)
-    threads.emplace_back([&, i] { ends[i] = VirtualCable::Open(path, errors[i]); });
+    threads.emplace_back([&, i] { ends[i] = VirtualCable::Open(path, CableEnd::kOnlooker, errors[i]); });
   for (auto& thread : threads) thread.join();
 
   for (size_t i = 0; i < ends.size(); ++i) ASSERT_TRUE(ends[i]) << errors[i];
@@ -87,14 +87,14 @@ TEST(VirtualCableFile, RefusesFilesThatAreNoCableAndLeavesThemAlone) {
     const std::string path = folder / "notes.txt";
     WriteBytes(path, c.bytes);
     std::string error;
-    EXPECT_FALSE(VirtualCable::Open(path, error)) << c.what;
+    EXPECT_FALSE(VirtualCable::Open(path, CableEnd::kOnlooker, error)) << c.what;
     EXPECT_EQ(error, path + " is not a virtual cable file") << c.what;
     EXPECT_EQ(ReadBytes(path), c.bytes) << c.what;
   }
   std::string error;
-  EXPECT_FALSE(VirtualCable::Open(folder.Path().string(), error));
+  EXPECT_FALSE(VirtualCable::Open(folder.Path().string(), CableEnd::kOnlooker, error));
   EXPECT_EQ(error, folder.Path().string() + " is not a virtual cable file");
-  EXPECT_FALSE(VirtualCable::Open(folder / "missing/cable", error));
+  EXPECT_FALSE(VirtualCable::Open(folder / "missing/cable", CableEnd::kOnlooker, error));
   EXPECT_NE(error.find("cannot create the virtual cable"), std::string::npos) << error;
 }
 
@@ -116,7 +116,7 @@ TEST(VirtualCableFile, LinesAreLowWhenEitherEndHoldsThem) {
   };
   TempFolder folder;
   std::string error;
-  const auto cable = VirtualCable::Open(folder / "cable", error);
+  const auto cable = VirtualCable::Open(folder / "cable", CableEnd::kOnlooker, error);
   ASSERT_TRUE(cable) << error;
   for (const Case& c : cases) {
     cable->SetPcData(c.pcData);
@@ -130,7 +130,7 @@ TEST(VirtualCableBackend, ServesBothPairsAndReleasesThePcsLinesWhenClosed) {
   std::string error;
   auto backend = OpenPortBackend({BackendChoice::Kind::kVirtualCable, folder / "cable"}, error);
   ASSERT_TRUE(backend) << error;
-  const auto device = VirtualCable::Open(folder / "cable", error);
+  const auto device = VirtualCable::Open(folder / "cable", CableEnd::kOnlooker, error);
   ASSERT_TRUE(device) << error;
 
   EXPECT_EQ(backend->Claim(kLpt1Data), "");
