@@ -177,17 +177,23 @@ uint8_t VirtualCable::PcData() const {
   return std::atomic_ref<uint8_t>(bytes_[kCableDataOffset]).load();
 }
 
-void VirtualCable::SetPcData(uint8_t value) {
-  std::atomic_ref<uint8_t>(bytes_[kCableDataOffset]).store(value);
-  Wake();
-}
+void VirtualCable::SetPcData(uint8_t value) { Store(kCableDataOffset, value, kCableIdleData); }
 
 uint8_t VirtualCable::DeviceHeld() const {
   return std::atomic_ref<uint8_t>(bytes_[kCableHeldOffset]).load();
 }
 
-void VirtualCable::SetDeviceHeld(uint8_t lines) {
-  std::atomic_ref<uint8_t>(bytes_[kCableHeldOffset]).store(lines);
+void VirtualCable::SetDeviceHeld(uint8_t lines) { Store(kCableHeldOffset, lines, 0); }
+
+void VirtualCable::Store(size_t offset, uint8_t value, uint8_t idle) {
+  std::atomic_ref<uint8_t> byte(bytes_[offset]);
+  byte.store(value);
+  // The store itself may be what found the file gone; then it landed in
+  // the stand-in bytes, which are to keep reading idle.
+  if (guard_->Lost()) {
+    byte.store(idle);
+    return;
+  }
   Wake();
 }
 

@@ -116,6 +116,7 @@ class VirtualCable {
 
  private:
   VirtualCable(std::string path, uint8_t* bytes, int fd);
+  void Store(size_t offset, uint8_t value, uint8_t idle);
   void Wake() const;
 
   std::string path_;
