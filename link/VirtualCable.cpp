@@ -150,7 +150,10 @@ std::unique_ptr<VirtualCable> VirtualCable::Open(const std::string& path, CableE
   }
   // What a killed predecessor at this end held is let go.
   if (end == CableEnd::kPc) cable->SetPcData(kCableIdleData);
-  if (end == CableEnd::kCalculator) cable->SetDeviceHeld(0);
+  if (end == CableEnd::kCalculator && cable->DeviceHeld() != 0) {
+    cable->SetDeviceHeld(0);
+    cable->letGoOfHeldLines_ = true;
+  }
   return cable;
 }
 

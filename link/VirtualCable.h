@@ -113,6 +113,8 @@ class VirtualCable {
   std::string LostText() const;
 
   const std::string& Path() const { return path_; }
+  // True when opening as the calculator let go of lines someone had left held.
+  bool LetGoOfHeldLines() const { return letGoOfHeldLines_; }
 
  private:
   VirtualCable(std::string path, uint8_t* bytes, int fd);
@@ -123,6 +125,7 @@ class VirtualCable {
   uint8_t* bytes_;  // the shared mapping of the whole file
   int fd_;          // kept open: the end's claim lives as long as it does
   std::unique_ptr<VirtualCableGuard> guard_;
+  bool letGoOfHeldLines_ = false;
 };
 
 // The text of the first cable open in this process that lost its file; empty

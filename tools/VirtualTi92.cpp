@@ -9,6 +9,8 @@
 
 namespace {
 
+constexpr double kAfterHeldLines = 2;  // seconds
+
 // Sleeps until the interval has passed, waking often enough to notice stop.
 bool Rest(double seconds, const std::atomic<bool>& stop) {
   using Clock = std::chrono::steady_clock;
@@ -40,6 +42,13 @@ int RunVirtualTi92(const VirtualTi92Options& options, const Picture& screen, Vir
                    std::ostream& out, std::ostream& problems, const std::atomic<bool>& stop) {
   CableDevice device(cable);
   bool timedOut = false;
+  // A PC may have been answering the line a killed calculator left held, in
+  // the middle of a byte; sending at once would shift every bit by one. Give
+  // its byte time to run out first.
+  if (cable.LetGoOfHeldLines() && !Rest(kAfterHeldLines, stop)) {
+    out << "Interrupted before picture 1 of " << options.count << "\n";
+    return kDeviceInterrupted;
+  }
   for (int index = 0; index < options.count; ++index) {
     if (index > 0 && !Rest(options.intervalSeconds, stop)) {
       out << "Interrupted before picture " << index + 1 << " of " << options.count << "\n";
