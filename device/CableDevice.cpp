@@ -12,8 +12,10 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 // A PC that is running answers within a few of its accesses: spinning this
-// long catches that without a sleep and a wake-up per transition.
-constexpr auto kSpinTime = std::chrono::microseconds(100);
+// long catches that, and a PC that lost its processor for a moment, without
+// a sleep and a wake-up. A wake-up can take milliseconds when the processor
+// it lands on has gone idle, and the PC counts its polls meanwhile.
+constexpr auto kSpinTime = std::chrono::milliseconds(1);
 // Going on to the next bit takes a step that changes nothing before a line
 // is taken: never sleep before stepping twice on the same lines.
 constexpr int kStepsBeforeSleep = 2;
