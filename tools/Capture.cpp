@@ -9,6 +9,7 @@
 
 #include "link/Port.h"
 #include "link/VirtualCable.h"
+#include "link/VirtualCableBackend.h"
 #include "picture/Bmp.h"
 #include "picture/ReceptionCycle.h"
 #include "picture/SaveFile.h"
@@ -20,6 +21,9 @@ using Clock = std::chrono::steady_clock;
 // How long an idle capture sleeps before looking at the lines again. A
 // transfer holds its first line low until the PC answers, so nothing is missed.
 constexpr auto kIdleLook = std::chrono::milliseconds(1);
+// On a virtual cable the calculator taking a line wakes us, so we may sleep
+// longer; the limit only bounds how late a cut-short file is noticed.
+constexpr auto kIdleCableSleep = std::chrono::milliseconds(100);
 
 // Stands between the port and the real backend and ends a transfer that
 // runs past the time the user allowed: from then on the lines read idle
@@ -59,6 +63,18 @@ struct BackendInUse {
 bool LinesIdle() {
   constexpr int kBothIdle = kLineA | kLineB;
   return (ReadPort(StatusPort) & kBothIdle) == kBothIdle;
+}
+
+// Sleeps while no transfer has begun, at most until the wait allowed is over.
+void SleepWhileIdle(PortBackend& backend, const BoundedBackend& bounded) {
+  if (auto* cableEnd = dynamic_cast<VirtualCableBackend*>(&backend)) {
+    const VirtualCable& cable = cableEnd->Cable();
+    const CableWord seen = cable.Word();
+    const CableLines lines = seen.Lines();
+    if (lines.aHigh && lines.bHigh) cable.WaitForChange(seen, bounded.Within(kIdleCableSleep));
+    return;
+  }
+  std::this_thread::sleep_for(bounded.Within(kIdleLook));
 }
 
 }  // namespace
@@ -117,10 +133,11 @@ int RunCapture(const CaptureOptions& options, PortBackend& backend, std::ostream
           << " pictures arrived within " << *options.waitSeconds << " s\n";
       return kCaptureWaitedOut;
     }
-    // While both lines are released no transfer has begun: look again in a
-    // moment rather than spend a whole byte time-out polling.
+    // While both lines are released no transfer has begun: sleep, and look
+    // again in a moment (on a virtual cable, when it changes) rather than
+    // spend a whole byte time-out polling.
     if (LinesIdle()) {
-      std::this_thread::sleep_for(bounded.Within(kIdleLook));
+      SleepWhileIdle(backend, bounded);
       continue;
     }
     pictureArrived = false;
