@@ -1,6 +1,7 @@
 #include "device/CableDevice.h"
 
 #include <algorithm>
+#include <thread>
 
 #include "device/Ti92Link.h"
 
@@ -21,6 +22,10 @@ constexpr auto kSpinTime = std::chrono::milliseconds(1);
 constexpr int kStepsBeforeSleep = 2;
 // The longest sleep before stop is looked at again.
 constexpr auto kLongestSleep = std::chrono::milliseconds(50);
+// After giving up, both lines stay released this long before Send returns,
+// as while a calculator shows its error: a PC waiting for the line to go
+// quiet sees it, even if the next transfer follows at once.
+constexpr auto kQuietAfterGivingUp = std::chrono::milliseconds(100);
 
 }  // namespace
 
@@ -86,5 +91,10 @@ CableDevice::Result CableDevice::Send(const std::vector<uint8_t>& bytes,
   }
   link.Abort();
   cable_.SetDeviceHeld(0);
+  if (result.outcome == Outcome::kTimedOut) {
+    const auto until = Clock::now() + kQuietAfterGivingUp;
+    while (Clock::now() < until && !stop.load(std::memory_order_relaxed))
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
   return result;
 }

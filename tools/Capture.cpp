@@ -24,6 +24,12 @@ constexpr auto kIdleLook = std::chrono::milliseconds(1);
 // On a virtual cable the calculator taking a line wakes us, so we may sleep
 // longer; the limit only bounds how late a cut-short file is noticed.
 constexpr auto kIdleCableSleep = std::chrono::milliseconds(100);
+// After an error the next header is read only once the lines have been
+// quiet. The calculator gives up on a failed transfer about when our rest
+// ends; one that is still in the middle of it would be read from the middle
+// of a byte, and a shifted picture saved as if it were whole. A line that
+// stays low longer than this is read as the window would read it.
+constexpr auto kQuietWait = std::chrono::seconds(5);
 
 // Stands between the port and the real backend and ends a transfer that
 // runs past the time the user allowed: from then on the lines read idle
@@ -65,13 +71,12 @@ bool LinesIdle() {
   return (ReadPort(StatusPort) & kBothIdle) == kBothIdle;
 }
 
-// Sleeps while no transfer has begun, at most until the wait allowed is over.
-void SleepWhileIdle(PortBackend& backend, const BoundedBackend& bounded) {
+// Sleeps until the lines may have changed: on a virtual cable until it
+// changes, elsewhere a moment; at most until the wait allowed is over.
+void SleepForChange(PortBackend& backend, const BoundedBackend& bounded) {
   if (auto* cableEnd = dynamic_cast<VirtualCableBackend*>(&backend)) {
     const VirtualCable& cable = cableEnd->Cable();
-    const CableWord seen = cable.Word();
-    const CableLines lines = seen.Lines();
-    if (lines.aHigh && lines.bHigh) cable.WaitForChange(seen, bounded.Within(kIdleCableSleep));
+    cable.WaitForChange(cable.Word(), bounded.Within(kIdleCableSleep));
     return;
   }
   std::this_thread::sleep_for(bounded.Within(kIdleLook));
@@ -97,6 +102,7 @@ int RunCapture(const CaptureOptions& options, PortBackend& backend, std::ostream
   int savedCount = 0;
   bool saveFailed = false;
   bool pictureArrived = false;
+  std::optional<Clock::time_point> quietBy;  // after an error: until the lines were quiet
   HeadlessView view(
       log,
       [&](const Picture& picture) {
@@ -120,6 +126,7 @@ int RunCapture(const CaptureOptions& options, PortBackend& backend, std::ostream
         if (std::exchange(pictureArrived, false)) return;
         const auto allowed = bounded.Within(std::chrono::milliseconds(milliseconds));
         pause(static_cast<int>(std::chrono::ceil<std::chrono::milliseconds>(allowed).count()));
+        quietBy = Clock::now() + kQuietWait;
       });
 
   view.SetStatusText(kWaitingText);
@@ -137,9 +144,15 @@ int RunCapture(const CaptureOptions& options, PortBackend& backend, std::ostream
     // again in a moment (on a virtual cable, when it changes) rather than
     // spend a whole byte time-out polling.
     if (LinesIdle()) {
-      SleepWhileIdle(backend, bounded);
+      quietBy.reset();
+      SleepForChange(backend, bounded);
       continue;
     }
+    if (quietBy && Clock::now() < *quietBy) {
+      SleepForChange(backend, bounded);
+      continue;
+    }
+    quietBy.reset();
     pictureArrived = false;
     ReceptionCycle(view);
     if (saveFailed) return kCaptureFailed;

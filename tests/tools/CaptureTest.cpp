@@ -125,7 +125,8 @@ TEST_F(CaptureRun, AnErrorDoesNotCountAsAPicture) {
   std::vector<uint8_t> transfers = {'D', 'S', 4};  // rejected
   const std::vector<uint8_t> good = EncodeTransfer(AllGreys(), 2);
   transfers.insert(transfers.end(), good.begin(), good.end());
-  backend_.Device().Send(transfers);
+  // The calculator is quiet a moment before the next transfer, as after an error.
+  backend_.Device().Send(transfers, {BitFault{.bit = 3 * 8, .stallSteps = 20}});
 
   EXPECT_EQ(Run({folder_ / "shot.bmp"}), kCaptureDone);
   EXPECT_EQ(LogLines()[1], "Error recieving picture");
@@ -140,7 +141,8 @@ TEST_F(CaptureRun, RestsOnlyAfterAnError) {
   for (const std::vector<uint8_t>& next :
        {std::vector<uint8_t>{'D', 'S', 0}, EncodeTransfer(AllGreys(), 2), EncodeTransfer(AllGreys(), 3)})
     transfers.insert(transfers.end(), next.begin(), next.end());
-  backend_.Device().Send(transfers);
+  const size_t afterError = EncodeTransfer(AllGreys(), 1).size() + 3;
+  backend_.Device().Send(transfers, {BitFault{.bit = afterError * 8, .stallSteps = 20}});
 
   EXPECT_EQ(Run({"--count", "3", folder_ / "shot{}.bmp"}), kCaptureDone);
   EXPECT_EQ(pauses_, std::vector<int>{kResultPauseMs});
