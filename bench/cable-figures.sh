@@ -87,6 +87,11 @@ backToBack() {
     printf "back to back, %s: %d asked, %d sent, %d received, %d pixel-exact in %.1f s", what, n, sent, got, exact, r
     if (got > 0) printf "; %.1f pictures per minute; CPU per picture %.2f s capture, %.2f s calculator", got * 60 / r, (u + s) / got, (cu + cs) / got
     printf "%s\n", note }'
+  if [ "$exact" -lt "$pictures" ]; then
+    echo "  calculator, what did not go through:"
+    grep -v -e ': sending ' -e ': sent$' "$work/calculator.out" | head -5 | sed 's/^/    /'
+    echo "  capture, errors: $(grep -c '^Error' "$work/capture.err")"
+  fi
 }
 
 idle "$idleSeconds" "idle, virtual cable, no calculator" --virtual-cable "$work/idle-cable"

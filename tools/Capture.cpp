@@ -30,6 +30,8 @@ constexpr auto kIdleCableSleep = std::chrono::milliseconds(100);
 // of a byte, and a shifted picture saved as if it were whole. A line that
 // stays low longer than this is read as the window would read it.
 constexpr auto kQuietWait = std::chrono::seconds(5);
+// The data register's value with both of the PC's lines released.
+constexpr uint16_t kReleasedData = 3;
 
 // Stands between the port and the real backend and ends a transfer that
 // runs past the time the user allowed: from then on the lines read idle
@@ -126,6 +128,9 @@ int RunCapture(const CaptureOptions& options, PortBackend& backend, std::ostream
         if (std::exchange(pictureArrived, false)) return;
         const auto allowed = bounded.Within(std::chrono::milliseconds(milliseconds));
         pause(static_cast<int>(std::chrono::ceil<std::chrono::milliseconds>(allowed).count()));
+        // A byte that timed out may have left our answer on a line; let go
+        // of it, or the lines could never look quiet.
+        WritePort(DataPort, kReleasedData);
         quietBy = Clock::now() + kQuietWait;
       });
 
