@@ -112,7 +112,9 @@ TEST_F(CableDeviceTest, StopsWhenTheCableFileIsCutShort) {
   ASSERT_EQ(truncate((folder_ / "cable").c_str(), 0), 0);
   const CableDevice::Result result = sending.get();
   EXPECT_EQ(result.outcome, CableDevice::Outcome::kCableLost);
-  EXPECT_EQ(result.bytesSent, 1u);
+  // The first byte counts as handed over once the device has seen the PC's
+  // last release, which may come only after the file is gone.
+  EXPECT_LE(result.bytesSent, 1u);
 }
 
 }  // namespace
