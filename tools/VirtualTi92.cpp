@@ -9,6 +9,8 @@
 
 namespace {
 
+constexpr double kAfterHeldLines = 2;  // seconds
+
 // Sleeps until the interval has passed, waking often enough to notice stop.
 bool Rest(double seconds, const std::atomic<bool>& stop) {
   using Clock = std::chrono::steady_clock;
@@ -37,9 +39,16 @@ std::vector<uint8_t> PlannedTransfer(const Picture& screen, const VirtualTi92Opt
 }
 
 int RunVirtualTi92(const VirtualTi92Options& options, const Picture& screen, VirtualCable& cable,
-                   std::ostream& out, const std::atomic<bool>& stop) {
+                   std::ostream& out, std::ostream& problems, const std::atomic<bool>& stop) {
   CableDevice device(cable);
   bool timedOut = false;
+  // A PC may have been answering the line a killed calculator left held, in
+  // the middle of a byte; sending at once would shift every bit by one. Give
+  // its byte time to run out first.
+  if (cable.LetGoOfHeldLines() && !Rest(kAfterHeldLines, stop)) {
+    out << "Interrupted before picture 1 of " << options.count << "\n";
+    return kDeviceInterrupted;
+  }
   for (int index = 0; index < options.count; ++index) {
     if (index > 0 && !Rest(options.intervalSeconds, stop)) {
       out << "Interrupted before picture " << index + 1 << " of " << options.count << "\n";
@@ -60,11 +69,15 @@ int RunVirtualTi92(const VirtualTi92Options& options, const Picture& screen, Vir
         timedOut = true;
         out << name << ": time-out after " << result.bytesSent << " of " << transfer.size()
             << " bytes: the PC did not answer within "
-            << CableDevice::kTransitionTimeout.count() / 1000.0 << " s; back to idle\n";
+            << result.timeout.count() / 1000.0 << " s; back to idle\n";
         break;
       case CableDevice::Outcome::kStopped:
         out << name << ": interrupted after " << result.bytesSent << " bytes\n";
         return kDeviceInterrupted;
+      case CableDevice::Outcome::kCableLost:
+        out << name << ": stopped after " << result.bytesSent << " bytes\n" << std::flush;
+        problems << "virtual-ti92: " << cable.LostText() << "\n";
+        return kDeviceFailed;
     }
     out << std::flush;
   }
