@@ -19,6 +19,7 @@
 #include "app/SettingsFile.h"
 #include "app/WindowKeys.h"
 #include "link/Port.h"
+#include "link/VirtualCable.h"
 #include "picture/ReceptionCycle.h"
 
 namespace {
@@ -163,7 +164,13 @@ void TMainForm::ComboBoxChange() {
   ShowPortState();
 }
 
-void TMainForm::TimerTimer() { ReceptionCycle(*this); }
+void TMainForm::TimerTimer() {
+  ReceptionCycle(*this);
+  // A virtual cable whose file was cut short reads idle from then on; the
+  // window keeps running and says why nothing arrives.
+  if (const std::string lost = LostVirtualCableText(); !lost.empty() && StatusText() != lost)
+    SetStatusText(lost);
+}
 
 void TMainForm::SetStatusText(const std::string& text) {
   StatusBar->showMessage(QString::fromStdString(text));

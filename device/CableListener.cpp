@@ -1,8 +1,6 @@
 #include "device/CableListener.h"
 
-#include <sched.h>
-
-#include <thread>
+#include <algorithm>
 #include <utility>
 #include <vector>
 
@@ -10,9 +8,13 @@
 
 namespace {
 
-// While nothing is under way a look at the lines this often is plenty: the
-// PC waits far longer than this for the answer to its first bit.
-constexpr std::chrono::microseconds kIdlePoll{200};
+// As when sending: a PC that is running answers within a few of its
+// accesses, so spin this long (and at least two steps) before sleeping until
+// it changes the cable, and never sleep longer than this before looking at
+// stop again.
+constexpr auto kSpinTime = std::chrono::milliseconds(1);
+constexpr int kStepsBeforeSleep = 2;
+constexpr auto kLongestSleep = std::chrono::milliseconds(50);
 
 }  // namespace
 
@@ -31,6 +33,9 @@ CableListener::Outcome CableListener::ListenUntil(Clock::time_point until,
   auto lastTransition = Clock::now();
   auto idleSince = lastTransition;
   bool wasLate = false;
+  int quietSteps = 0;  // steps since the cable or our lines last changed
+  auto quietSince = lastTransition;
+  uint32_t lastSeen = cable_.Word().raw;
   Outcome outcome = Outcome::kQuiet;
 
   for (;;) {
@@ -38,7 +43,16 @@ CableListener::Outcome CableListener::ListenUntil(Clock::time_point until,
       outcome = Outcome::kStopped;
       break;
     }
-    const CableLines lines = cable_.Lines();
+    const CableWord seen = cable_.Word();
+    if (cable_.Lost()) {
+      outcome = Outcome::kCableLost;
+      break;
+    }
+    if (seen.raw != lastSeen) {
+      lastSeen = seen.raw;
+      quietSteps = 0;
+    }
+    const CableLines lines = seen.Lines();
     const uint8_t next = link.Step(lines.aHigh, lines.bHigh);
     for (const uint8_t byte : link.TakeReceived()) {
       const std::vector<uint8_t> answer = responder_.Take(byte);
@@ -50,14 +64,16 @@ CableListener::Outcome CableListener::ListenUntil(Clock::time_point until,
       cable_.SetDeviceHeld(held);
       lastTransition = now;
       wasLate = false;
+      quietSteps = 0;
       continue;
     }
-    const bool linesIdle = lines.aHigh && lines.bHigh && held == 0;
-    if (!linesIdle) idleSince = now;
+    if (!(lines.aHigh && lines.bHigh && held == 0)) idleSince = now;
     const bool talking = link.Busy() || link.Receiving();
-    if (!reply.empty() && !talking && now - idleSince >= kTurnaround) {
+    const bool answerDue = !reply.empty() && !talking;
+    if (answerDue && now - idleSince >= kTurnaround) {
       link.Send(std::exchange(reply, {}));
       lastTransition = now;
+      quietSteps = 0;
       continue;
     }
     if (!talking && reply.empty() && !responder_.InExchange()) {
@@ -65,7 +81,7 @@ CableListener::Outcome CableListener::ListenUntil(Clock::time_point until,
       if (now >= until) break;
       lastTransition = now;
       wasLate = false;
-      std::this_thread::sleep_for(kIdlePoll);
+      cable_.WaitForChange(seen, std::clamp<Clock::duration>(until - now, {}, kLongestSleep));
       continue;
     }
     // Late only counts once the lines were looked at again after being late:
@@ -80,10 +96,18 @@ CableListener::Outcome CableListener::ListenUntil(Clock::time_point until,
       cable_.SetDeviceHeld(held);
       lastTransition = now;
       wasLate = false;
+      quietSteps = 0;
       continue;
     }
     wasLate = late;
-    sched_yield();
+    if (quietSteps++ == 0) quietSince = now;
+    if (quietSteps < kStepsBeforeSleep || now - quietSince < kSpinTime) continue;
+    // Sleep until the PC changes the cable, no longer than until this wait
+    // would time out, or an answer waiting for idle lines is due.
+    Clock::duration sleep = lastTransition + transitionTimeout_ - now;
+    if (answerDue) sleep = std::min(sleep, idleSince + kTurnaround - now);
+    cable_.WaitForChange(seen, std::clamp<Clock::duration>(sleep, std::chrono::microseconds(100),
+                                                           kLongestSleep));
   }
   link.Abort();
   cable_.SetDeviceHeld(0);

@@ -1,5 +1,5 @@
 // The calculator's end of a virtual cable between its own transfers, in real
-// time: it listens for the bytes the PC sends and answers its screen
+// time (stepping the link model as CableDevice does when it sends): it listens for the bytes the PC sends and answers its screen
 // requests, as the calculator's link routines do. Like the calculator, it
 // gives up on an exchange the PC leaves unanswered for too long, and then
 // releases both lines and listens afresh.
@@ -25,11 +25,12 @@ class CableListener {
                 std::chrono::milliseconds transitionTimeout = CableDevice::kTransitionTimeout)
       : cable_(cable), responder_(responder), transitionTimeout_(transitionTimeout) {}
 
-  enum class Outcome { kQuiet, kStopped };
+  enum class Outcome { kQuiet, kStopped, kCableLost };
 
   // Listens until `until`, and past it for as long as an exchange the PC
-  // started is under way; kStopped soon after stop becomes true. Both lines
-  // are released on return.
+  // started is under way; kStopped soon after stop becomes true, kCableLost
+  // when the cable file is lost. Both lines are released on return. While
+  // nothing is under way it sleeps until the PC changes the cable.
   Outcome ListenUntil(Clock::time_point until, const std::atomic<bool>& stop);
 
   // Exchanges given up because the PC stopped in the middle.

@@ -1,15 +1,20 @@
 #include "link/VirtualCable.h"
 
 #include <fcntl.h>
+#include <linux/futex.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <mutex>
+#include <vector>
 
 #include "link/Port.h"
 
@@ -20,6 +25,38 @@ std::string Failure(const std::string& what, const std::string& path, int error)
 }
 
 std::string NotACable(const std::string& path) { return path + " is not a virtual cable file"; }
+
+// The 64 bytes of a fresh cable: what a new file holds, and what a cable
+// whose file was shrunk under it reads from then on (idle).
+std::array<uint8_t, kCableFileSize> FreshContents() {
+  std::array<uint8_t, kCableFileSize> contents{};
+  std::memcpy(contents.data(), kCableMagic, 8);
+  contents[kCableDataOffset] = kCableIdleData;
+  return contents;
+}
+
+// Claims the end's byte for this open file description; empty when done.
+std::string Claim(int fd, CableEnd end, const std::string& path) {
+  if (end == CableEnd::kOnlooker) return {};
+  struct flock lock {};
+  lock.l_type = F_WRLCK;
+  lock.l_whence = SEEK_SET;
+  lock.l_start = static_cast<off_t>(end == CableEnd::kPc ? kCableDataOffset : kCableHeldOffset);
+  lock.l_len = 1;
+  if (fcntl(fd, F_OFD_SETLK, &lock) == 0) return {};
+  if (errno == EAGAIN || errno == EACCES)
+    return "the virtual cable " + path + " is already in use by another " +
+           (end == CableEnd::kPc ? "PC" : "calculator");
+  return Failure("cannot claim the virtual cable", path, errno);
+}
+
+// The cables open in this process, for LostVirtualCableText.
+std::mutex openCablesMutex;
+std::vector<const VirtualCable*> openCables;
+
+long Futex(const void* word, int operation, uint32_t value, const timespec* timeout) {
+  return syscall(SYS_futex, word, operation, value, timeout, nullptr, 0);
+}
 
 bool WriteAll(int fd, const uint8_t* bytes, size_t size) {
   while (size > 0) {
@@ -39,9 +76,7 @@ bool WriteAll(int fd, const uint8_t* bytes, size_t size) {
 // under path only if path is still free. Losing that race to the other end is
 // fine: its file is just as good. Empty on success.
 std::string Publish(const std::string& path) {
-  std::array<uint8_t, kCableFileSize> contents{};
-  std::memcpy(contents.data(), kCableMagic, 8);
-  contents[kCableDataOffset] = kCableIdleData;
+  const std::array<uint8_t, kCableFileSize> contents = FreshContents();
 
   static std::atomic<unsigned> serial{0};
   const std::string temporary =
@@ -68,8 +103,13 @@ std::string Publish(const std::string& path) {
 
 }  // namespace
 
-std::unique_ptr<VirtualCable> VirtualCable::Open(const std::string& path, std::string& error) {
+std::unique_ptr<VirtualCable> VirtualCable::Open(const std::string& path, CableEnd end,
+                                                 std::string& error) {
   error.clear();
+  if (path.empty()) {
+    error = "no virtual cable file given";
+    return nullptr;
+  }
   int fd = open(path.c_str(), O_RDWR | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
   if (fd < 0 && errno == ENOENT) {
     error = Publish(path);
@@ -92,42 +132,125 @@ std::unique_ptr<VirtualCable> VirtualCable::Open(const std::string& path, std::s
     error = NotACable(path);
     return nullptr;
   }
-  void* mapping = mmap(nullptr, kCableFileSize, PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
-  const int mapError = errno;
-  close(fd);  // the mapping keeps the file
-  if (mapping == MAP_FAILED) {
-    error = Failure("cannot map the virtual cable", path, mapError);
+  error = Claim(fd, end, path);
+  if (!error.empty()) {
+    close(fd);
     return nullptr;
   }
-  return std::unique_ptr<VirtualCable>(new VirtualCable(path, static_cast<uint8_t*>(mapping)));
+  void* mapping = mmap(nullptr, kCableFileSize, PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
+  if (mapping == MAP_FAILED) {
+    error = Failure("cannot map the virtual cable", path, errno);
+    close(fd);
+    return nullptr;
+  }
+  std::unique_ptr<VirtualCable> cable(new VirtualCable(path, static_cast<uint8_t*>(mapping), fd));
+  if (!cable->guard_->Valid()) {
+    error = "cannot open the virtual cable " + path + ": too many cables open";
+    return nullptr;
+  }
+  // What a killed predecessor at this end held is let go.
+  if (end == CableEnd::kPc) cable->SetPcData(kCableIdleData);
+  if (end == CableEnd::kCalculator && cable->DeviceHeld() != 0) {
+    cable->SetDeviceHeld(0);
+    cable->letGoOfHeldLines_ = true;
+  }
+  return cable;
 }
 
-VirtualCable::~VirtualCable() { munmap(bytes_, kCableFileSize); }
+VirtualCable::VirtualCable(std::string path, uint8_t* bytes, int fd)
+    : path_(std::move(path)),
+      bytes_(bytes),
+      fd_(fd),
+      guard_(std::make_unique<VirtualCableGuard>(bytes, kCableFileSize, FreshContents().data())) {
+  const std::lock_guard lock(openCablesMutex);
+  openCables.push_back(this);
+}
+
+VirtualCable::~VirtualCable() {
+  {
+    const std::lock_guard lock(openCablesMutex);
+    openCables.erase(std::find(openCables.begin(), openCables.end(), this));
+  }
+  guard_.reset();  // before the pages go, so no later mapping there is taken for ours
+  munmap(bytes_, kCableFileSize);
+  close(fd_);  // and with it the claim
+}
 
 uint8_t VirtualCable::PcData() const {
   return std::atomic_ref<uint8_t>(bytes_[kCableDataOffset]).load();
 }
 
-void VirtualCable::SetPcData(uint8_t value) {
-  std::atomic_ref<uint8_t>(bytes_[kCableDataOffset]).store(value);
-}
+void VirtualCable::SetPcData(uint8_t value) { Store(kCableDataOffset, value, kCableIdleData); }
 
 uint8_t VirtualCable::DeviceHeld() const {
   return std::atomic_ref<uint8_t>(bytes_[kCableHeldOffset]).load();
 }
 
-void VirtualCable::SetDeviceHeld(uint8_t lines) {
-  std::atomic_ref<uint8_t>(bytes_[kCableHeldOffset]).store(lines);
+void VirtualCable::SetDeviceHeld(uint8_t lines) { Store(kCableHeldOffset, lines, 0); }
+
+void VirtualCable::Store(size_t offset, uint8_t value, uint8_t idle) {
+  std::atomic_ref<uint8_t> byte(bytes_[offset]);
+  byte.store(value);
+  // The store itself may be what found the file gone; then it landed in
+  // the stand-in bytes, which are to keep reading idle.
+  if (guard_->Lost()) {
+    byte.store(idle);
+    return;
+  }
+  Wake();
+}
+
+CableWord VirtualCable::Word() const {
+  // Byte by byte, as the format has it; the futex compares the word as these
+  // four bytes lie in memory.
+  uint8_t bytes[4];
+  for (size_t i = 0; i < 4; ++i)
+    bytes[i] = std::atomic_ref<uint8_t>(bytes_[kCableWordOffset + i]).load();
+  CableWord word;
+  word.pcData = bytes[kCableDataOffset - kCableWordOffset];
+  word.held = bytes[kCableHeldOffset - kCableWordOffset];
+  std::memcpy(&word.raw, bytes, sizeof word.raw);
+  return word;
+}
+
+void VirtualCable::Wake() const {
+  if (Futex(bytes_ + kCableWordOffset, FUTEX_WAKE, INT32_MAX, nullptr) < 0 && errno == EFAULT)
+    guard_->Touch();
+}
+
+void VirtualCable::WaitForChange(const CableWord& seen, std::chrono::nanoseconds timeout) const {
+  if (timeout.count() <= 0) return;
+  const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(timeout);
+  const timespec relative{.tv_sec = static_cast<time_t>(seconds.count()),
+                          .tv_nsec = static_cast<long>((timeout - seconds).count())};
+  // The kernel looks at the word again before sleeping, so a change made
+  // since seen was read is never slept through.
+  if (Futex(bytes_ + kCableWordOffset, FUTEX_WAIT, seen.raw, &relative) < 0 && errno == EFAULT)
+    guard_->Touch();
+}
+
+CableLines CableWord::Lines() const {
+  return {.aHigh = (pcData & 0x02) != 0 && (held & kCableHoldA) == 0,
+          .bHigh = (pcData & 0x01) != 0 && (held & kCableHoldB) == 0};
 }
 
 CableLines VirtualCable::Lines() const {
-  const uint8_t data = PcData();
-  const uint8_t held = DeviceHeld();
-  return {.aHigh = (data & 0x02) != 0 && (held & kCableHoldA) == 0,
-          .bHigh = (data & 0x01) != 0 && (held & kCableHoldB) == 0};
+  CableWord word;
+  word.pcData = PcData();
+  word.held = DeviceHeld();
+  return word.Lines();
 }
 
 uint16_t VirtualCable::StatusWord() const {
   const CableLines lines = Lines();
   return ::StatusWord(lines.aHigh, lines.bHigh);
+}
+
+std::string VirtualCable::LostText() const { return "the virtual cable " + path_ + " was truncated"; }
+
+std::string LostVirtualCableText() {
+  const std::lock_guard lock(openCablesMutex);
+  for (const VirtualCable* cable : openCables)
+    if (cable->Lost()) return cable->LostText();
+  return {};
 }

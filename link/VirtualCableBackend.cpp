@@ -1,7 +1,5 @@
 #include "link/VirtualCableBackend.h"
 
-#include <sched.h>
-
 #include <utility>
 
 #include "link/Port.h"
@@ -9,7 +7,7 @@
 std::unique_ptr<VirtualCableBackend> VirtualCableBackend::Open(const std::string& path,
                                                                std::string& error,
                                                                std::chrono::nanoseconds accessTime) {
-  auto cable = VirtualCable::Open(path, error);
+  auto cable = VirtualCable::Open(path, CableEnd::kPc, error);
   if (!cable) return nullptr;
   return std::make_unique<VirtualCableBackend>(std::move(cable), accessTime);
 }
@@ -23,10 +21,12 @@ VirtualCableBackend::~VirtualCableBackend() {
 }
 
 void VirtualCableBackend::WaitOutAccess(std::chrono::steady_clock::time_point start) const {
-  // A busy wait: sleeping would take far longer than a port access. Yielding
-  // on the way costs next to nothing on an idle machine, and on a busy one it
-  // lets the calculator's process run, which is what the PC is waiting for.
-  while (std::chrono::steady_clock::now() - start < accessTime_) sched_yield();
+  // A busy wait: sleeping would take far longer than a port access. No
+  // yielding either: on a busy machine a yield can hand the processor to
+  // another process for a whole time slice, and the calculator's end does not
+  // need it, because it sleeps until the cable changes and is woken then.
+  while (std::chrono::steady_clock::now() - start < accessTime_) {
+  }
 }
 
 uint16_t VirtualCableBackend::Read(uint16_t address) {

@@ -15,7 +15,8 @@ class VirtualCableBackend : public PortBackend {
   // About what one access to a real parallel port costs.
   static constexpr std::chrono::nanoseconds kAccessTime = std::chrono::microseconds(1);
 
-  // Opens (or creates) the cable file; nullptr with error set when it cannot.
+  // Opens (or creates) the cable file as its PC end; nullptr with error set
+  // when it cannot, or when another PC is attached.
   static std::unique_ptr<VirtualCableBackend> Open(const std::string& path, std::string& error,
                                                    std::chrono::nanoseconds accessTime = kAccessTime);
 

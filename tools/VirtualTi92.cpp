@@ -11,13 +11,29 @@
 
 namespace {
 
+constexpr double kAfterHeldLines = 2;  // seconds
+
+// Sleeps until the time has passed, waking often enough to notice stop.
+// Deaf meanwhile: for waiting out a byte the PC may still be in the middle of.
+bool Sleep(double seconds, const std::atomic<bool>& stop) {
+  using Clock = std::chrono::steady_clock;
+  const auto until = Clock::now() + std::chrono::duration_cast<Clock::duration>(
+                                        std::chrono::duration<double>(seconds));
+  while (Clock::now() < until) {
+    if (stop.load()) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  return !stop.load();
+}
+
 // Rests until the interval has passed, answering the PC's screen requests
-// meanwhile; false when stop came first.
-bool Rest(double seconds, CableListener& listener, const std::atomic<bool>& stop) {
+// meanwhile.
+CableListener::Outcome Rest(double seconds, CableListener& listener,
+                            const std::atomic<bool>& stop) {
   using Clock = CableListener::Clock;
   const auto until = Clock::now() + std::chrono::duration_cast<Clock::duration>(
                                         std::chrono::duration<double>(seconds));
-  return listener.ListenUntil(until, stop) == CableListener::Outcome::kQuiet && !stop.load();
+  return listener.ListenUntil(until, stop);
 }
 
 // Says what became of the screen requests since the last report.
@@ -53,7 +69,7 @@ std::vector<uint8_t> PlannedTransfer(const Picture& screen, const VirtualTi92Opt
 }
 
 int RunVirtualTi92(const VirtualTi92Options& options, const Picture& screen, VirtualCable& cable,
-                   std::ostream& out, const std::atomic<bool>& stop) {
+                   std::ostream& out, std::ostream& problems, const std::atomic<bool>& stop) {
   CableDevice device(cable);
   // Between its pictures the calculator answers screen requests with the
   // picture it sends, reduced to one layer.
@@ -64,13 +80,24 @@ int RunVirtualTi92(const VirtualTi92Options& options, const Picture& screen, Vir
   int reportedScreens = 0;
   int reportedTimeOuts = 0;
   bool timedOut = false;
+  // A PC may have been answering the line a killed calculator left held, in
+  // the middle of a byte; sending at once would shift every bit by one. Give
+  // its byte time to run out first.
+  if (cable.LetGoOfHeldLines() && !Sleep(kAfterHeldLines, stop)) {
+    out << "Interrupted before picture 1 of " << options.count << "\n";
+    return kDeviceInterrupted;
+  }
   for (int index = 0; index < options.count; ++index) {
     if (index > 0) {
-      const bool rested = Rest(options.intervalSeconds, listener, stop);
+      const CableListener::Outcome rest = Rest(options.intervalSeconds, listener, stop);
       ReportRequests(responder, listener, reportedScreens, reportedTimeOuts, out);
-      if (!rested) {
+      if (rest == CableListener::Outcome::kStopped || stop.load()) {
         out << "Interrupted before picture " << index + 1 << " of " << options.count << "\n";
         return kDeviceInterrupted;
+      }
+      if (rest == CableListener::Outcome::kCableLost) {
+        problems << "virtual-ti92: " << cable.LostText() << "\n";
+        return kDeviceFailed;
       }
     }
     const std::vector<uint8_t> transfer = PlannedTransfer(screen, options, index);
@@ -88,11 +115,15 @@ int RunVirtualTi92(const VirtualTi92Options& options, const Picture& screen, Vir
         timedOut = true;
         out << name << ": time-out after " << result.bytesSent << " of " << transfer.size()
             << " bytes: the PC did not answer within "
-            << CableDevice::kTransitionTimeout.count() / 1000.0 << " s; back to idle\n";
+            << result.timeout.count() / 1000.0 << " s; back to idle\n";
         break;
       case CableDevice::Outcome::kStopped:
         out << name << ": interrupted after " << result.bytesSent << " bytes\n";
         return kDeviceInterrupted;
+      case CableDevice::Outcome::kCableLost:
+        out << name << ": stopped after " << result.bytesSent << " bytes\n" << std::flush;
+        problems << "virtual-ti92: " << cable.LostText() << "\n";
+        return kDeviceFailed;
     }
     out << std::flush;
   }

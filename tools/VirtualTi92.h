@@ -17,6 +17,7 @@
 std::vector<uint8_t> PlannedTransfer(const Picture& screen, const VirtualTi92Options& options,
                                      int index);
 
-// Sends until done or stop becomes true; returns one of the kDevice exit statuses.
+// Sends until done or stop becomes true; returns one of the kDevice exit
+// statuses. Each transfer's outcome goes to out, a cable lost to problems.
 int RunVirtualTi92(const VirtualTi92Options& options, const Picture& screen, VirtualCable& cable,
-                   std::ostream& out, const std::atomic<bool>& stop);
+                   std::ostream& out, std::ostream& problems, const std::atomic<bool>& stop);

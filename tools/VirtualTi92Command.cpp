@@ -50,11 +50,17 @@ std::string VirtualTi92Usage() {
          "--header and --stop-after inject faults into the first transfer only; the\n"
          "ones after it are whole, to show that the PC recovers. Like the calculator,\n"
          "it gives up on a transfer when the PC leaves one step of the handshake\n"
-         "unanswered for 1.5 s, and releases both lines.\n"
+         "unanswered for 1.5 s, and releases both lines; only the first bit of each\n"
+         "transfer waits up to 10 s for the PC's answer, so that a PC still busy with\n"
+         "the picture before catches the next one.\n"
+         "\n"
+         "Only one calculator can be on a cable at a time. A line that a killed\n"
+         "calculator left held is let go when the next one starts, which then waits\n"
+         "2 s before sending, so that a PC that was answering that line gives up.\n"
          "\n"
          "Exit status: 0 every transfer went through (one stopped as asked counts);\n"
-         "1 the cable or the picture could not be used; 2 bad arguments; 3 a transfer\n"
-         "timed out; 130 interrupted.\n";
+         "1 the cable or the picture could not be used, or the cable file was cut\n"
+         "short while in use; 2 bad arguments; 3 a transfer timed out; 130 interrupted.\n";
 }
 
 VirtualTi92Command ParseVirtualTi92Command(const std::vector<std::string>& words) {

@@ -1,4 +1,7 @@
 // virtual-ti92: a calculator at the far end of a virtual cable.
+#include <sched.h>
+#include <sys/resource.h>
+
 #include <csignal>
 #include <iostream>
 #include <string>
@@ -19,6 +22,17 @@ void RequestStop(int) { stopRequested.store(true); }
 
 void Complain(const std::string& problem) { std::cerr << "virtual-ti92: " << problem << "\n"; }
 
+// The PC counts its polls while it waits for us, and a busy machine may keep
+// us from running long enough for its count to run out. Where the system
+// allows it, we run ahead of ordinary processes: we sleep whenever we wait,
+// and spin only briefly before, so we never hold a processor for long.
+void RunAhead() {
+  sched_param realTime{};
+  realTime.sched_priority = 1;
+  if (sched_setscheduler(0, SCHED_FIFO | SCHED_RESET_ON_FORK, &realTime) == 0) return;
+  setpriority(PRIO_PROCESS, 0, -10);  // second best; fails quietly without the right
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -38,7 +52,7 @@ int main(int argc, char** argv) {
     }
     screen = *image;
   }
-  const auto cable = VirtualCable::Open(options.cable, error);
+  const auto cable = VirtualCable::Open(options.cable, CableEnd::kCalculator, error);
   if (!cable) {
     Complain(error);
     return kDeviceFailed;
@@ -50,5 +64,6 @@ int main(int argc, char** argv) {
   sigemptyset(&action.sa_mask);
   sigaction(SIGINT, &action, nullptr);
   sigaction(SIGTERM, &action, nullptr);
-  return RunVirtualTi92(options, screen, *cable, std::cout, stopRequested);
+  RunAhead();
+  return RunVirtualTi92(options, screen, *cable, std::cout, std::cerr, stopRequested);
 }

@@ -2,8 +2,11 @@
 // on its own mapping of the file, as two processes would be. The PC's accesses
 // are made slow here so that its poll-count time-out (20000 polls) is long
 // enough for a loaded machine; the handshake itself does not depend on speed.
+#include <unistd.h>
+
 #include <chrono>
 #include <future>
+#include <thread>
 
 #include <gtest/gtest.h>
 
@@ -21,9 +24,9 @@ class CableDeviceTest : public ::testing::Test {
  protected:
   void SetUp() override {
     std::string error;
-    device_ = VirtualCable::Open(folder_ / "cable", error);
+    device_ = VirtualCable::Open(folder_ / "cable", CableEnd::kCalculator, error);
     ASSERT_TRUE(device_) << error;
-    auto pcEnd = VirtualCable::Open(folder_ / "cable", error);
+    auto pcEnd = VirtualCable::Open(folder_ / "cable", CableEnd::kPc, error);
     ASSERT_TRUE(pcEnd) << error;
     pc_ = std::make_unique<VirtualCableBackend>(std::move(pcEnd), microseconds(50));
     UsePortBackend(pc_.get());
@@ -32,9 +35,10 @@ class CableDeviceTest : public ::testing::Test {
   void TearDown() override { UsePortBackend(nullptr); }
 
   // Runs the device in a thread of its own.
-  std::future<CableDevice::Result> SendInBackground(std::vector<uint8_t> bytes, milliseconds timeout) {
-    return std::async(std::launch::async, [this, bytes = std::move(bytes), timeout] {
-      return CableDevice(*device_, timeout).Send(bytes, stop_);
+  std::future<CableDevice::Result> SendInBackground(std::vector<uint8_t> bytes, milliseconds timeout,
+                                                    milliseconds firstAnswer = CableDevice::kFirstAnswerTimeout) {
+    return std::async(std::launch::async, [this, bytes = std::move(bytes), timeout, firstAnswer] {
+      return CableDevice(*device_, timeout, firstAnswer).Send(bytes, stop_);
     });
   }
 
@@ -69,7 +73,8 @@ TEST_F(CableDeviceTest, GivesUpWhenThePcStopsAnsweringAndLetsGoOfTheLines) {
 
 TEST_F(CableDeviceTest, GivesUpWhenNoPcIsThere) {
   UsePortBackend(nullptr);
-  const CableDevice::Result result = CableDevice(*device_, milliseconds(50)).Send({1, 2}, stop_);
+  const CableDevice::Result result =
+      CableDevice(*device_, milliseconds(50), milliseconds(50)).Send({1, 2}, stop_);
   EXPECT_EQ(result.outcome, CableDevice::Outcome::kTimedOut);
   EXPECT_EQ(result.bytesSent, 0u);
   EXPECT_EQ(device_->DeviceHeld(), 0);
@@ -82,6 +87,34 @@ TEST_F(CableDeviceTest, StopsWhenAskedAndLetsGoOfTheLines) {
   const CableDevice::Result result = sending.get();
   EXPECT_EQ(result.outcome, CableDevice::Outcome::kStopped);
   EXPECT_EQ(device_->DeviceHeld(), 0);
+}
+
+TEST_F(CableDeviceTest, TheFirstBitWaitsLongerForABusyPc) {
+  // Later bits would give up after 50 ms; the PC comes to the first one late.
+  auto sending = SendInBackground({0x12, 0x34}, milliseconds(50), std::chrono::hours(1));
+  std::this_thread::sleep_for(milliseconds(300));
+  EXPECT_EQ(ReceiveByte(), 0x12);
+  EXPECT_EQ(ReceiveByte(), 0x34);
+  EXPECT_EQ(sending.get().outcome, CableDevice::Outcome::kSent);
+}
+
+TEST_F(CableDeviceTest, TheFirstBitStillGivesUpInTheEnd) {
+  const CableDevice::Result result =
+      CableDevice(*device_, milliseconds(10), milliseconds(50)).Send({1, 2}, stop_);
+  EXPECT_EQ(result.outcome, CableDevice::Outcome::kTimedOut);
+  EXPECT_EQ(result.timeout, milliseconds(50));
+  EXPECT_EQ(device_->DeviceHeld(), 0);
+}
+
+TEST_F(CableDeviceTest, StopsWhenTheCableFileIsCutShort) {
+  auto sending = SendInBackground({0x12, 0x34, 0x56}, std::chrono::hours(1), std::chrono::hours(1));
+  ASSERT_EQ(ReceiveByte(), 0x12);
+  ASSERT_EQ(truncate((folder_ / "cable").c_str(), 0), 0);
+  const CableDevice::Result result = sending.get();
+  EXPECT_EQ(result.outcome, CableDevice::Outcome::kCableLost);
+  // The first byte counts as handed over once the device has seen the PC's
+  // last release, which may come only after the file is gone.
+  EXPECT_LE(result.bytesSent, 1u);
 }
 
 }  // namespace

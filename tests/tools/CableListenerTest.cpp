@@ -27,9 +27,9 @@ class CableListenerTest : public ::testing::Test {
  protected:
   void SetUp() override {
     std::string error;
-    device_ = VirtualCable::Open(folder_ / "cable", error);
+    device_ = VirtualCable::Open(folder_ / "cable", CableEnd::kCalculator, error);
     ASSERT_TRUE(device_) << error;
-    auto pcEnd = VirtualCable::Open(folder_ / "cable", error);
+    auto pcEnd = VirtualCable::Open(folder_ / "cable", CableEnd::kPc, error);
     ASSERT_TRUE(pcEnd) << error;
     pc_ = std::make_unique<VirtualCableBackend>(std::move(pcEnd), microseconds(5));
     UsePortBackend(pc_.get());

@@ -1,8 +1,11 @@
 // lumigrab-capture: its command line, its capture loop on the calculator
 // model (no threads, no waiting), and the program itself on the demo calculator.
+#include <unistd.h>
+
 #include <functional>
 #include <optional>
 #include <sstream>
+#include <thread>
 
 #include <gtest/gtest.h>
 
@@ -12,7 +15,10 @@
 #include "device/LayerEncoding.h"
 #include "device/ModelPortBackend.h"
 #include "device/SampleScreens.h"
+#include "link/Port.h"
+#include "link/VirtualCableBackend.h"
 #include "picture/Bmp.h"
+#include "picture/ReceptionCycle.h"
 #include "tools/Capture.h"
 #include "tools/CaptureCommand.h"
 
@@ -83,7 +89,8 @@ class CaptureRun : public ::testing::Test {
   int Run(const std::vector<std::string>& words) {
     const CaptureCommand command = ParseCaptureCommand(words);
     EXPECT_EQ(command.action, CaptureCommand::Action::kRun) << command.error;
-    return RunCapture(command.options, backend_, log_, saved_, [](int) {});
+    return RunCapture(command.options, backend_, log_, saved_,
+                      [this](int milliseconds) { pauses_.push_back(milliseconds); });
   }
   std::vector<std::string> LogLines() const {
     std::vector<std::string> lines;
@@ -96,6 +103,7 @@ class CaptureRun : public ::testing::Test {
   ModelPortBackend backend_;
   std::ostringstream log_;
   std::ostringstream saved_;
+  std::vector<int> pauses_;
 };
 
 TEST_F(CaptureRun, SavesEachPictureUnderItsNumber) {
@@ -119,12 +127,81 @@ TEST_F(CaptureRun, AnErrorDoesNotCountAsAPicture) {
   std::vector<uint8_t> transfers = {'D', 'S', 4};  // rejected
   const std::vector<uint8_t> good = EncodeTransfer(AllGreys(), 2);
   transfers.insert(transfers.end(), good.begin(), good.end());
-  backend_.Device().Send(transfers);
+  // The calculator is quiet a moment before the next transfer, as after an error.
+  backend_.Device().Send(transfers, {BitFault{.bit = 3 * 8, .stallSteps = 20}});
 
   EXPECT_EQ(Run({folder_ / "shot.bmp"}), kCaptureDone);
   EXPECT_EQ(LogLines()[1], "Error recieving picture");
   EXPECT_EQ(LogLines()[4], "Recieving a 2 layer picture...Done");
   EXPECT_EQ(DecodeBmp(ReadBytes(folder_ / "shot.bmp")), NearestGreys(AllGreys(), 2));
+}
+
+// The rest after an error lets the calculator give up; after a whole picture
+// the next transfer may follow at once, so there is none.
+TEST_F(CaptureRun, RestsOnlyAfterAnError) {
+  std::vector<uint8_t> transfers = EncodeTransfer(AllGreys(), 1);
+  for (const std::vector<uint8_t>& next :
+       {std::vector<uint8_t>{'D', 'S', 0}, EncodeTransfer(AllGreys(), 2), EncodeTransfer(AllGreys(), 3)})
+    transfers.insert(transfers.end(), next.begin(), next.end());
+  const size_t afterError = EncodeTransfer(AllGreys(), 1).size() + 3;
+  backend_.Device().Send(transfers, {BitFault{.bit = afterError * 8, .stallSteps = 20}});
+
+  EXPECT_EQ(Run({"--count", "3", folder_ / "shot{}.bmp"}), kCaptureDone);
+  EXPECT_EQ(pauses_, std::vector<int>{kResultPauseMs});
+  EXPECT_EQ(LogLines(), (std::vector<std::string>{
+                            "Waiting to recieve...", "Recieving a 1 layer picture...",
+                            "Recieving a 1 layer picture...Done", "Waiting to recieve...",
+                            "Error recieving picture", "Waiting to recieve...",
+                            "Recieving a 2 layer picture...", "Recieving a 2 layer picture...Done",
+                            "Waiting to recieve...", "Recieving a 3 layer picture...",
+                            "Recieving a 3 layer picture...Done", "Waiting to recieve..."}));
+}
+
+// Idle lines are looked at now and then, not polled through byte time-outs.
+TEST_F(CaptureRun, LooksAtIdleLinesOnlyNowAndThen) {
+  EXPECT_EQ(Run({"--wait", "0.2", folder_ / "shot.bmp"}), kCaptureWaitedOut);
+  EXPECT_GT(backend_.Accesses(), 0u);
+  EXPECT_LT(backend_.Accesses(), static_cast<uint64_t>(kPollLimit));
+}
+
+// A port whose every access takes a millisecond: a byte time-out is 20 s.
+class SlowBackend : public ModelPortBackend {
+ public:
+  uint16_t Read(uint16_t address) override {
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    return ModelPortBackend::Read(address);
+  }
+};
+
+TEST(CaptureRunOnASlowPort, TheWaitEndsATransferInProgress) {
+  TempFolder folder;
+  SlowBackend backend;
+  backend.Device().Send(EncodeTransfer(AllGreys(), 3));  // would take ten minutes here
+  std::ostringstream log, saved;
+  std::vector<int> pauses;
+  const CaptureCommand command = ParseCaptureCommand({"--wait", "0.3", folder / "shot.bmp"});
+  EXPECT_EQ(RunCapture(command.options, backend, log, saved, [&](int ms) { pauses.push_back(ms); }),
+            kCaptureWaitedOut);
+  // Past the wait nothing more is read from the port, and no rest outlasts it.
+  EXPECT_LT(backend.Accesses(), static_cast<uint64_t>(kPollLimit));
+  for (const int pause : pauses) EXPECT_LE(pause, 300);
+  EXPECT_NE(log.str().find("lumigrab-capture: 0 of 1 pictures arrived within 0.3 s\n"),
+            std::string::npos)
+      << log.str();
+}
+
+TEST(CaptureRunOnAVirtualCable, EndsWhenTheCableFileIsCutShort) {
+  TempFolder folder;
+  const std::string path = folder / "cable";
+  std::string error;
+  const auto backend = VirtualCableBackend::Open(path, error);
+  ASSERT_TRUE(backend) << error;
+  ASSERT_EQ(truncate(path.c_str(), 0), 0);
+  std::ostringstream log, saved;
+  const CaptureCommand command = ParseCaptureCommand({"--virtual-cable", path, folder / "shot.bmp"});
+  EXPECT_EQ(RunCapture(command.options, *backend, log, saved, [](int) {}), kCaptureFailed);
+  EXPECT_EQ(log.str(), "Waiting to recieve...\nlumigrab-capture: the virtual cable " + path +
+                           " was truncated\n");
 }
 
 TEST_F(CaptureRun, GivesUpWhenTheWaitIsOver) {

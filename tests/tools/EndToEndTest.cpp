@@ -4,6 +4,7 @@
 // process waiting, so the capture runs with slower accesses (a longer byte
 // time-out), waits generously, and nothing is timed.
 #include <signal.h>
+#include <unistd.h>
 
 #include <QImage>
 #include <filesystem>
@@ -38,18 +39,20 @@ std::string WriteScreen(const TempFolder& folder, const std::string& format) {
 
 class EndToEnd : public ::testing::Test {
  protected:
-  // Starts the capture of one picture and waits until it has made the cable.
-  void StartCapture() {
+  // Starts the capture of pictures and waits until it has made the cable.
+  void StartCapture(int count = 1) {
     capture_ = std::make_unique<ChildProcess>(
         std::vector<std::string>{CAPTURE_TOOL, "--virtual-cable", Cable(), "--access-time", "10", "--wait", "600",
-                                 folder_ / "received.bmp"},
+                                 "--count", std::to_string(count),
+                                 folder_ / (count == 1 ? "received.bmp" : "received{}.bmp")},
         folder_ / "capture.out", folder_ / "capture.err");
     for (int i = 0; i < 3000 && !std::filesystem::exists(Cable()); ++i)
       std::this_thread::sleep_for(std::chrono::milliseconds(10));
   }
 
-  void StartCalculator(std::vector<std::string> options) {
-    options.insert(options.begin(), {VIRTUAL_TI92_TOOL, "--cable", Cable(), "--count", "3"});
+  void StartCalculator(std::vector<std::string> options, int count = 3) {
+    options.insert(options.begin(),
+                   {VIRTUAL_TI92_TOOL, "--cable", Cable(), "--count", std::to_string(count)});
     calculator_ = std::make_unique<ChildProcess>(options, folder_ / "calculator.out",
                                                  folder_ / "calculator.err");
   }
@@ -60,7 +63,7 @@ class EndToEnd : public ::testing::Test {
     calculator_->Signal(SIGTERM);
     EXPECT_EQ(calculator_->Wait(), kDeviceInterrupted) << ReadText(folder_ / "calculator.err");
     std::string error;
-    const auto cable = VirtualCable::Open(Cable(), error);
+    const auto cable = VirtualCable::Open(Cable(), CableEnd::kOnlooker, error);
     EXPECT_TRUE(cable && cable->DeviceHeld() == 0) << "the calculator left a line held";
     return status;
   }
@@ -121,6 +124,66 @@ TEST_F(EndToEnd, AfterAFaultyTransferTheNextPictureStillArrives) {
     EXPECT_LT(error, done) << log;
     EXPECT_EQ(Received(), NearestGreys(AllGreys(), c.layers));
   }
+}
+
+// A PC that saves a picture and is straight back for the next: none is lost.
+TEST_F(EndToEnd, BackToBackPicturesAllArrive) {
+  constexpr int kPictures = 5;
+  StartCapture(kPictures);
+  StartCalculator({"--image", WriteScreen(folder_, "png"), "--layers", "3", "--interval", "0"},
+                  kPictures);
+  ASSERT_EQ(capture_->Wait(), kCaptureDone) << CaptureLog();
+  EXPECT_EQ(calculator_->Wait(), kDeviceDone) << ReadText(folder_ / "calculator.out");
+  for (int i = 1; i <= kPictures; ++i)
+    EXPECT_EQ(DecodeBmp(ReadBytes(folder_ / ("received" + std::to_string(i) + ".bmp"))),
+              NearestGreys(AllGreys(), 3))
+        << "picture " << i;
+}
+
+TEST_F(EndToEnd, ASecondCalculatorIsRefusedAndAKilledOneLeavesNothingHeld) {
+  StartCalculator({"--interval", "0"}, 1000);  // waits for a PC, holding its first line
+  std::string error;
+  std::unique_ptr<VirtualCable> onlooker;
+  for (int i = 0; i < 3000 && !(onlooker && onlooker->DeviceHeld() != 0); ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    if (!onlooker) onlooker = VirtualCable::Open(Cable(), CableEnd::kOnlooker, error);
+  }
+  ASSERT_TRUE(onlooker && onlooker->DeviceHeld() != 0) << error;
+
+  const auto second = [&] {
+    return RunTool({VIRTUAL_TI92_TOOL, "--cable", Cable(), "--count", "1"}, folder_ / "second.out",
+                   folder_ / "second.err");
+  };
+  EXPECT_EQ(second(), kDeviceFailed);
+  EXPECT_EQ(ReadText(folder_ / "second.err"),
+            "virtual-ti92: the virtual cable " + Cable() + " is already in use by another calculator\n");
+
+  calculator_->Signal(SIGKILL);
+  calculator_->Wait();
+  EXPECT_NE(onlooker->DeviceHeld(), 0) << "a killed calculator cannot let go itself";
+  // A PC already there answers the held line, until the next calculator lets go of it.
+  StartCapture();
+  std::this_thread::sleep_for(std::chrono::milliseconds(500));
+  StartCalculator({"--layers", "1", "--image", WriteScreen(folder_, "bmp")}, 1);
+  ASSERT_EQ(capture_->Wait(), kCaptureDone) << CaptureLog();
+  EXPECT_EQ(calculator_->Wait(), kDeviceDone);
+  EXPECT_EQ(Received(), NearestGreys(AllGreys(), 1));
+}
+
+TEST_F(EndToEnd, BothEndsEndCleanlyWhenTheCableFileIsCutShort) {
+  StartCapture(2);
+  StartCalculator({"--interval", "0"}, 1000);
+  // Cut short in the middle of a transfer.
+  for (int i = 0; i < 3000 && CaptureLog().find("Recieving") == std::string::npos; ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  ASSERT_NE(CaptureLog().find("Recieving"), std::string::npos) << CaptureLog();
+  ASSERT_EQ(truncate(Cable().c_str(), 0), 0);
+
+  const std::string lost = "the virtual cable " + Cable() + " was truncated\n";
+  EXPECT_EQ(capture_->Wait(), kCaptureFailed);
+  EXPECT_NE(CaptureLog().find("lumigrab-capture: " + lost), std::string::npos) << CaptureLog();
+  EXPECT_EQ(calculator_->Wait(), kDeviceFailed);
+  EXPECT_EQ(ReadText(folder_ / "calculator.err"), "virtual-ti92: " + lost);
 }
 
 TEST(VirtualTi92Program, ExplainsBadArgumentsAndUnreadablePictures) {
