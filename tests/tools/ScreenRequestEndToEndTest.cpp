@@ -2,6 +2,7 @@
 // virtual cable, the capture's work in this process on the other. Between
 // the calculator's pictures the PC asks for its screen; the screen and the
 // pictures before and after it arrive pixel for pixel.
+#include <future>
 #include <sstream>
 
 #include <gtest/gtest.h>
@@ -14,6 +15,7 @@
 #include "link/VirtualCableBackend.h"
 #include "picture/Bmp.h"
 #include "tools/Capture.h"
+#include "tools/VirtualTi92.h"
 #include "tools/VirtualTi92Command.h"
 
 namespace {
@@ -75,6 +77,40 @@ TEST_F(ScreenRequestEndToEnd, VirtualTi92AnswersBetweenItsPictures) {
         << ReadText(folder_ / "calculator.out");
     pc_.reset();
   }
+}
+
+// --bad-checksum-once: virtual-ti92's work, in a thread of this process, sends
+// its first screen with a bad checksum; the PC asks again and gets it whole.
+TEST_F(ScreenRequestEndToEnd, AScreenSpoiledOnPurposeIsSentAgain) {
+  const std::string cable = folder_ / "cable";
+  std::string error;
+  pc_ = VirtualCableBackend::Open(cable, error, std::chrono::microseconds(10));
+  ASSERT_TRUE(pc_) << error;
+  auto calculatorEnd = VirtualCable::Open(cable, CableEnd::kCalculator, error);
+  ASSERT_TRUE(calculatorEnd) << error;
+  VirtualTi92Options options;
+  options.cable = cable;
+  options.layers = 1;
+  options.count = 2;
+  options.intervalSeconds = 8;
+  options.badChecksumOnce = true;
+  const Picture screen = SampleScreens()[0].picture;
+  std::ostringstream out, problems;
+  std::atomic<bool> stop{false};
+  auto calculator = std::async(std::launch::async, [&] {
+    return RunVirtualTi92(options, screen, *calculatorEnd, out, problems, stop);
+  });
+
+  const bool done = Capture("first.bmp", false) == kCaptureDone &&
+                    Capture("screen.bmp", true) == kCaptureDone &&
+                    Capture("second.bmp", false) == kCaptureDone;
+  stop = !done;  // a failed step leaves no calculator running
+  EXPECT_TRUE(done) << log_.str();
+  EXPECT_EQ(calculator.get(), done ? kDeviceDone : kDeviceInterrupted) << problems.str();
+  EXPECT_EQ(Saved("screen.bmp"), NearestGreys(screen, 1));
+  EXPECT_EQ(Saved("second.bmp"), NearestGreys(screen, 1));
+  EXPECT_NE(out.str().find("Screen requests: 1 answered, 2 screens sent in all"), std::string::npos)
+      << out.str();
 }
 
 }  // namespace
