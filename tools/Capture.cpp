@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <string>
+#include <vector>
 
 #include "link/Port.h"
 #include "picture/FileFormat.h"
@@ -15,6 +16,13 @@ struct BackendInUse {
   explicit BackendInUse(PortBackend& backend) { UsePortBackend(&backend); }
   ~BackendInUse() { UsePortBackend(nullptr); }
 };
+
+// The picture itself for OUTPUT "-"; empty on success.
+std::string WriteToStream(std::ostream& out, const std::vector<uint8_t>& bytes) {
+  out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+  out.flush();
+  return out ? "" : "writing the picture to standard output failed";
+}
 
 }  // namespace
 
@@ -34,15 +42,19 @@ int RunCapture(const CaptureOptions& options, PortBackend& backend, std::ostream
       log,
       [&](const Picture& picture) {
         if (saveFailed) return;
+        const bool toStandardOutput = options.output == kStandardOutput;
         const std::string path = OutputPath(options.output, savedCount + 1);
-        const std::string problem = WriteFileAtomically(path, EncodeForFileName(path, picture));
+        const std::vector<uint8_t> bytes =
+            EncodePicture(options.format.value_or(FormatForFileName(path)), picture);
+        const std::string problem =
+            toStandardOutput ? WriteToStream(saved, bytes) : WriteFileAtomically(path, bytes);
         if (!problem.empty()) {
           log << "lumigrab-capture: " << problem << "\n";
           saveFailed = true;
           return;
         }
         ++savedCount;
-        saved << path << "\n" << std::flush;
+        if (!toStandardOutput) saved << path << "\n" << std::flush;
       },
       pause);
 

@@ -22,7 +22,7 @@ void Complain(const std::string& problem) { std::cerr << "virtual-ti92: " << pro
 }  // namespace
 
 int main(int argc, char** argv) {
-  const VirtualTi92Command command = ParseVirtualTi92Command(CommandWords(argc, argv));
+  const VirtualTi92Command command = ParseVirtualTi92Command(ArgumentWords(argc, argv));
   if (const auto status =
           AnswerWithoutRunning(command, "virtual-ti92", VirtualTi92Usage(), kDeviceBadArguments))
     return *status;
