@@ -56,8 +56,8 @@ std::string CaptureUsage() {
          "nothing else goes there: no file name, and whatever the cable library would\n"
          "print there goes to standard error.\n"
          "\n"
-         "Exit status: 0 all pictures saved; 1 the port or a file could not be used;\n"
-         "2 bad arguments; 3 --wait passed first.\n";
+         "Exit status: 0 all pictures saved; 1 the port, a file or standard output\n"
+         "could not be used; 2 bad arguments; 3 --wait passed first.\n";
 }
 
 namespace {

@@ -28,7 +28,7 @@ using CaptureCommand = ToolCommand<CaptureOptions>;
 
 // Exit statuses.
 inline constexpr int kCaptureDone = 0;
-inline constexpr int kCaptureFailed = 1;  // the port or a file could not be used
+inline constexpr int kCaptureFailed = 1;  // the port, a file or standard output failed
 inline constexpr int kCaptureBadArguments = 2;
 inline constexpr int kCaptureWaitedOut = 3;
 
