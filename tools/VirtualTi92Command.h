@@ -19,6 +19,7 @@ struct VirtualTi92Options {
   // Faults for testing the PC's side; they apply to the first transfer only.
   std::optional<std::array<uint8_t, 3>> header;
   std::optional<size_t> stopAfter;
+  bool badChecksumOnce = false;  // spoil the checksum of the first screen sent in answer to a request
 };
 
 using VirtualTi92Command = ToolCommand<VirtualTi92Options>;
@@ -32,5 +33,5 @@ inline constexpr int kDeviceInterrupted = 130;
 
 std::string VirtualTi92Usage();
 
-// words: the arguments after the program's name (see CommandWords).
+// words: the arguments after the program's name (see ArgumentWords).
 VirtualTi92Command ParseVirtualTi92Command(const std::vector<std::string>& words);
