@@ -16,7 +16,10 @@ PictureFormat FormatForFileName(const std::string& fileName) {
   return png ? PictureFormat::kPng : PictureFormat::kBmp;
 }
 
+std::vector<uint8_t> EncodePicture(PictureFormat format, const Picture& picture) {
+  return format == PictureFormat::kPng ? EncodePng(picture) : EncodeBmp(picture);
+}
+
 std::vector<uint8_t> EncodeForFileName(const std::string& fileName, const Picture& picture) {
-  return FormatForFileName(fileName) == PictureFormat::kPng ? EncodePng(picture)
-                                                            : EncodeBmp(picture);
+  return EncodePicture(FormatForFileName(fileName), picture);
 }

@@ -14,5 +14,8 @@ enum class PictureFormat { kBmp, kPng };
 // PNG; anything else, a name without a suffix included, means BMP.
 PictureFormat FormatForFileName(const std::string& fileName);
 
+// The bytes of picture in format.
+std::vector<uint8_t> EncodePicture(PictureFormat format, const Picture& picture);
+
 // The bytes to write for picture under fileName.
 std::vector<uint8_t> EncodeForFileName(const std::string& fileName, const Picture& picture);

@@ -6,6 +6,7 @@
 #include <string>
 #include <thread>
 #include <utility>
+#include <vector>
 
 #include "link/Port.h"
 #include "link/VirtualCable.h"
@@ -56,6 +57,11 @@ class BoundedBackend : public PortBackend {
     return inner_.Read(address);
   }
   void Write(uint16_t address, uint16_t value) override { inner_.Write(address, value); }
+  // A byte cable keeps its own time-outs (a byte at most 1.5 s), so the
+  // deadline holds within one of them without standing between.
+  ByteSource* Bytes() override { return inner_.Bytes(); }
+  std::string Describe() const override { return inner_.Describe(); }
+  std::string LinkName() const override { return inner_.LinkName(); }
 
  private:
   static constexpr uint16_t kIdleStatus = StatusWord(true, true);
@@ -83,6 +89,13 @@ void SleepForChange(PortBackend& backend, const BoundedBackend& bounded) {
     return;
   }
   std::this_thread::sleep_for(bounded.Within(kIdleLook));
+}
+
+// The picture itself for OUTPUT "-"; empty on success.
+std::string WriteToStream(std::ostream& out, const std::vector<uint8_t>& bytes) {
+  out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+  out.flush();
+  return out ? "" : "writing the picture to standard output failed";
 }
 
 }  // namespace
@@ -113,15 +126,19 @@ int RunCapture(const CaptureOptions& options, PortBackend& backend, std::ostream
       [&](const Picture& picture) {
         pictureArrived = true;
         if (saveFailed) return;
+        const bool toStandardOutput = options.output == kStandardOutput;
         const std::string path = OutputPath(options.output, savedCount + 1);
-        const std::string problem = WriteFileAtomically(path, EncodeForFileName(path, picture));
+        const std::vector<uint8_t> bytes =
+            EncodePicture(options.format.value_or(FormatForFileName(path)), picture);
+        const std::string problem =
+            toStandardOutput ? WriteToStream(saved, bytes) : WriteFileAtomically(path, bytes);
         if (!problem.empty()) {
           log << "lumigrab-capture: " << problem << "\n";
           saveFailed = true;
           return;
         }
         ++savedCount;
-        saved << path << "\n" << std::flush;
+        if (!toStandardOutput) saved << path << "\n" << std::flush;
       },
       [&](int milliseconds) {
         // After a whole picture, straight back to waiting: the next transfer
@@ -137,6 +154,7 @@ int RunCapture(const CaptureOptions& options, PortBackend& backend, std::ostream
         quietBy = Clock::now() + kQuietWait;
       });
 
+  const bool registerLink = backend.Bytes() == nullptr;
   view.SetStatusText(kWaitingText);
   while (savedCount < options.count) {
     if (const std::string lost = LostVirtualCableText(); !lost.empty()) {
@@ -150,13 +168,14 @@ int RunCapture(const CaptureOptions& options, PortBackend& backend, std::ostream
     }
     // While both lines are released no transfer has begun: sleep, and look
     // again in a moment (on a virtual cable, when it changes) rather than
-    // spend a whole byte time-out polling.
-    if (LinesIdle()) {
+    // spend a whole byte time-out polling. A byte cable has no lines to look
+    // at; its own wait for a first byte sleeps in the cable.
+    if (registerLink && LinesIdle()) {
       quietBy.reset();
       SleepForChange(backend, bounded);
       continue;
     }
-    if (quietBy && Clock::now() < *quietBy) {
+    if (registerLink && quietBy && Clock::now() < *quietBy) {
       SleepForChange(backend, bounded);
       continue;
     }

@@ -14,8 +14,11 @@ constexpr const char* kNumberMark = "{}";
 std::string CaptureUsage() {
   return "Usage: lumigrab-capture [--port lpt1|lpt2 | --cable CABLE]\n"
          "                        [--virtual-cable FILE [--access-time MICROSECONDS] | --demo]\n"
-         "                        [--count N] [--wait SECONDS] [--verbose] OUTPUT\n"
-         "Receives pictures from a TI-92 and saves each one as a BMP file.\n"
+         "                        [--count N | --request-screen] [--wait SECONDS]\n"
+         "                        [--format bmp|png] [--verbose] [--] OUTPUT\n"
+         "       lumigrab-capture --help | --version\n"
+         "Receives pictures from a TI-92 and saves each one as a BMP or PNG file, or\n"
+         "writes it to standard output.\n"
          "\n"
          "  --port lpt1|lpt2      the parallel port the calculator is on (default lpt1)\n"
          "  --cable CABLE         the cable the calculator is on instead, one of\n"
@@ -31,21 +34,65 @@ std::string CaptureUsage() {
          "  --count N             how many pictures to receive (default 1). With more\n"
          "                        than one, OUTPUT must contain {}, which becomes the\n"
          "                        picture's number from 1 (it does with one, too)\n"
+         "  --request-screen      sends the calculator a screen request and saves the\n"
+         "                        screen it answers with (one layer); with --wait S,\n"
+         "                        gives up after S seconds\n"
          "  --wait SECONDS        give up when the pictures have not all arrived after\n"
          "                        this long (default: wait for as long as it takes)\n"
+         "  --format bmp|png      the format to write, whatever OUTPUT's name (default:\n"
+         "                        PNG for a name ending in .png, otherwise BMP)\n"
          "  --access-time MICROSECONDS\n"
          "                        make each access to the virtual cable take at least\n"
          "                        this long (default 1, as on a real port). The time-out\n"
          "                        for a byte, 20000 polls, grows with it; meant for a\n"
          "                        busy machine, where the other end is not always running\n"
          "  --help                show this text and exit\n"
+         "  --version             show the version and exit\n"
+         "  --                    end of the options: OUTPUT may start with -\n"
          "\n"
          "Each status text is printed to standard error as it is shown, and the name\n"
          "of each saved file to standard output. Files are replaced whole or not at all.\n"
+         "OUTPUT - writes the picture to standard output instead, to be piped, and\n"
+         "nothing else goes there: no file name, and whatever the cable library would\n"
+         "print there goes to standard error.\n"
          "\n"
-         "Exit status: 0 all pictures saved; 1 the port or a file could not be used;\n"
-         "2 bad arguments; 3 --wait passed first.\n";
+         "Exit status: 0 all pictures saved; 1 the port, a file or standard output\n"
+         "could not be used; 2 bad arguments; 3 --wait passed first.\n";
 }
+
+namespace {
+
+enum CaptureOptionId : int {
+  kPortOption = kFirstToolOption,
+  kCableOption,
+  kVirtualCableOption,
+  kDemoOption,
+  kVerboseOption,
+  kCountOption,
+  kRequestScreenOption,
+  kWaitOption,
+  kFormatOption,
+  kAccessTimeOption,
+};
+
+const std::vector<option> kCaptureOptions = {
+    {"port", required_argument, nullptr, kPortOption},
+    {"cable", required_argument, nullptr, kCableOption},
+    {"virtual-cable", required_argument, nullptr, kVirtualCableOption},
+    {"demo", no_argument, nullptr, kDemoOption},
+    {"verbose", no_argument, nullptr, kVerboseOption},
+    {"count", required_argument, nullptr, kCountOption},
+    {"request-screen", no_argument, nullptr, kRequestScreenOption},
+    {"wait", required_argument, nullptr, kWaitOption},
+    {"format", required_argument, nullptr, kFormatOption},
+    {"access-time", required_argument, nullptr, kAccessTimeOption},
+};
+
+bool IsEither(const std::optional<std::string>& value, const char* lower, const char* upper) {
+  return value == lower || value == upper;
+}
+
+}  // namespace
 
 CaptureCommand ParseCaptureCommand(const std::vector<std::string>& words) {
   CaptureCommand command;
@@ -55,68 +102,92 @@ CaptureCommand ParseCaptureCommand(const std::vector<std::string>& words) {
   bool sourceGiven = false;
   bool accessTimeGiven = false;
   bool outputGiven = false;
-  WordReader reader(words);
-  while (!reader.AtEnd()) {
-    const std::string word = reader.Take();
-    if (word == "--help" || word == "-h") {
-      command.action = CaptureCommand::Action::kHelp;
-      return command;
-    }
-    if (word == "--demo" || word == "--virtual-cable" || word == "--cable") {
-      if (sourceGiven)
-        return fail("only one of --demo, --virtual-cable and --cable can be given, and only once");
-      sourceGiven = true;
-      if (word == "--demo") {
-        options.backend.kind = BackendChoice::Kind::kDemo;
-      } else if (word == "--cable") {
-        const auto value = reader.TakeValue();
-        if (!value) return fail(std::string("--cable needs a cable: ") + kCableForms);
-        if (const std::string problem = ParseCableValue(*value, options.backend); !problem.empty())
-          return fail(problem);
-      } else {
-        const auto file = reader.TakeValue();
-        if (!file || file->empty()) return fail("--virtual-cable needs a file name");
-        options.backend.kind = BackendChoice::Kind::kVirtualCable;
-        options.backend.cablePath = *file;
+  OptionReader reader(words, kCaptureOptions);
+  while (const auto item = reader.Next()) {
+    if (!item->problem.empty()) return fail(item->problem);
+    const std::optional<std::string>& value = item->value;
+    switch (item->id) {
+      case kHelpOption:
+        command.action = CaptureCommand::Action::kHelp;
+        return command;
+      case kVersionOption:
+        command.action = CaptureCommand::Action::kVersion;
+        return command;
+      case kDemoOption:
+      case kCableOption:
+      case kVirtualCableOption:
+        if (sourceGiven)
+          return fail("only one of --demo, --virtual-cable and --cable can be given, and only once");
+        sourceGiven = true;
+        if (item->id == kDemoOption) {
+          options.backend.kind = BackendChoice::Kind::kDemo;
+        } else if (item->id == kCableOption) {
+          if (!value) return fail(std::string("--cable needs a cable: ") + kCableForms);
+          if (const std::string problem = ParseCableValue(*value, options.backend); !problem.empty())
+            return fail(problem);
+        } else {
+          if (!value || value->empty()) return fail("--virtual-cable needs a file name");
+          options.backend.kind = BackendChoice::Kind::kVirtualCable;
+          options.backend.cablePath = *value;
+        }
+        break;
+      case kVerboseOption:
+        options.backend.verbose = true;
+        break;
+      case kPortOption:
+        if (IsEither(value, "lpt1", "LPT1")) {
+          options.portIndex = 0;
+        } else if (IsEither(value, "lpt2", "LPT2")) {
+          options.portIndex = 1;
+        } else {
+          return fail("--port needs lpt1 or lpt2");
+        }
+        break;
+      case kCountOption: {
+        const auto count = value ? ParsePositive(*value) : std::nullopt;
+        if (!count) return fail("--count needs a whole number from 1 up");
+        options.count = *count;
+        break;
       }
-    } else if (word == "--verbose") {
-      options.backend.verbose = true;
-    } else if (word == "--port") {
-      const auto port = reader.TakeValue();
-      if (port == "lpt1" || port == "LPT1") {
-        options.portIndex = 0;
-      } else if (port == "lpt2" || port == "LPT2") {
-        options.portIndex = 1;
-      } else {
-        return fail("--port needs lpt1 or lpt2");
+      case kRequestScreenOption:
+        options.requestScreen = true;
+        break;
+      case kWaitOption: {
+        const auto seconds = value ? ParseSeconds(*value) : std::nullopt;
+        if (!seconds) return fail("--wait needs a number of seconds from 0 up");
+        options.waitSeconds = seconds;
+        break;
       }
-    } else if (word == "--count") {
-      const auto text = reader.TakeValue();
-      const auto count = text ? ParsePositive(*text) : std::nullopt;
-      if (!count) return fail("--count needs a whole number from 1 up");
-      options.count = *count;
-    } else if (word == "--wait") {
-      const auto text = reader.TakeValue();
-      const auto seconds = text ? ParseSeconds(*text) : std::nullopt;
-      if (!seconds) return fail("--wait needs a number of seconds from 0 up");
-      options.waitSeconds = seconds;
-    } else if (word == "--access-time") {
-      const auto text = reader.TakeValue();
-      const auto microseconds = text ? ParsePositive(*text) : std::nullopt;
-      if (!microseconds) return fail("--access-time needs a whole number of microseconds from 1 up");
-      options.backend.cableAccessTime = std::chrono::microseconds(*microseconds);
-      accessTimeGiven = true;
-    } else if (word.size() > 1 && word[0] == '-') {
-      return fail("unknown option " + word);
-    } else {
-      if (outputGiven) return fail("only one OUTPUT file name may be given");
-      outputGiven = true;
-      options.output = word;
+      case kFormatOption:
+        if (IsEither(value, "bmp", "BMP")) {
+          options.format = PictureFormat::kBmp;
+        } else if (IsEither(value, "png", "PNG")) {
+          options.format = PictureFormat::kPng;
+        } else {
+          return fail("--format needs bmp or png");
+        }
+        break;
+      case kAccessTimeOption: {
+        const auto microseconds = value ? ParsePositive(*value) : std::nullopt;
+        if (!microseconds) return fail("--access-time needs a whole number of microseconds from 1 up");
+        options.backend.cableAccessTime = std::chrono::microseconds(*microseconds);
+        accessTimeGiven = true;
+        break;
+      }
+      case OptionReader::kOperand:
+        if (outputGiven) return fail("only one OUTPUT file name may be given");
+        outputGiven = true;
+        options.output = *value;
+        break;
     }
   }
   if (!outputGiven || options.output.empty()) return fail("no OUTPUT file name given");
   if (accessTimeGiven && options.backend.kind != BackendChoice::Kind::kVirtualCable)
     return fail("--access-time is for a virtual cable only");
+  if (options.requestScreen && options.count > 1)
+    return fail("--request-screen asks for one screen: it cannot go with --count above 1");
+  if (options.count > 1 && options.output == kStandardOutput)
+    return fail("with --count above 1, OUTPUT cannot be - (standard output takes one picture)");
   if (options.count > 1 && options.output.find(kNumberMark) == std::string::npos)
     return fail("with --count above 1, OUTPUT must contain {} for the picture's number");
   return command;

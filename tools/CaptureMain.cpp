@@ -1,4 +1,7 @@
 // lumigrab-capture: receives pictures from the calculator without a window.
+#include <ext/stdio_filebuf.h>
+#include <unistd.h>
+
 #include <iostream>
 #include <memory>
 #include <string>
@@ -8,16 +11,48 @@
 #include "tools/CaptureCommand.h"
 #include "tools/ToolArguments.h"
 
+namespace {
+
+using FileDescriptorBuffer = __gnu_cxx::stdio_filebuf<char>;
+
+// Gives the picture standard output to itself: the picture gets its own way
+// to it, and the process's standard output becomes standard error, so that
+// nothing a library prints there ends up among the picture's bytes.
+// Nothing when standard output is not open.
+std::unique_ptr<FileDescriptorBuffer> TakeStandardOutput() {
+  std::cout.flush();
+  const int picture = dup(STDOUT_FILENO);
+  if (picture < 0) return nullptr;
+  if (dup2(STDERR_FILENO, STDOUT_FILENO) < 0) {
+    close(picture);
+    return nullptr;
+  }
+  return std::make_unique<FileDescriptorBuffer>(picture, std::ios::out | std::ios::binary);
+}
+
+}  // namespace
+
 int main(int argc, char** argv) {
-  const CaptureCommand command = ParseCaptureCommand(CommandWords(argc, argv));
+  const CaptureCommand command = ParseCaptureCommand(ArgumentWords(argc, argv));
   if (const auto status =
           AnswerWithoutRunning(command, "lumigrab-capture", CaptureUsage(), kCaptureBadArguments))
     return *status;
+
+  std::unique_ptr<FileDescriptorBuffer> pictureBuffer;
+  if (command.options.output == kStandardOutput) {
+    pictureBuffer = TakeStandardOutput();
+    if (!pictureBuffer) {
+      std::cerr << "lumigrab-capture: standard output is not open\n";
+      return kCaptureFailed;
+    }
+  }
+  std::ostream pictureOut(pictureBuffer.get());
+
   std::string error;
   const auto backend = OpenPortBackend(command.options.backend, error);
   if (!backend) {
     std::cerr << "lumigrab-capture: " << error << "\n";
     return kCaptureFailed;
   }
-  return RunCapture(command.options, *backend, std::cerr, std::cout);
+  return RunCapture(command.options, *backend, std::cerr, pictureBuffer ? pictureOut : std::cout);
 }

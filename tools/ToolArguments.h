@@ -1,6 +1,9 @@
-// Reading the command-line tools' arguments: the words after the program's
-// name and the numbers their options take.
+// Reading the command-line tools' arguments: their options through
+// getopt_long, the numbers those options take, and the answers to --help,
+// --version and words that cannot be used.
 #pragma once
+
+#include <getopt.h>
 
 #include <iostream>
 #include <optional>
@@ -8,9 +11,8 @@
 #include <utility>
 #include <vector>
 
-// The words after the program's name, each "--name=value" split in two, so
-// that "--count=3" and "--count 3" read the same.
-std::vector<std::string> CommandWords(int argc, const char* const* argv);
+// The words after the program's name.
+std::vector<std::string> ArgumentWords(int argc, const char* const* argv);
 
 // A whole number from 1 up, in decimal digits and nothing else.
 std::optional<int> ParsePositive(const std::string& text);
@@ -18,11 +20,66 @@ std::optional<int> ParsePositive(const std::string& text);
 // A finite number of seconds from 0 up, fractions allowed ("2.5").
 std::optional<double> ParseSeconds(const std::string& text);
 
+// Option ids every tool has; a tool numbers its own from kFirstToolOption.
+// An id that is a letter is also the option's one-letter form (-h).
+inline constexpr int kHelpOption = 'h';
+inline constexpr int kVersionOption = 256;
+inline constexpr int kFirstToolOption = 257;
+
+// Hands out a tool's options and other words one at a time, in the order
+// given, through getopt_long: "--name value" and "--name=value" read the
+// same, a long name may be shortened while it stays unique, and "--" ends
+// the options, so every word after it is an operand ("-x" a file name).
+//
+// getopt_long keeps its state in globals; a reader starts it afresh and
+// puts it back as it was when done, so that parsing can be repeated (as the
+// tests do) and getopt_long prints nothing itself. One reader at a time.
+class OptionReader {
+ public:
+  static constexpr int kOperand = 1;  // the id of a word that is not an option
+
+  struct Item {
+    int id = kOperand;  // the option's id (its `val`), or kOperand
+    // The option's value, nothing when it takes none or it is missing (the
+    // option's own check then explains what it needs); the operand's text.
+    std::optional<std::string> value;
+    std::string problem;  // not empty: the word is no option of the tool
+  };
+
+  // options: the tool's own, without --help and --version, which every
+  // reader adds; no terminating entry.
+  OptionReader(const std::vector<std::string>& words, const std::vector<option>& options);
+  ~OptionReader();
+  OptionReader(const OptionReader&) = delete;
+  OptionReader& operator=(const OptionReader&) = delete;
+
+  // The next option or operand; nothing when all words are read.
+  std::optional<Item> Next();
+
+ private:
+  std::string Problem(const std::string& word) const;
+
+  std::vector<std::string> words_;  // with a program name in front
+  std::vector<char*> argv_;
+  std::vector<option> options_;  // terminated, as getopt_long needs
+  std::string shortOptions_;
+  bool optionsEnded_ = false;
+  int nextOperand_ = 0;
+  // getopt_long's globals as they were before this reader.
+  int savedOptind_;
+  int savedOpterr_;
+  int savedOptopt_;
+  char* savedOptarg_;
+};
+
+// The line --version prints: the tool's name and the project's version.
+std::string VersionLine(const std::string& tool);
+
 // What a tool's command line asks for: a run with these options, the help
-// text, or nothing, because the words cannot be used.
+// text, the version, or nothing, because the words cannot be used.
 template <class Options>
 struct ToolCommand {
-  enum class Action { kRun, kHelp, kError };
+  enum class Action { kRun, kHelp, kVersion, kError };
   Action action = Action::kRun;
   Options options;
   std::string error;  // for kError
@@ -34,8 +91,9 @@ struct ToolCommand {
   }
 };
 
-// Answers --help (usage on standard output, status 0) and unusable words (why,
-// on standard error, status badArguments); nothing when the tool is to run.
+// Answers --help and --version (on standard output, status 0) and unusable
+// words (why, on standard error after the tool's name, status badArguments);
+// nothing when the tool is to run.
 template <class Options>
 std::optional<int> AnswerWithoutRunning(const ToolCommand<Options>& command, const std::string& tool,
                                         const std::string& usage, int badArguments) {
@@ -44,27 +102,13 @@ std::optional<int> AnswerWithoutRunning(const ToolCommand<Options>& command, con
     std::cout << usage;
     return 0;
   }
+  if (command.action == Action::kVersion) {
+    std::cout << VersionLine(tool);
+    return 0;
+  }
   if (command.action == Action::kError) {
     std::cerr << tool << ": " << command.error << "\nTry '" << tool << " --help' for more.\n";
     return badArguments;
   }
   return std::nullopt;
 }
-
-// Walks the words one at a time, handing out option values.
-class WordReader {
- public:
-  explicit WordReader(std::vector<std::string> words) : words_(std::move(words)) {}
-
-  bool AtEnd() const { return next_ >= words_.size(); }
-  const std::string& Take() { return words_[next_++]; }
-  // The word after the option just taken, or nothing when it is missing.
-  std::optional<std::string> TakeValue() {
-    if (AtEnd()) return std::nullopt;
-    return Take();
-  }
-
- private:
-  std::vector<std::string> words_;
-  size_t next_ = 0;
-};

@@ -23,11 +23,35 @@ std::optional<std::array<uint8_t, 3>> ParseHeader(const std::string& text) {
   return header;
 }
 
+enum VirtualTi92OptionId : int {
+  kCableOption = kFirstToolOption,
+  kImageOption,
+  kLayersOption,
+  kCountOption,
+  kIntervalOption,
+  kHeaderOption,
+  kStopAfterOption,
+  kBadChecksumOnceOption,
+};
+
+const std::vector<option> kVirtualTi92Options = {
+    {"cable", required_argument, nullptr, kCableOption},
+    {"image", required_argument, nullptr, kImageOption},
+    {"layers", required_argument, nullptr, kLayersOption},
+    {"count", required_argument, nullptr, kCountOption},
+    {"interval", required_argument, nullptr, kIntervalOption},
+    {"header", required_argument, nullptr, kHeaderOption},
+    {"stop-after", required_argument, nullptr, kStopAfterOption},
+    {"bad-checksum-once", no_argument, nullptr, kBadChecksumOnceOption},
+};
+
 }  // namespace
 
 std::string VirtualTi92Usage() {
   return "Usage: virtual-ti92 --cable FILE [--image PICTURE] [--layers 1|2|3] [--count N]\n"
          "                    [--interval SECONDS] [--header B0,B1,B2] [--stop-after BYTES]\n"
+         "                    [--bad-checksum-once]\n"
+         "       virtual-ti92 --help | --version\n"
          "Plays a TI-92 at the far end of a virtual cable: sends a picture N times, then\n"
          "exits.\n"
          "\n"
@@ -45,7 +69,11 @@ std::string VirtualTi92Usage() {
          "  --header B0,B1,B2   send these bytes (0-255) as the header instead of\n"
          "                      68,83,layers\n"
          "  --stop-after BYTES  stop the transfer after this many bytes, header included\n"
+         "  --bad-checksum-once\n"
+         "                      answers the first screen request with a bad checksum,\n"
+         "                      to show that the PC asks again\n"
          "  --help              show this text and exit\n"
+         "  --version           show the version and exit\n"
          "\n"
          "--header and --stop-after inject faults into the first transfer only; the\n"
          "ones after it are whole, to show that the PC recovers. Like the calculator,\n"
@@ -68,42 +96,58 @@ VirtualTi92Command ParseVirtualTi92Command(const std::vector<std::string>& words
   VirtualTi92Options& options = command.options;
   auto fail = [&command](const std::string& why) { return command.Refuse(why); };
 
-  WordReader reader(words);
-  while (!reader.AtEnd()) {
-    const std::string word = reader.Take();
-    if (word == "--help" || word == "-h") {
-      command.action = VirtualTi92Command::Action::kHelp;
-      return command;
-    }
-    const std::optional<std::string> value = reader.TakeValue();
-    if (word == "--cable") {
-      if (!value || value->empty()) return fail("--cable needs a file name");
-      options.cable = *value;
-    } else if (word == "--image") {
-      if (!value || value->empty()) return fail("--image needs a file name");
-      options.image = *value;
-    } else if (word == "--layers") {
-      const auto layers = value ? ParsePositive(*value) : std::nullopt;
-      if (!layers || *layers > 3) return fail("--layers needs 1, 2 or 3");
-      options.layers = *layers;
-    } else if (word == "--count") {
-      const auto count = value ? ParsePositive(*value) : std::nullopt;
-      if (!count) return fail("--count needs a whole number from 1 up");
-      options.count = *count;
-    } else if (word == "--interval") {
-      const auto seconds = value ? ParseSeconds(*value) : std::nullopt;
-      if (!seconds) return fail("--interval needs a number of seconds from 0 up");
-      options.intervalSeconds = *seconds;
-    } else if (word == "--header") {
-      options.header = value ? ParseHeader(*value) : std::nullopt;
-      if (!options.header) return fail("--header needs three bytes 0-255, as in 68,83,1");
-    } else if (word == "--stop-after") {
-      const auto bytes = value ? ParsePositive(*value) : std::nullopt;
-      if (!bytes) return fail("--stop-after needs a number of bytes from 1 up");
-      options.stopAfter = static_cast<size_t>(*bytes);
-    } else {
-      return fail(word.size() > 1 && word[0] == '-' ? "unknown option " + word
-                                                    : "unexpected argument " + word);
+  OptionReader reader(words, kVirtualTi92Options);
+  while (const auto item = reader.Next()) {
+    if (!item->problem.empty()) return fail(item->problem);
+    const std::optional<std::string>& value = item->value;
+    switch (item->id) {
+      case kHelpOption:
+        command.action = VirtualTi92Command::Action::kHelp;
+        return command;
+      case kVersionOption:
+        command.action = VirtualTi92Command::Action::kVersion;
+        return command;
+      case kCableOption:
+        if (!value || value->empty()) return fail("--cable needs a file name");
+        options.cable = *value;
+        break;
+      case kImageOption:
+        if (!value || value->empty()) return fail("--image needs a file name");
+        options.image = *value;
+        break;
+      case kLayersOption: {
+        const auto layers = value ? ParsePositive(*value) : std::nullopt;
+        if (!layers || *layers > 3) return fail("--layers needs 1, 2 or 3");
+        options.layers = *layers;
+        break;
+      }
+      case kCountOption: {
+        const auto count = value ? ParsePositive(*value) : std::nullopt;
+        if (!count) return fail("--count needs a whole number from 1 up");
+        options.count = *count;
+        break;
+      }
+      case kIntervalOption: {
+        const auto seconds = value ? ParseSeconds(*value) : std::nullopt;
+        if (!seconds) return fail("--interval needs a number of seconds from 0 up");
+        options.intervalSeconds = *seconds;
+        break;
+      }
+      case kHeaderOption:
+        options.header = value ? ParseHeader(*value) : std::nullopt;
+        if (!options.header) return fail("--header needs three bytes 0-255, as in 68,83,1");
+        break;
+      case kStopAfterOption: {
+        const auto bytes = value ? ParsePositive(*value) : std::nullopt;
+        if (!bytes) return fail("--stop-after needs a number of bytes from 1 up");
+        options.stopAfter = static_cast<size_t>(*bytes);
+        break;
+      }
+      case kBadChecksumOnceOption:
+        options.badChecksumOnce = true;
+        break;
+      case OptionReader::kOperand:
+        return fail("unexpected argument " + *value);
     }
   }
   if (options.cable.empty()) return fail("--cable FILE is required");

@@ -33,5 +33,5 @@ inline constexpr int kDeviceInterrupted = 130;
 
 std::string VirtualTi92Usage();
 
-// words: the arguments after the program's name (see CommandWords).
+// words: the arguments after the program's name (see ArgumentWords).
 VirtualTi92Command ParseVirtualTi92Command(const std::vector<std::string>& words);

@@ -36,7 +36,7 @@ void RunAhead() {
 }  // namespace
 
 int main(int argc, char** argv) {
-  const VirtualTi92Command command = ParseVirtualTi92Command(CommandWords(argc, argv));
+  const VirtualTi92Command command = ParseVirtualTi92Command(ArgumentWords(argc, argv));
   if (const auto status =
           AnswerWithoutRunning(command, "virtual-ti92", VirtualTi92Usage(), kDeviceBadArguments))
     return *status;

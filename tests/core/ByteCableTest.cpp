@@ -189,8 +189,11 @@ TEST_F(ByteCableTest, ATimeOutInsideATransferDrainsItsRestBeforeTheNextPicture) 
   std::vector<uint8_t> cut = EncodeTransfer(SampleScreens()[0].picture, 2);
   cut.resize(3 + 5000);
   cable_->Arrive(0ms, cut);
-  std::vector<uint8_t> tail = {'D', 'S', 1};
-  tail.resize(2000, 0xAA);
+  // Filled first and then given its start: growing a short vector trips a
+  // false array-bounds warning of GCC 12 at -O3.
+  std::vector<uint8_t> tail(2000, 0xAA);
+  const std::vector<uint8_t> headerLike = {'D', 'S', 1};
+  std::copy(headerLike.begin(), headerLike.end(), tail.begin());
   cable_->Arrive(5003ms + 1500ms + 200ms, tail);
   const Picture next = SampleScreens()[2].picture;
   cable_->Arrive(20000ms, EncodeTransfer(next, 3));
@@ -207,8 +210,9 @@ TEST_F(ByteCableTest, ATimeOutInsideATransferDrainsItsRestBeforeTheNextPicture) 
 // would pass for a two-layer header; they are thrown away, not read as one.
 TEST_F(ByteCableTest, ARejectedHeadersRestIsDrainedNotReadAsAHeader) {
   Connect();
-  std::vector<uint8_t> rejected = {'D', 'S', 4, 0, 0, 2};
-  rejected.resize(3000, 0x55);
+  std::vector<uint8_t> rejected(3000, 0x55);
+  const std::vector<uint8_t> start = {'D', 'S', 4, 0, 0, 2};
+  std::copy(start.begin(), start.end(), rejected.begin());
   cable_->Arrive(0ms, rejected);
   const Picture next = SampleScreens()[1].picture;
   cable_->Arrive(6000ms, EncodeTransfer(next, 1));

@@ -19,6 +19,7 @@
 #include "link/VirtualCableBackend.h"
 #include "picture/Bmp.h"
 #include "picture/ReceptionCycle.h"
+#include "picture/Png.h"
 #include "tools/Capture.h"
 #include "tools/CaptureCommand.h"
 
@@ -50,6 +51,84 @@ TEST(CaptureCommand, ReadsEveryOption) {
 
   EXPECT_EQ(Parse({"--demo", "x.bmp"}).options.backend.kind, Kind::kDemo);
   EXPECT_EQ(Parse({"x.bmp", "--help"}).action, CaptureCommand::Action::kHelp);
+  EXPECT_EQ(Parse({"-h"}).action, CaptureCommand::Action::kHelp);
+  EXPECT_EQ(Parse({"--version", "x.bmp"}).action, CaptureCommand::Action::kVersion);
+  EXPECT_EQ(VersionLine("lumigrab-capture"), "lumigrab-capture 1.0.0.0\n");
+
+  EXPECT_FALSE(defaults.options.format);
+  EXPECT_FALSE(defaults.options.requestScreen);
+  const CaptureCommand request = Parse({"--request-screen", "--format", "png", "--wait", "5", "-"});
+  ASSERT_EQ(request.action, CaptureCommand::Action::kRun) << request.error;
+  EXPECT_TRUE(request.options.requestScreen);
+  EXPECT_EQ(request.options.format, PictureFormat::kPng);
+  EXPECT_EQ(request.options.output, "-");
+  EXPECT_EQ(Parse({"--format", "BMP", "x.png"}).options.format, PictureFormat::kBmp);
+}
+
+TEST(CaptureCommand, ReadsWordsAsOtherCommandsDo) {
+  struct Case {
+    std::vector<std::string> words;
+    int count;
+    std::string output;
+  };
+  const std::vector<Case> cases = {
+      {{"--count=3", "s{}.bmp"}, 3, "s{}.bmp"},           // a value after "="
+      {{"s{}.bmp", "--count", "3"}, 3, "s{}.bmp"},        // options after OUTPUT
+      {{"--cou", "3", "s{}.bmp"}, 3, "s{}.bmp"},          // a unique start of a name
+      {{"--", "-x"}, 1, "-x"},                            // "--" ends the options
+      {{"--count", "2", "--", "--{}"}, 2, "--{}"},
+      {{"--", "--help"}, 1, "--help"},
+      {{"-"}, 1, "-"},                                    // standard output
+  };
+  for (const Case& c : cases) {
+    const CaptureCommand command = Parse(c.words);
+    ASSERT_EQ(command.action, CaptureCommand::Action::kRun)
+        << ::testing::PrintToString(c.words) << ": " << command.error;
+    EXPECT_EQ(command.options.count, c.count) << ::testing::PrintToString(c.words);
+    EXPECT_EQ(command.options.output, c.output) << ::testing::PrintToString(c.words);
+  }
+  EXPECT_EQ(Parse({"--virtual-cable", "-", "x.bmp"}).options.backend.cablePath, "-");
+}
+
+// The option reader starts afresh each time, even after a parse that
+// stopped in the middle of its words or of a group of letters.
+TEST(CaptureCommand, EachParseStartsAfresh) {
+  EXPECT_EQ(Parse({"-hq"}).action, CaptureCommand::Action::kHelp);
+  EXPECT_EQ(Parse({"x.bmp"}).options.output, "x.bmp");
+  EXPECT_EQ(Parse({"--help", "--count", "0", "a.bmp"}).action, CaptureCommand::Action::kHelp);
+  const CaptureCommand again = Parse({"--count", "2", "b{}.bmp"});
+  ASSERT_EQ(again.action, CaptureCommand::Action::kRun) << again.error;
+  EXPECT_EQ(again.options.output, "b{}.bmp");
+  EXPECT_EQ(again.options.count, 2);
+}
+
+TEST(CaptureCommand, SaysWhatIsWrong) {
+  struct Case {
+    std::vector<std::string> words;
+    std::string error;
+  };
+  const std::vector<Case> cases = {
+      {{"--loud", "x.bmp"}, "unknown option --loud"},
+      {{"--loud=3", "x.bmp"}, "unknown option --loud"},
+      {{"-q", "x.bmp"}, "unknown option -q"},
+      {{"--c", "3", "x.bmp"}, "ambiguous option --c (--cable, --count)"},
+      {{"--demo=yes", "x.bmp"}, "--demo takes no value"},
+      {{"--help=me"}, "--help takes no value"},
+      {{"x.bmp", "--count"}, "--count needs a whole number from 1 up"},
+      {{"x.bmp", "--port"}, "--port needs lpt1 or lpt2"},
+      {{"--format", "gif", "x.bmp"}, "--format needs bmp or png"},
+      {{"--count", "2", "-"},
+       "with --count above 1, OUTPUT cannot be - (standard output takes one picture)"},
+      {{"--request-screen", "--count", "2", "s{}.bmp"},
+       "--request-screen asks for one screen: it cannot go with --count above 1"},
+      {{"--", "a.bmp", "b.bmp"}, "only one OUTPUT file name may be given"},
+      {{"--"}, "no OUTPUT file name given"},
+  };
+  for (const Case& c : cases) {
+    const CaptureCommand command = Parse(c.words);
+    EXPECT_EQ(command.action, CaptureCommand::Action::kError) << ::testing::PrintToString(c.words);
+    EXPECT_EQ(command.error, c.error) << ::testing::PrintToString(c.words);
+  }
 }
 
 TEST(CaptureCommand, RefusesWhatItCannotUse) {
@@ -69,6 +148,12 @@ TEST(CaptureCommand, RefusesWhatItCannotUse) {
       {"--loud", "x.bmp"},
       {"--access-time", "5", "x.bmp"},  // a real port's speed is its own
       {"--virtual-cable", "c", "--access-time", "0", "x.bmp"},
+      {"--format", "x.bmp"},
+      {"--format=", "x.bmp"},
+      {"--request-screen=1", "x.bmp"},
+      {"--count", "3", "--request-screen", "s{}.bmp"},
+      {"--count", "2", "--", "-"},
+      {"--version=1"},
   };
   for (const auto& words : cases) {
     const CaptureCommand command = Parse(words);
@@ -121,6 +206,40 @@ TEST_F(CaptureRun, SavesEachPictureUnderItsNumber) {
   EXPECT_EQ(saved_.str(), (folder_ / "shot1.bmp") + "\n" + (folder_ / "shot2.bmp") + "\n");
   EXPECT_EQ(DecodeBmp(ReadBytes(folder_ / "shot1.bmp")), NearestGreys(AllGreys(), 1));
   EXPECT_EQ(DecodeBmp(ReadBytes(folder_ / "shot2.bmp")), NearestGreys(AllGreys(), 3));
+}
+
+TEST_F(CaptureRun, WritesThePictureItselfToStandardOutput) {
+  struct Case {
+    std::vector<std::string> formatWords;
+    std::vector<uint8_t> (*encode)(const Picture&);
+  };
+  for (const Case& c : {Case{{}, EncodeBmp}, Case{{"--format", "png"}, EncodePng}}) {
+    saved_.str("");
+    backend_.Device().Send(EncodeTransfer(AllGreys(), 2));
+    std::vector<std::string> words = c.formatWords;
+    words.push_back("-");
+    EXPECT_EQ(Run(words), kCaptureDone);
+    const std::vector<uint8_t> expected = c.encode(NearestGreys(AllGreys(), 2));
+    // The bytes and nothing else: no file name among them.
+    EXPECT_EQ(saved_.str(), std::string(expected.begin(), expected.end()))
+        << ::testing::PrintToString(words);
+  }
+  EXPECT_TRUE(folder_.Names().empty());
+}
+
+TEST_F(CaptureRun, FormatOverridesTheSuffix) {
+  backend_.Device().Send(EncodeTransfer(AllGreys(), 3));
+  EXPECT_EQ(Run({"--format", "png", folder_ / "shot.bmp"}), kCaptureDone);
+  EXPECT_EQ(ReadBytes(folder_ / "shot.bmp"), EncodePng(NearestGreys(AllGreys(), 3)));
+  EXPECT_EQ(saved_.str(), (folder_ / "shot.bmp") + "\n");
+}
+
+// A standard output that takes nothing, as when the reader of a pipe is gone.
+TEST_F(CaptureRun, ReportsAStandardOutputThatFails) {
+  backend_.Device().Send(EncodeTransfer(AllGreys(), 1));
+  saved_.setstate(std::ios::badbit);
+  EXPECT_EQ(Run({"-"}), kCaptureFailed);
+  EXPECT_EQ(LogLines()[3], "lumigrab-capture: writing the picture to standard output failed");
 }
 
 TEST_F(CaptureRun, AnErrorDoesNotCountAsAPicture) {
@@ -321,9 +440,38 @@ TEST_F(CaptureProgram, CapturesFromTheDemoCalculator) {
   EXPECT_EQ(DecodeBmp(ReadBytes(folder_ / "demo.bmp")), NearestGreys(SampleScreens()[0].picture, 1));
 }
 
+// "-" gives a pipe exactly the bytes a file of that format would hold.
+TEST_F(CaptureProgram, WritesToStandardOutputWhatAFileWouldHold) {
+  struct Case {
+    std::string file;
+    std::vector<std::string> toStandardOutput;
+  };
+  const std::vector<Case> cases = {
+      {"demo.bmp", {"-"}},
+      {"demo.png", {"--format", "png", "-"}},
+  };
+  for (const Case& c : cases) {
+    ASSERT_EQ(Run({"--demo", "--wait", "120", folder_ / c.file}), kCaptureDone) << Err();
+    std::vector<std::string> words = {"--demo", "--wait", "120"};
+    words.insert(words.end(), c.toStandardOutput.begin(), c.toStandardOutput.end());
+    ASSERT_EQ(Run(words), kCaptureDone) << Err();
+    EXPECT_EQ(ReadBytes(folder_ / "out.txt"), ReadBytes(folder_ / c.file)) << c.file;
+    EXPECT_EQ(Err(), "Waiting to recieve...\nRecieving a 1 layer picture...\n"
+                     "Recieving a 1 layer picture...Done\nWaiting to recieve...\n");
+  }
+}
+
 TEST_F(CaptureProgram, ExplainsBadArgumentsAndUnusableFiles) {
   EXPECT_EQ(Run({"--help"}), kCaptureDone);
   EXPECT_EQ(Out().rfind("Usage: lumigrab-capture", 0), 0u);
+  EXPECT_NE(Out().find("PNG"), std::string::npos);
+  EXPECT_EQ(Run({"--version"}), kCaptureDone);
+  EXPECT_EQ(Out(), "lumigrab-capture 1.0.0.0\n");
+
+  EXPECT_EQ(Run({"--count", "2", "-"}), kCaptureBadArguments);
+  EXPECT_EQ(Err(), "lumigrab-capture: with --count above 1, OUTPUT cannot be - (standard output "
+                   "takes one picture)\nTry 'lumigrab-capture --help' for more.\n");
+  EXPECT_EQ(Out(), "");
 
   EXPECT_EQ(Run({"--count", "2", folder_ / "shot.bmp"}), kCaptureBadArguments);
   EXPECT_EQ(Err(), "lumigrab-capture: with --count above 1, OUTPUT must contain {} for the "

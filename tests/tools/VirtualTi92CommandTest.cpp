@@ -30,7 +30,16 @@ TEST(VirtualTi92Command, ReadsEveryOption) {
   EXPECT_EQ(all.options.header, (std::array<uint8_t, 3>{0, 83, 255}));
   EXPECT_EQ(all.options.stopAfter, 100u);
 
+  EXPECT_FALSE(defaults.options.badChecksumOnce);
+  EXPECT_TRUE(ParseVirtualTi92Command({"--bad-checksum-once", "--cable", "c"})
+                  .options.badChecksumOnce);
+  EXPECT_EQ(ParseVirtualTi92Command({"--cable=c", "--count=2"}).options.count, 2);
+  EXPECT_EQ(ParseVirtualTi92Command({"--cable", "c", "--"}).action,
+            VirtualTi92Command::Action::kRun);
+
   EXPECT_EQ(ParseVirtualTi92Command({"--help"}).action, VirtualTi92Command::Action::kHelp);
+  EXPECT_EQ(ParseVirtualTi92Command({"--version"}).action, VirtualTi92Command::Action::kVersion);
+  EXPECT_EQ(VersionLine("virtual-ti92"), "virtual-ti92 1.0.0.0\n");
 }
 
 TEST(VirtualTi92Command, RefusesWhatItCannotUse) {
@@ -50,6 +59,8 @@ TEST(VirtualTi92Command, RefusesWhatItCannotUse) {
       {"--cable", "c", "--stop-after", "0"},
       {"--cable", "c", "stray"},
       {"--cable", "c", "--fast", "1"},
+      {"--cable", "c", "--", "--count"},  // no operands, even after "--"
+      {"--cable", "c", "--bad-checksum-once=1"},
   };
   for (const auto& words : cases) {
     const VirtualTi92Command command = ParseVirtualTi92Command(words);
