@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <string>
+#include <vector>
 
 #include "link/CurrentByteLink.h"
 #include "picture/FileFormat.h"
@@ -22,12 +23,23 @@ int CaptureScreen(const CaptureOptions& options, std::ostream& log, std::ostream
     return kCaptureFailed;
   }
   log << kRequestingText + kDoneSuffix + "\n" << std::flush;
+  const bool toStandardOutput = options.output == kStandardOutput;
   const std::string path = OutputPath(options.output, 1);
-  if (const std::string problem = WriteFileAtomically(path, EncodeForFileName(path, picture));
-      !problem.empty()) {
+  const std::vector<uint8_t> bytes =
+      EncodePicture(options.format.value_or(FormatForFileName(path)), picture);
+  std::string problem;
+  if (toStandardOutput) {
+    saved.write(reinterpret_cast<const char*>(bytes.data()),
+                static_cast<std::streamsize>(bytes.size()));
+    saved.flush();
+    if (!saved) problem = "writing the picture to standard output failed";
+  } else {
+    problem = WriteFileAtomically(path, bytes);
+  }
+  if (!problem.empty()) {
     log << "lumigrab-capture: " + problem + "\n";
     return kCaptureFailed;
   }
-  saved << path << "\n" << std::flush;
+  if (!toStandardOutput) saved << path << "\n" << std::flush;
   return kCaptureDone;
 }

@@ -2,6 +2,7 @@
 // model (no threads, no waiting), and the program itself on the demo calculator.
 #include <unistd.h>
 
+#include <filesystem>
 #include <functional>
 #include <optional>
 #include <sstream>
@@ -459,6 +460,27 @@ TEST_F(CaptureProgram, WritesToStandardOutputWhatAFileWouldHold) {
     EXPECT_EQ(Err(), "Waiting to recieve...\nRecieving a 1 layer picture...\n"
                      "Recieving a 1 layer picture...Done\nWaiting to recieve...\n");
   }
+}
+
+TEST_F(CaptureProgram, RequestsTheScreenOfTheDemoCalculator) {
+  const Picture screen = NearestGreys(SampleScreens()[0].picture, 1);
+  ASSERT_EQ(Run({"--request-screen", "--demo", folder_ / "screen.bmp"}), kCaptureDone) << Err();
+  EXPECT_EQ(Err(), "Requesting the screen...\nRequesting the screen...Done\n");
+  EXPECT_EQ(Out(), (folder_ / "screen.bmp") + "\n");
+  EXPECT_EQ(DecodeBmp(ReadBytes(folder_ / "screen.bmp")), screen);
+
+  ASSERT_EQ(Run({"--request-screen", "--demo", "-"}), kCaptureDone) << Err();
+  EXPECT_EQ(DecodeBmp(ReadBytes(folder_ / "out.txt")), screen);
+}
+
+TEST_F(CaptureProgram, ARequestNobodyAnswersWritesNothing) {
+  ASSERT_EQ(Run({"--request-screen", "--virtual-cable", folder_ / "cable", "--wait", "1",
+                 folder_ / "screen.bmp"}),
+            kCaptureFailed);
+  EXPECT_EQ(Err(), "Requesting the screen...\nError recieving picture\n"
+                   "lumigrab-capture: the calculator did not take the screen request\n");
+  EXPECT_EQ(Out(), "");
+  EXPECT_FALSE(std::filesystem::exists(folder_ / "screen.bmp"));
 }
 
 TEST_F(CaptureProgram, ExplainsBadArgumentsAndUnusableFiles) {

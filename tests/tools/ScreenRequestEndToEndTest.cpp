@@ -49,6 +49,9 @@ TEST_F(ScreenRequestEndToEnd, VirtualTi92AnswersBetweenItsPictures) {
   };
   const Case cases[] = {
       {"a plain request", {}, "Screen requests: 1 answered, 1 screens sent in all"},
+      {"a first screen spoiled on purpose",
+       {"--bad-checksum-once"},
+       "Screen requests: 1 answered, 2 screens sent in all"},
   };
   const int layers = 2;
   const Picture screen = SampleScreens()[layers - 1].picture;
