@@ -15,6 +15,7 @@
 #include "app/Image.h"
 #include "app/PictureDrag.h"
 #include "app/PictureFile.h"
+#include "app/ScreenRequestCommand.h"
 #include "app/SettingsFile.h"
 #include "app/WindowKeys.h"
 #include "link/Port.h"
@@ -45,6 +46,8 @@ TMainForm::TMainForm(QWidget* parent)
   // Copy, save and Enter keys, and dragging the picture out as a PNG file.
   new WindowKeys(*this);
   new PictureDrag(*Image);
+  // F5 and the picture's context menu ask the calculator for its screen.
+  new ScreenRequestCommand(*this);
 }
 
 void TMainForm::CreateComponents() {

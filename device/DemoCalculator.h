@@ -3,7 +3,9 @@
 // access takes about a microsecond, and the calculator takes a few accesses
 // to react), so a transfer takes a visible moment. Like a real calculator it
 // gives up on a picture when the PC leaves a step of the handshake unanswered
-// for too long, and then sends that picture again.
+// for too long, and then sends that picture again. It answers the PC's screen
+// requests with the picture it would send next, reduced to one layer, and
+// starts no picture of its own while such an exchange is under way.
 #pragma once
 
 #include <chrono>
@@ -47,11 +49,18 @@ class DemoCalculator : public PortBackend {
 
   // Pictures given up because the PC stopped answering.
   int TimeOuts() const { return timeOuts_; }
+  // The calculator's end of screen requests, for a look at what it answered.
+  const ScreenResponder& Responder() { return port_.Responder(); }
 
  private:
-  // Returns the time of the access about to happen.
-  Clock::time_point BeforeAccess();
+  // Returns the time of the access about to happen; pcWrites: the PC is
+  // writing its data register in it.
+  Clock::time_point BeforeAccess(bool pcWrites);
   void AfterAccess(Clock::time_point now);
+  // The PC has started an exchange of its own and has not let it fall silent
+  // for longer than the calculator waits for a step.
+  bool Exchanging(Clock::time_point now) const;
+  void PutNextOnScreen();
 
   std::vector<DemoPicture> pictures_;
   Options options_;
@@ -61,5 +70,8 @@ class DemoCalculator : public PortBackend {
   size_t sent_ = 0;
   uint8_t held_ = 0;                // the lines held after the last access
   Clock::time_point lastTransition_;  // when they last changed
+  bool sendingPicture_ = false;       // the transfer under way is one of ours
+  bool exchangeSeen_ = false;
+  Clock::time_point lastExchange_;    // the PC's last step in an exchange of its own
   int timeOuts_ = 0;
 };

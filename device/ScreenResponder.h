@@ -19,6 +19,13 @@ class ScreenResponder {
   // The next data packet goes out with a wrong checksum; its resend is right.
   void FailChecksumOnce() { failChecksumOnce_ = true; }
 
+  // The PC has stopped in the middle of an exchange: forget its packet so far
+  // and the screen it did not answer, so the next packet is read afresh.
+  void GiveUp() {
+    packet_.clear();
+    awaitingReply_ = false;
+  }
+
   // Takes one byte from the PC. Returns what the calculator sends in answer
   // once a packet is complete; empty for nothing.
   std::vector<uint8_t> Take(uint8_t byte);

@@ -49,6 +49,15 @@ int ByteCableBackend::ReceiveByte() {
   return -1;
 }
 
+int ByteCableBackend::ReceiveByteWithin(std::chrono::milliseconds wait) {
+  // An exchange reads its answer whole or drains what is left of it, so
+  // nothing of it is pending for the reception cycle afterwards.
+  state_ = State::kIdle;
+  if (!cable_->IsOpen()) return -1;
+  uint8_t byte = 0;
+  return cable_->Receive(byte, wait) == ByteCable::Result::kByte ? byte : -1;
+}
+
 std::string ByteCableBackend::SendBytes(const std::vector<uint8_t>& bytes) {
   if (!cable_->IsOpen()) return "the cable is not open";
   return cable_->Send(bytes);

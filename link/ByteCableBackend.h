@@ -47,6 +47,7 @@ class ByteCableBackend : public PortBackend, public ByteSource {
   std::string LinkName() const override { return cable_->Name(); }
 
   int ReceiveByte() override;
+  int ReceiveByteWithin(std::chrono::milliseconds wait) override;
   std::string SendBytes(const std::vector<uint8_t>& bytes) override;
 
  private:

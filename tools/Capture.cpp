@@ -14,6 +14,7 @@
 #include "picture/FileFormat.h"
 #include "picture/ReceptionCycle.h"
 #include "picture/SaveFile.h"
+#include "tools/ScreenCapture.h"
 
 namespace {
 
@@ -114,6 +115,7 @@ int RunCapture(const CaptureOptions& options, PortBackend& backend, std::ostream
     return kCaptureFailed;
   }
   if (const std::string where = PortDescription(); !where.empty()) log << where << "\n";
+  if (options.requestScreen) return CaptureScreen(options, log, saved);
 
   int savedCount = 0;
   bool saveFailed = false;

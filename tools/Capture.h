@@ -1,5 +1,6 @@
 // lumigrab-capture's work: run the window's reception cycle through a
-// headless view until the pictures asked for are saved, or time runs out.
+// headless view until the pictures asked for are saved, or time runs out; or,
+// with requestScreen, ask the calculator for its screen and save that.
 // Unlike the window it sleeps while the lines are idle, and goes straight
 // back to waiting after a picture.
 #pragma once

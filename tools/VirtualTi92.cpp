@@ -5,14 +5,17 @@
 #include <thread>
 
 #include "device/CableDevice.h"
+#include "device/CableListener.h"
 #include "device/LayerEncoding.h"
+#include "device/ScreenResponder.h"
 
 namespace {
 
 constexpr double kAfterHeldLines = 2;  // seconds
 
-// Sleeps until the interval has passed, waking often enough to notice stop.
-bool Rest(double seconds, const std::atomic<bool>& stop) {
+// Sleeps until the time has passed, waking often enough to notice stop.
+// Deaf meanwhile: for waiting out a byte the PC may still be in the middle of.
+bool Sleep(double seconds, const std::atomic<bool>& stop) {
   using Clock = std::chrono::steady_clock;
   const auto until = Clock::now() + std::chrono::duration_cast<Clock::duration>(
                                         std::chrono::duration<double>(seconds));
@@ -21,6 +24,33 @@ bool Rest(double seconds, const std::atomic<bool>& stop) {
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
   }
   return !stop.load();
+}
+
+// Rests until the interval has passed, answering the PC's screen requests
+// meanwhile.
+CableListener::Outcome Rest(double seconds, CableListener& listener,
+                            const std::atomic<bool>& stop) {
+  using Clock = CableListener::Clock;
+  const auto until = Clock::now() + std::chrono::duration_cast<Clock::duration>(
+                                        std::chrono::duration<double>(seconds));
+  return listener.ListenUntil(until, stop);
+}
+
+// Says what became of the screen requests since the last report.
+void ReportRequests(const ScreenResponder& responder, const CableListener& listener,
+                    int& reportedScreens, int& reportedTimeOuts, std::ostream& out) {
+  const int screens = responder.ScreensSent();
+  if (screens != reportedScreens) {
+    out << "Screen requests: " << responder.ScreensAcknowledged() << " answered, " << screens
+        << " screens sent in all (resends after a bad checksum included)\n";
+    reportedScreens = screens;
+  }
+  if (listener.TimeOuts() != reportedTimeOuts) {
+    out << "Screen requests: " << listener.TimeOuts()
+        << " given up because the PC stopped in the middle\n";
+    reportedTimeOuts = listener.TimeOuts();
+  }
+  out << std::flush;
 }
 
 std::string LayersText(int layers) {
@@ -41,18 +71,34 @@ std::vector<uint8_t> PlannedTransfer(const Picture& screen, const VirtualTi92Opt
 int RunVirtualTi92(const VirtualTi92Options& options, const Picture& screen, VirtualCable& cable,
                    std::ostream& out, std::ostream& problems, const std::atomic<bool>& stop) {
   CableDevice device(cable);
+  // Between its pictures the calculator answers screen requests with the
+  // picture it sends, reduced to one layer.
+  ScreenResponder responder;
+  responder.SetScreen(screen);
+  if (options.badChecksumOnce) responder.FailChecksumOnce();
+  CableListener listener(cable, responder);
+  int reportedScreens = 0;
+  int reportedTimeOuts = 0;
   bool timedOut = false;
   // A PC may have been answering the line a killed calculator left held, in
   // the middle of a byte; sending at once would shift every bit by one. Give
   // its byte time to run out first.
-  if (cable.LetGoOfHeldLines() && !Rest(kAfterHeldLines, stop)) {
+  if (cable.LetGoOfHeldLines() && !Sleep(kAfterHeldLines, stop)) {
     out << "Interrupted before picture 1 of " << options.count << "\n";
     return kDeviceInterrupted;
   }
   for (int index = 0; index < options.count; ++index) {
-    if (index > 0 && !Rest(options.intervalSeconds, stop)) {
-      out << "Interrupted before picture " << index + 1 << " of " << options.count << "\n";
-      return kDeviceInterrupted;
+    if (index > 0) {
+      const CableListener::Outcome rest = Rest(options.intervalSeconds, listener, stop);
+      ReportRequests(responder, listener, reportedScreens, reportedTimeOuts, out);
+      if (rest == CableListener::Outcome::kStopped || stop.load()) {
+        out << "Interrupted before picture " << index + 1 << " of " << options.count << "\n";
+        return kDeviceInterrupted;
+      }
+      if (rest == CableListener::Outcome::kCableLost) {
+        problems << "virtual-ti92: " << cable.LostText() << "\n";
+        return kDeviceFailed;
+      }
     }
     const std::vector<uint8_t> transfer = PlannedTransfer(screen, options, index);
     const std::string name =

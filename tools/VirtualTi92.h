@@ -1,5 +1,6 @@
 // virtual-ti92's work: send a screen over a virtual cable the number of times
-// asked, with the pause between, reporting each transfer's outcome.
+// asked, with the pause between, reporting each transfer's outcome; during
+// the pauses it answers the PC's screen requests.
 #pragma once
 
 #include <atomic>

@@ -7,8 +7,10 @@
 #include "device/DemoCalculator.h"
 #include "device/LayerEncoding.h"
 #include "device/ModelPortBackend.h"
+#include "link/PortPairLink.h"
 #include "picture/LayerRendering.h"
 #include "picture/ReceptionCycle.h"
+#include "picture/ScreenRequest.h"
 #include "tests/core/Fakes.h"
 
 namespace {
@@ -179,6 +181,44 @@ TEST_F(DemoCalculatorTest, GivesUpOnAPcThatFallsSilentMidByteAndSendsThePictureA
     EXPECT_LE(transfers.size(), 2u) << "at most one failed transfer before it";
     EXPECT_EQ(demo.TimeOuts(), 1);
   }
+}
+
+// A demo whose next picture is always due by the time the PC asks: the
+// request still gets the picture it would send next, reduced to one layer,
+// and pictures still arrive whole between requests.
+TEST_F(DemoCalculatorTest, AnswersScreenRequestsWithThePictureItWouldSendNext) {
+  std::vector<DemoPicture> pictures(2);
+  for (int x = 0; x < kPictureWidth; ++x) pictures[0].picture.At(x, x / 2) = 0x404040;
+  pictures[0].layerCount = 3;
+  pictures[1].picture.At(7, 9) = 0x000000;
+  pictures[1].picture.At(8, 9) = 0xAAAAAA;  // nearer white than black
+  pictures[1].layerCount = 2;
+  FakeClock clock;
+  DemoCalculator demo(pictures, {.accessTime = {}, .firstDelay = {},
+                                 .interval = std::chrono::milliseconds(100), .responseDelay = 2,
+                                 .now = [&clock] { return clock(); }});
+  UsePortBackend(&demo);
+  SelectPort(0);
+  PortPairLink link{std::chrono::milliseconds(500)};
+  for (int round = 0; round < 4; ++round) {
+    SCOPED_TRACE("round " + std::to_string(round));
+    const DemoPicture& next = pictures[static_cast<size_t>(round % 2)];
+    Picture shown;
+    std::string error;
+    ASSERT_TRUE(RequestScreen(link, shown, error, std::chrono::milliseconds(500))) << error;
+    EXPECT_EQ(shown, NearestGreys(next.picture, 1));
+
+    const Picture sent = NearestGreys(next.picture, next.layerCount);
+    std::unique_ptr<PausingView> view;
+    for (int cycle = 0; cycle < 200 && !(view && view->picture == sent); ++cycle) {
+      view = std::make_unique<PausingView>(clock);
+      ReceptionCycle(*view);
+    }
+    ASSERT_EQ(view->picture, sent);
+  }
+  EXPECT_EQ(demo.Responder().ScreensAcknowledged(), 4);
+  EXPECT_EQ(demo.Responder().ScreensSent(), 4);
+  EXPECT_EQ(demo.TimeOuts(), 0);
 }
 
 }  // namespace

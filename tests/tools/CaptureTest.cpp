@@ -2,6 +2,9 @@
 // model (no threads, no waiting), and the program itself on the demo calculator.
 #include <unistd.h>
 
+#include <filesystem>
+#include <functional>
+#include <optional>
 #include <sstream>
 #include <thread>
 
@@ -337,6 +340,71 @@ TEST_F(CaptureRun, StopsWhenAPictureCannotBeSaved) {
   EXPECT_EQ(saved_.str(), "");
 }
 
+// --request-screen: the calculator model answers with its screen, reduced to
+// one layer; the options are set directly, as the command line would.
+class ScreenCaptureRun : public CaptureRun {
+ protected:
+  int Request(const std::string& output, std::optional<double> waitSeconds = std::nullopt) {
+    return Request(backend_, output, waitSeconds);
+  }
+  int Request(ModelPortBackend& backend, const std::string& output,
+              std::optional<double> waitSeconds) {
+    CaptureOptions options;
+    options.output = output;
+    options.waitSeconds = waitSeconds;
+    options.requestScreen = true;
+    return RunCapture(options, backend, log_, saved_, [](int) {});
+  }
+};
+
+TEST_F(ScreenCaptureRun, SavesTheScreenInTheFormatTheNameAsksFor) {
+  backend_.Responder().SetScreen(AllGreys());
+  backend_.Responder().FailChecksumOnce();  // asked for again, unseen by the user
+  EXPECT_EQ(Request(folder_ / "screen{}.bmp"), kCaptureDone) << log_.str();
+  EXPECT_EQ(LogLines(), (std::vector<std::string>{"Requesting the screen...",
+                                                  "Requesting the screen...Done"}));
+  EXPECT_EQ(saved_.str(), (folder_ / "screen1.bmp") + "\n");
+  EXPECT_EQ(DecodeBmp(ReadBytes(folder_ / "screen1.bmp")), NearestGreys(AllGreys(), 1));
+
+  EXPECT_EQ(Request(folder_ / "screen.png"), kCaptureDone) << log_.str();
+  const std::vector<uint8_t> png = ReadBytes(folder_ / "screen.png");
+  ASSERT_GE(png.size(), 8u);
+  EXPECT_EQ(std::vector<uint8_t>(png.begin(), png.begin() + 4),
+            (std::vector<uint8_t>{0x89, 'P', 'N', 'G'}));
+  EXPECT_EQ(backend_.Responder().ScreensAcknowledged(), 2);
+}
+
+TEST_F(ScreenCaptureRun, SaysWhyAndWritesNothingWhenItFails) {
+  struct Case {
+    const char* what;
+    std::function<void(ModelPortBackend&)> setUp;
+    std::string output;
+    std::string why;  // the last line on the log
+  };
+  const Case cases[] = {
+      {"a calculator that does not listen",
+       [](ModelPortBackend& model) { model.Device().SetAnswerFaults({{.bit = 0, .silent = true}}); },
+       "screen.bmp", "lumigrab-capture: the calculator did not take the screen request"},
+      {"a calculator that stops answering half-way through the request",
+       [](ModelPortBackend& model) { model.Device().SetAnswerFaults({{.bit = 20, .silent = true}}); },
+       "screen.bmp", "lumigrab-capture: the calculator did not take the screen request"},
+      {"a file that cannot be written", [](ModelPortBackend&) {}, "gone/screen.bmp",
+       "lumigrab-capture: cannot create file "},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ModelPortBackend calculator;
+    log_.str("");
+    saved_.str("");
+    c.setUp(calculator);
+    EXPECT_EQ(Request(calculator, folder_ / c.output, 0.2), kCaptureFailed);
+    ASSERT_FALSE(LogLines().empty());
+    EXPECT_EQ(LogLines().back().rfind(c.why, 0), 0u) << LogLines().back();
+    EXPECT_EQ(saved_.str(), "");
+    EXPECT_TRUE(folder_.Names().empty());
+  }
+}
+
 // A port that cannot be reached, as the window would report it.
 class RefusingBackend : public ModelPortBackend {
  public:
@@ -392,6 +460,27 @@ TEST_F(CaptureProgram, WritesToStandardOutputWhatAFileWouldHold) {
     EXPECT_EQ(Err(), "Waiting to recieve...\nRecieving a 1 layer picture...\n"
                      "Recieving a 1 layer picture...Done\nWaiting to recieve...\n");
   }
+}
+
+TEST_F(CaptureProgram, RequestsTheScreenOfTheDemoCalculator) {
+  const Picture screen = NearestGreys(SampleScreens()[0].picture, 1);
+  ASSERT_EQ(Run({"--request-screen", "--demo", folder_ / "screen.bmp"}), kCaptureDone) << Err();
+  EXPECT_EQ(Err(), "Requesting the screen...\nRequesting the screen...Done\n");
+  EXPECT_EQ(Out(), (folder_ / "screen.bmp") + "\n");
+  EXPECT_EQ(DecodeBmp(ReadBytes(folder_ / "screen.bmp")), screen);
+
+  ASSERT_EQ(Run({"--request-screen", "--demo", "-"}), kCaptureDone) << Err();
+  EXPECT_EQ(DecodeBmp(ReadBytes(folder_ / "out.txt")), screen);
+}
+
+TEST_F(CaptureProgram, ARequestNobodyAnswersWritesNothing) {
+  ASSERT_EQ(Run({"--request-screen", "--virtual-cable", folder_ / "cable", "--wait", "1",
+                 folder_ / "screen.bmp"}),
+            kCaptureFailed);
+  EXPECT_EQ(Err(), "Requesting the screen...\nError recieving picture\n"
+                   "lumigrab-capture: the calculator did not take the screen request\n");
+  EXPECT_EQ(Out(), "");
+  EXPECT_FALSE(std::filesystem::exists(folder_ / "screen.bmp"));
 }
 
 TEST_F(CaptureProgram, ExplainsBadArgumentsAndUnusableFiles) {

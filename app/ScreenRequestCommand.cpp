@@ -1,0 +1,30 @@
+#include "app/ScreenRequestCommand.h"
+
+#include <QAction>
+
+#include "app/Image.h"
+#include "app/Main.h"
+#include "link/CurrentByteLink.h"
+#include "link/Port.h"
+#include "picture/ScreenRequest.h"
+
+ScreenRequestCommand::ScreenRequestCommand(TMainForm& form)
+    : QObject(&form), form_(form), action_(new QAction(QStringLiteral("Request screen"), form.Image)) {
+  // One action serves both ways in: the picture's context menu lists it with
+  // its key, and the key works window-wide, whichever control has the focus.
+  action_->setShortcut(QKeySequence(Qt::Key_F5));
+  action_->setShortcutContext(Qt::WindowShortcut);
+  connect(action_, &QAction::triggered, this, &ScreenRequestCommand::Request);
+  form.Image->addAction(action_);
+  form.Image->setContextMenuPolicy(Qt::ActionsContextMenu);
+}
+
+void ScreenRequestCommand::Request() {
+  // The link is chosen now: the entry, or what stands behind it, may have
+  // changed since the last request.
+  const std::string noAccess = NoAccessText();
+  ShowRequestedScreen(form_, *CurrentByteLink());
+  // A port that cannot be reached goes on saying so, as it does after a
+  // port choice, rather than claiming to wait for a picture.
+  if (!noAccess.empty()) form_.SetStatusText(noAccess);
+}

@@ -1,0 +1,103 @@
+// The calculator's end of the virtual cable answering screen requests, in a
+// thread of its own against the PC's handshake on another mapping of the
+// file, as two processes would be.
+#include <chrono>
+#include <future>
+#include <thread>
+
+#include <gtest/gtest.h>
+
+#include "TempFolder.h"
+#include "TestPictures.h"
+#include "device/CableListener.h"
+#include "device/LayerEncoding.h"
+#include "link/CurrentByteLink.h"
+#include "link/Port.h"
+#include "link/TimedHandshake.h"
+#include "link/VirtualCableBackend.h"
+#include "picture/ScreenRequest.h"
+
+namespace {
+
+using std::chrono::microseconds;
+using std::chrono::milliseconds;
+using Clock = CableListener::Clock;
+
+class CableListenerTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::string error;
+    device_ = VirtualCable::Open(folder_ / "cable", CableEnd::kCalculator, error);
+    ASSERT_TRUE(device_) << error;
+    auto pcEnd = VirtualCable::Open(folder_ / "cable", CableEnd::kPc, error);
+    ASSERT_TRUE(pcEnd) << error;
+    pc_ = std::make_unique<VirtualCableBackend>(std::move(pcEnd), microseconds(5));
+    UsePortBackend(pc_.get());
+    SelectPort(0);
+    responder_.SetScreen(AllGreys());
+  }
+  void TearDown() override {
+    stop_ = true;  // a failed test leaves no listener behind
+    if (listening_.valid()) listening_.wait();
+    UsePortBackend(nullptr);
+  }
+
+  // Listens in a thread of its own until `until` from now, or until stopped.
+  std::future<CableListener::Outcome>& ListenInBackground(milliseconds until,
+                                                          milliseconds timeout) {
+    return listening_ = std::async(std::launch::async, [this, until, timeout] {
+      CableListener listener(*device_, responder_, timeout);
+      const auto outcome = listener.ListenUntil(Clock::now() + until, stop_);
+      timeOuts_ = listener.TimeOuts();
+      return outcome;
+    });
+  }
+
+  TempFolder folder_;
+  std::unique_ptr<VirtualCable> device_;
+  std::unique_ptr<VirtualCableBackend> pc_;
+  ScreenResponder responder_;
+  std::atomic<bool> stop_{false};
+  std::atomic<int> timeOuts_{0};
+  std::future<CableListener::Outcome> listening_;
+};
+
+TEST_F(CableListenerTest, AnswersARequestWithTheScreenAndResendsAfterABadChecksum) {
+  responder_.FailChecksumOnce();
+  auto& listening = ListenInBackground(milliseconds(60000), CableDevice::kTransitionTimeout);
+  Picture picture;
+  std::string error;
+  ASSERT_TRUE(RequestScreen(*CurrentByteLink(), picture, error)) << error;
+  EXPECT_EQ(picture, NearestGreys(AllGreys(), 1));
+  stop_ = true;
+  EXPECT_EQ(listening.get(), CableListener::Outcome::kStopped);
+  EXPECT_EQ(responder_.ScreensSent(), 2);
+  EXPECT_EQ(responder_.ScreensAcknowledged(), 1);
+  EXPECT_EQ(timeOuts_, 0);
+  EXPECT_EQ(device_->DeviceHeld(), 0);
+
+  // With nothing under way it returns once its time is up.
+  stop_ = false;
+  EXPECT_EQ(ListenInBackground(milliseconds(20), milliseconds(100)).get(),
+            CableListener::Outcome::kQuiet);
+}
+
+// A PC that stops half-way through its request: the calculator gives up on
+// it, lets go of the lines and reads the next request afresh.
+TEST_F(CableListenerTest, GivesUpOnAPcThatStopsInTheMiddleAndListensAfresh) {
+  auto& listening = ListenInBackground(milliseconds(60000), milliseconds(100));
+  ASSERT_TRUE(SendByte(0x09));
+  ASSERT_TRUE(SendByte(0x6D));
+  std::this_thread::sleep_for(milliseconds(300));  // longer than it waits for the rest
+
+  Picture picture;
+  std::string error;
+  EXPECT_TRUE(RequestScreen(*CurrentByteLink(), picture, error)) << error;
+  EXPECT_EQ(picture, NearestGreys(AllGreys(), 1));
+  stop_ = true;
+  EXPECT_EQ(listening.get(), CableListener::Outcome::kStopped);
+  EXPECT_EQ(timeOuts_, 1);
+  EXPECT_EQ(device_->DeviceHeld(), 0);
+}
+
+}  // namespace
