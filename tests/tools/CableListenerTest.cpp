@@ -23,6 +23,11 @@ using std::chrono::microseconds;
 using std::chrono::milliseconds;
 using Clock = CableListener::Clock;
 
+// How long the calculator listens while the test plays the PC: the test stops
+// it, so this only has to outlast the exchange, which on a loaded machine
+// under the sanitizers can take a minute or more.
+constexpr auto kUntilStopped = std::chrono::minutes(10);
+
 class CableListenerTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -43,7 +48,7 @@ class CableListenerTest : public ::testing::Test {
   }
 
   // Listens in a thread of its own until `until` from now, or until stopped.
-  std::future<CableListener::Outcome>& ListenInBackground(milliseconds until,
+  std::future<CableListener::Outcome>& ListenInBackground(Clock::duration until,
                                                           milliseconds timeout) {
     return listening_ = std::async(std::launch::async, [this, until, timeout] {
       CableListener listener(*device_, responder_, timeout);
@@ -64,7 +69,7 @@ class CableListenerTest : public ::testing::Test {
 
 TEST_F(CableListenerTest, AnswersARequestWithTheScreenAndResendsAfterABadChecksum) {
   responder_.FailChecksumOnce();
-  auto& listening = ListenInBackground(milliseconds(60000), CableDevice::kTransitionTimeout);
+  auto& listening = ListenInBackground(kUntilStopped, CableDevice::kTransitionTimeout);
   Picture picture;
   std::string error;
   ASSERT_TRUE(RequestScreen(*CurrentByteLink(), picture, error)) << error;
@@ -85,7 +90,7 @@ TEST_F(CableListenerTest, AnswersARequestWithTheScreenAndResendsAfterABadChecksu
 // A PC that stops half-way through its request: the calculator gives up on
 // it, lets go of the lines and reads the next request afresh.
 TEST_F(CableListenerTest, GivesUpOnAPcThatStopsInTheMiddleAndListensAfresh) {
-  auto& listening = ListenInBackground(milliseconds(60000), milliseconds(100));
+  auto& listening = ListenInBackground(kUntilStopped, milliseconds(100));
   ASSERT_TRUE(SendByte(0x09));
   ASSERT_TRUE(SendByte(0x6D));
   std::this_thread::sleep_for(milliseconds(300));  // longer than it waits for the rest
