@@ -90,10 +90,13 @@ TEST_F(CableListenerTest, AnswersARequestWithTheScreenAndResendsAfterABadChecksu
 // A PC that stops half-way through its request: the calculator gives up on
 // it, lets go of the lines and reads the next request afresh.
 TEST_F(CableListenerTest, GivesUpOnAPcThatStopsInTheMiddleAndListensAfresh) {
-  auto& listening = ListenInBackground(kUntilStopped, milliseconds(100));
+  // The calculator's own patience: a shorter one gives up on a PC that is
+  // merely slow on a loaded machine, and the request after it fails too.
+  const auto patience = CableDevice::kTransitionTimeout;
+  auto& listening = ListenInBackground(kUntilStopped, patience);
   ASSERT_TRUE(SendByte(0x09));
   ASSERT_TRUE(SendByte(0x6D));
-  std::this_thread::sleep_for(milliseconds(300));  // longer than it waits for the rest
+  std::this_thread::sleep_for(2 * patience);  // longer than it waits for the rest
 
   Picture picture;
   std::string error;
