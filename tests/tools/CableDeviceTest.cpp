@@ -10,29 +10,18 @@
 
 #include <gtest/gtest.h>
 
-#include "TempFolder.h"
+#include "CableEnds.h"
 #include "device/CableDevice.h"
 #include "link/Port.h"
-#include "link/VirtualCableBackend.h"
 
 namespace {
 
 using std::chrono::microseconds;
 using std::chrono::milliseconds;
 
-class CableDeviceTest : public ::testing::Test {
+class CableDeviceTest : public CableEndsTest {
  protected:
-  void SetUp() override {
-    std::string error;
-    device_ = VirtualCable::Open(folder_ / "cable", CableEnd::kCalculator, error);
-    ASSERT_TRUE(device_) << error;
-    auto pcEnd = VirtualCable::Open(folder_ / "cable", CableEnd::kPc, error);
-    ASSERT_TRUE(pcEnd) << error;
-    pc_ = std::make_unique<VirtualCableBackend>(std::move(pcEnd), microseconds(50));
-    UsePortBackend(pc_.get());
-    SelectPort(0);
-  }
-  void TearDown() override { UsePortBackend(nullptr); }
+  void SetUp() override { OpenBothEnds(microseconds(50)); }
 
   // Runs the device in a thread of its own.
   std::future<CableDevice::Result> SendInBackground(std::vector<uint8_t> bytes, milliseconds timeout,
@@ -42,9 +31,6 @@ class CableDeviceTest : public ::testing::Test {
     });
   }
 
-  TempFolder folder_;
-  std::unique_ptr<VirtualCable> device_;
-  std::unique_ptr<VirtualCableBackend> pc_;
   std::atomic<bool> stop_{false};
 };
 

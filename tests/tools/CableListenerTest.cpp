@@ -7,14 +7,13 @@
 
 #include <gtest/gtest.h>
 
-#include "TempFolder.h"
+#include "CableEnds.h"
 #include "TestPictures.h"
 #include "device/CableListener.h"
 #include "device/LayerEncoding.h"
 #include "link/CurrentByteLink.h"
 #include "link/Port.h"
 #include "link/TimedHandshake.h"
-#include "link/VirtualCableBackend.h"
 #include "picture/ScreenRequest.h"
 
 namespace {
@@ -28,23 +27,16 @@ using Clock = CableListener::Clock;
 // under the sanitizers can take a minute or more.
 constexpr auto kUntilStopped = std::chrono::minutes(10);
 
-class CableListenerTest : public ::testing::Test {
+class CableListenerTest : public CableEndsTest {
  protected:
   void SetUp() override {
-    std::string error;
-    device_ = VirtualCable::Open(folder_ / "cable", CableEnd::kCalculator, error);
-    ASSERT_TRUE(device_) << error;
-    auto pcEnd = VirtualCable::Open(folder_ / "cable", CableEnd::kPc, error);
-    ASSERT_TRUE(pcEnd) << error;
-    pc_ = std::make_unique<VirtualCableBackend>(std::move(pcEnd), microseconds(5));
-    UsePortBackend(pc_.get());
-    SelectPort(0);
+    OpenBothEnds(microseconds(5));
     responder_.SetScreen(AllGreys());
   }
   void TearDown() override {
     stop_ = true;  // a failed test leaves no listener behind
     if (listening_.valid()) listening_.wait();
-    UsePortBackend(nullptr);
+    CableEndsTest::TearDown();
   }
 
   // Listens in a thread of its own until `until` from now, or until stopped.
@@ -58,9 +50,6 @@ class CableListenerTest : public ::testing::Test {
     });
   }
 
-  TempFolder folder_;
-  std::unique_ptr<VirtualCable> device_;
-  std::unique_ptr<VirtualCableBackend> pc_;
   ScreenResponder responder_;
   std::atomic<bool> stop_{false};
   std::atomic<int> timeOuts_{0};
