@@ -11,6 +11,7 @@
 #include "app/Main.h"
 #include "link/OpenPortBackend.h"
 #include "link/Port.h"
+#include "picture/StandardDescriptors.h"
 
 namespace {
 
@@ -27,6 +28,7 @@ void Print(std::FILE* stream, const QString& text) {
 }  // namespace
 
 int main(int argc, char* argv[]) {
+  KeepStandardDescriptorsOpen();
   // --help and --version show no window: answer them without needing a display.
   // A bad command line is reported without one too, where there is none to
   // open (with a display, it may be one of Qt's own options, which Qt takes

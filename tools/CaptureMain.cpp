@@ -7,6 +7,7 @@
 #include <string>
 
 #include "link/OpenPortBackend.h"
+#include "picture/StandardDescriptors.h"
 #include "tools/Capture.h"
 #include "tools/CaptureCommand.h"
 #include "tools/ToolArguments.h"
@@ -33,6 +34,7 @@ std::unique_ptr<FileDescriptorBuffer> TakeStandardOutput() {
 }  // namespace
 
 int main(int argc, char** argv) {
+  KeepStandardDescriptorsOpen();
   const CaptureCommand command = ParseCaptureCommand(ArgumentWords(argc, argv));
   if (const auto status =
           AnswerWithoutRunning(command, "lumigrab-capture", CaptureUsage(), kCaptureBadArguments))

@@ -12,6 +12,7 @@
 #include "tools/ToolArguments.h"
 #include "tools/VirtualTi92.h"
 #include "tools/VirtualTi92Command.h"
+#include "picture/StandardDescriptors.h"
 
 namespace {
 
@@ -36,6 +37,7 @@ void RunAhead() {
 }  // namespace
 
 int main(int argc, char** argv) {
+  KeepStandardDescriptorsOpen();
   const VirtualTi92Command command = ParseVirtualTi92Command(ArgumentWords(argc, argv));
   if (const auto status =
           AnswerWithoutRunning(command, "virtual-ti92", VirtualTi92Usage(), kDeviceBadArguments))
