@@ -94,18 +94,17 @@ int ReceiveByte() {
       s = ReadPort(StatusPort) & kBothIdle;
       if (++polls > kPollLimit) return -1;
     }
-    if (s == kLineA) {
-      // Line B low: a 1. Answer on line A and wait for B to be released.
-      byte = (byte >> 1) | 0x80;
-      WritePort(DataPort, 1);
-      if (!WaitForRelease(kLineB, polls)) return -1;
-    } else {
-      // Line A low (B either way): a 0. Answer on line B, wait for A.
-      byte >>= 1;
-      WritePort(DataPort, 2);
-      if (!WaitForRelease(kLineA, polls)) return -1;
-    }
+    // Line B low alone: a 1, answered on line A while waiting for B to be
+    // released. Line A low (B either way): a 0, answered on B, waiting for A.
+    const bool one = s == kLineA;
+    byte = (byte >> 1) | (one ? 0x80 : 0);
+    WritePort(DataPort, one ? 1 : 2);
+    const bool released = WaitForRelease(one ? kLineB : kLineA, polls);
+    // Let our answer go even when giving up: left held through the caller's
+    // pause, it would look to the calculator as if the PC were sending, and
+    // our next poll would read our own line as a bit.
     WritePort(DataPort, 3);
+    if (!released) return -1;
     // Settling delay before the next bit.
     for (int i = 0; i < 3; ++i) ReadPort(StatusPort);
   }

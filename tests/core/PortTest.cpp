@@ -206,15 +206,34 @@ TEST_F(PortTest, BothLinesLowIsReadAsAZeroBit) {
   EXPECT_EQ(recorder.DataWrites()[6], 2);  // the fourth bit's answer
 }
 
-TEST_F(PortTest, TimeOutWhileWaitingForReleaseLeavesTheAnswerInPlace) {
-  // Line B held low for good: a 1 bit that is never released.
-  RecordingBackend stuck;
-  stuck.status = 0xFFDF;
-  UsePortBackend(&stuck);
+TEST_F(PortTest, TimeOutWhileWaitingForReleaseLetsTheAnswerGo) {
+  // A bit starts and its line is never released: the answer goes out, the
+  // count runs out, and the answer is let go before giving up.
+  struct Case {
+    const char* what;
+    uint8_t lines;
+    const char* answer;
+  };
+  for (const Case c : {Case{"a 1 bit on line B", 0x10, "1"}, Case{"a 0 bit on line A", 0x20, "2"}}) {
+    SCOPED_TRACE(c.what);
+    Reset();
+    ScriptedBackend stuck({{c.lines, 1 + 20001}});
+    UsePortBackend(&stuck);
+    SelectPort(0);
+    EXPECT_EQ(ReceiveByte(), -1);
+    // First read, the answer, 20001 counted polls, then the release.
+    EXPECT_EQ(stuck.log, "r" + std::string(c.answer) + std::string(20001, 'r') + "3");
+  }
+}
+
+TEST_F(PortTest, TimeOutInALaterBitLetsItsAnswerGo) {
+  // Two bits arrive whole; the third is never released. The writes are the
+  // two answers with their releases, the third answer, and its release.
+  ScriptedBackend backend({{0x10, 1}, {0x30, 4}, {0x10, 1}, {0x30, 4}, {0x20, 1 + 20001}});
+  UsePortBackend(&backend);
   SelectPort(0);
   EXPECT_EQ(ReceiveByte(), -1);
-  EXPECT_EQ(stuck.DataWrites(), std::vector<uint16_t>{1});
-  EXPECT_EQ(stuck.reads.size(), 20002u);  // first read, then 20001 counted polls
+  EXPECT_EQ(backend.log, "r1r3rrrr1r3rrrr2" + std::string(20001, 'r') + "3");
 }
 
 TEST_F(PortTest, NoAccessWithoutAPairOrWhenTheClaimFails) {
