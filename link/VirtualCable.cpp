@@ -11,6 +11,7 @@
 #include <array>
 #include <atomic>
 #include <cerrno>
+#include <climits>
 #include <cstdio>
 #include <cstring>
 #include <mutex>
@@ -33,6 +34,19 @@ std::array<uint8_t, kCableFileSize> FreshContents() {
   std::memcpy(contents.data(), kCableMagic, 8);
   contents[kCableDataOffset] = kCableIdleData;
   return contents;
+}
+
+// When path is a symbolic link whose target does not exist (so that the
+// cable can be neither opened nor created under that name), says so and where
+// it points; empty otherwise.
+std::string DanglingLinkNote(const std::string& path) {
+  struct stat info {};
+  if (lstat(path.c_str(), &info) != 0 || !S_ISLNK(info.st_mode)) return {};
+  std::string target(PATH_MAX, '\0');
+  const ssize_t length = readlink(path.c_str(), target.data(), target.size());
+  if (length < 0) return " (a dangling symbolic link)";
+  target.resize(static_cast<size_t>(length));
+  return " (a dangling symbolic link to " + target + ")";
 }
 
 // Claims the end's byte for this open file description; empty when done.
@@ -117,7 +131,10 @@ std::unique_ptr<VirtualCable> VirtualCable::Open(const std::string& path, CableE
     fd = open(path.c_str(), O_RDWR | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
   }
   if (fd < 0) {
-    error = errno == EISDIR ? NotACable(path) : Failure("cannot open the virtual cable", path, errno);
+    const int openError = errno;
+    error = openError == EISDIR ? NotACable(path)
+                                : Failure("cannot open the virtual cable", path, openError);
+    if (openError == ENOENT) error += DanglingLinkNote(path);
     return nullptr;
   }
 

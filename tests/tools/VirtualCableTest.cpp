@@ -106,6 +106,23 @@ TEST(VirtualCableFile, RefusesFilesThatAreNoCableAndLeavesThemAlone) {
   EXPECT_NE(error.find("cannot create the virtual cable"), std::string::npos) << error;
 }
 
+TEST(VirtualCableFile, ADanglingLinkIsNamedAsOne) {
+  // No cable is created through a link, whether its target's folder exists
+  // or not; the error says why the name is missing though it is there.
+  for (const char* target : {"elsewhere", "gone/cable"}) {
+    SCOPED_TRACE(target);
+    TempFolder folder;
+    const std::string link = folder / "cable";
+    ASSERT_EQ(symlink((folder / target).c_str(), link.c_str()), 0);
+    std::string error;
+    EXPECT_FALSE(VirtualCable::Open(link, CableEnd::kPc, error));
+    EXPECT_EQ(error, "cannot open the virtual cable " + link +
+                         ": No such file or directory (a dangling symbolic link to " +
+                         (folder / target) + ")");
+    EXPECT_EQ(folder.Names(), std::vector<std::string>{"cable"});  // nothing left beside it
+  }
+}
+
 TEST(VirtualCableFile, LinesAreLowWhenEitherEndHoldsThem) {
   struct Case {
     uint8_t pcData, held;
