@@ -1,6 +1,7 @@
 // Reads and changes one value in INI text held in memory, following the
-// conventions of the classic Windows private-profile functions. Pure functions:
-// the settings file does the file work, and a fuzzer can drive these directly.
+// conventions of the classic Windows private-profile functions. Pure functions
+// over IniScanner, which the settings file uses on the file as it streams
+// past; a fuzzer can drive these directly.
 #pragma once
 
 #include <cstddef>
