@@ -77,6 +77,14 @@ void IniScanner::Feed(std::string_view bytes) {
   if (!bytes.empty()) lastByte_ = bytes.back();
 }
 
+void IniScanner::FeedZeros(uint64_t count) {
+  if (count == 0) return;
+  // Zeros hold no line break, so a line being passed over goes on.
+  size_ += count;
+  pendingCr_ = false;
+  lastByte_ = 0;
+}
+
 void IniScanner::Finish() {
   if (done_) return;
   if (bomPending_) {

@@ -23,6 +23,9 @@ class IniScanner {
 
   // The next bytes of the text.
   void Feed(std::string_view bytes);
+  // count zero bytes, only while SkippingLine(): a hole in a file passes
+  // without being read.
+  void FeedZeros(uint64_t count);
   // The text has ended.
   void Finish();
 

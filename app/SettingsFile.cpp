@@ -8,11 +8,14 @@
 #include <cerrno>
 #include <cstdlib>
 #include <filesystem>
+#include <memory>
 #include <string_view>
 #include <system_error>
 
 #include "app/IniInteger.h"
+#include "app/IniScanner.h"
 #include "app/IniText.h"
+#include "app/SplicedSave.h"
 #include "picture/FileDescriptor.h"
 #include "picture/SaveFile.h"
 
@@ -26,10 +29,8 @@ constexpr std::string_view kKey = "LPT";
 
 enum class FileState { kRead, kMissing, kUnreadable };
 
-struct FileContent {
-  FileState state = FileState::kMissing;
-  std::string text;
-};
+// Bytes read from the settings file at a time; nothing else grows with the file.
+constexpr std::size_t kReadChunk = std::size_t{1} << 16;
 
 bool IsAbsolute(const char* path) { return path != nullptr && path[0] == '/'; }
 
@@ -42,32 +43,47 @@ std::string HomeDirectory() {
   return "/";
 }
 
-FileContent ReadSettings(const fs::path& path) {
-  FileContent content;
+// Opens the settings file for reading into fd, and says whether it could be.
+FileState OpenSettings(const fs::path& path, FileDescriptor& fd) {
   // O_NONBLOCK keeps a FIFO at the path from blocking the open; regular files ignore it.
-  FileDescriptor file(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
-  if (file.Get() < 0) {
-    content.state = (errno == ENOENT) ? FileState::kMissing : FileState::kUnreadable;
-    return content;
-  }
-
-  content.state = FileState::kUnreadable;
+  fd.Reset(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
+  if (fd.Get() < 0) return (errno == ENOENT) ? FileState::kMissing : FileState::kUnreadable;
   struct stat info {};
-  if (::fstat(file.Get(), &info) != 0 || !S_ISREG(info.st_mode)) return content;
-  char buffer[4096];
-  while (true) {
-    const ssize_t got = ::read(file.Get(), buffer, sizeof buffer);
+  if (::fstat(fd.Get(), &info) != 0 || !S_ISREG(info.st_mode)) return FileState::kUnreadable;
+  return FileState::kRead;
+}
+
+// Runs the file through scanner up to the point where the rest cannot matter.
+// A line being passed over skips holes unread. false when reading fails
+// half-way: such a file is no better than one that cannot be opened.
+bool Scan(int fd, IniScanner& scanner) {
+  const std::unique_ptr<char[]> buffer(new char[kReadChunk]);
+  off_t position = 0;
+  while (!scanner.Done()) {
+    if (scanner.SkippingLine()) {
+      const off_t data = ::lseek(fd, position, SEEK_DATA);
+      if (data < 0 && errno == ENXIO) {
+        // A hole up to the end, or the end itself.
+        struct stat info {};
+        if (::fstat(fd, &info) != 0) return false;
+        if (info.st_size > position) scanner.FeedZeros(static_cast<uint64_t>(info.st_size - position));
+        break;
+      }
+      if (data > position) {
+        scanner.FeedZeros(static_cast<uint64_t>(data - position));
+        position = data;
+      }
+      if (::lseek(fd, position, SEEK_SET) != position) return false;
+    }
+    const ssize_t got = ::read(fd, buffer.get(), kReadChunk);
     if (got == 0) break;
     if (got < 0 && errno == EINTR) continue;
-    // A file that fails half-way is no better than one that cannot be opened.
-    if (got < 0) {
-      content.text.clear();
-      return content;
-    }
-    content.text.append(buffer, static_cast<std::size_t>(got));
+    if (got < 0) return false;
+    scanner.Feed(std::string_view(buffer.get(), static_cast<std::size_t>(got)));
+    position += got;
   }
-  content.state = FileState::kRead;
-  return content;
+  scanner.Finish();
+  return true;
 }
 
 }  // namespace
@@ -83,9 +99,11 @@ std::string SettingsFilePath() {
 }
 
 int LoadPortNumber() {
-  const FileContent file = ReadSettings(SettingsFilePath());
-  if (file.state != FileState::kRead) return kDefaultPortNumber;
-  return ParsePortNumber(FindIniValue(file.text, kSection, kKey).value_or(""));
+  FileDescriptor file;
+  if (OpenSettings(SettingsFilePath(), file) != FileState::kRead) return kDefaultPortNumber;
+  IniScanner scanner(kSection, kKey);
+  if (!Scan(file.Get(), scanner)) return kDefaultPortNumber;
+  return ParsePortNumber(scanner.Value().value_or(""));
 }
 
 std::string SavePortNumber(int number) {
@@ -98,10 +116,21 @@ std::string SavePortNumber(int number) {
 
   // Rewriting a file we could not read would throw its content away. (A
   // symbolic link is read, and later written, through to its target.)
-  const FileContent old = ReadSettings(path);
-  if (old.state == FileState::kUnreadable) return failure;
+  FileDescriptor old;
+  const FileState state = OpenSettings(path, old);
+  if (state == FileState::kUnreadable) return failure;
+  const std::string value = std::to_string(number);
+  if (state == FileState::kMissing) {
+    const std::string text = SetIniValue("", kSection, kKey, value);
+    if (!SaveFile(path, std::vector<uint8_t>(text.begin(), text.end())).Ok()) return failure;
+    return {};
+  }
 
-  const std::string text = SetIniValue(old.text, kSection, kKey, std::to_string(number));
-  if (!SaveFile(path, std::vector<uint8_t>(text.begin(), text.end())).Ok()) return failure;
+  // However large the file, only the changed line is held; the rest streams
+  // from the old file to the new one.
+  IniScanner scanner(kSection, kKey);
+  if (!Scan(old.Get(), scanner)) return failure;
+  const IniEdit edit = scanner.SetValueEdit(value);
+  if (!SaveSplicedFile(path, old.Get(), {edit.begin, edit.end, edit.text}).Ok()) return failure;
   return {};
 }
