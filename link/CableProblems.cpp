@@ -1,6 +1,8 @@
 #include "link/CableProblems.h"
 
 #include <fcntl.h>
+#include <linux/serial.h>
+#include <sys/ioctl.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -64,8 +66,16 @@ std::string PrepareSerialPort(const std::string& device) {
     close(fd);
     return device + " is not a serial port";
   }
-  settings.c_cflag |= CLOCAL;
-  tcsetattr(fd, TCSANOW, &settings);
+  // A terminal that is no serial port (a console, a pseudo-terminal) lacks
+  // the serial port's own settings, and the library refuses it, in its own
+  // words, before it would wait for a carrier. Such a terminal is left
+  // exactly as it was: a setting changed here would outlast the refusal.
+  serial_struct serial{};
+  const bool serialPort = ioctl(fd, TIOCGSERIAL, &serial) == 0;
+  if (serialPort && (settings.c_cflag & CLOCAL) == 0) {
+    settings.c_cflag |= CLOCAL;
+    tcsetattr(fd, TCSANOW, &settings);
+  }
   close(fd);
   return {};
 }

@@ -18,7 +18,8 @@ inline constexpr const char* kSilverLinkProduct = "e001";
 
 // Checks that device is a serial port this user may open, and sets it to
 // ignore the modem's carrier line, so that the library's own (blocking) open
-// cannot hang waiting for one. Empty when it can be used.
+// cannot hang waiting for one. Empty when it can be used. A terminal that
+// is no serial port passes unchanged, for the library to refuse.
 std::string PrepareSerialPort(const std::string& device);
 
 // Empty when the USB cable is plugged in and this user may open its node.

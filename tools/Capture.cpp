@@ -14,7 +14,9 @@
 #include "picture/FileFormat.h"
 #include "picture/ReceptionCycle.h"
 #include "picture/SaveFile.h"
+#include "tools/OutputCheck.h"
 #include "tools/ScreenCapture.h"
+#include "tools/WaitTime.h"
 
 namespace {
 
@@ -102,11 +104,16 @@ std::string WriteToStream(std::ostream& out, const std::vector<uint8_t>& bytes) 
 
 int RunCapture(const CaptureOptions& options, PortBackend& backend, std::ostream& log,
                std::ostream& saved, const HeadlessView::PauseFunction& pause) {
+  // Before the calculator is asked for anything: a picture that arrives for
+  // a name that cannot be written is lost.
+  if (const std::string problem = OutputProblem(options); !problem.empty()) {
+    log << "lumigrab-capture: " << problem << "\n";
+    return kCaptureFailed;
+  }
   const auto start = Clock::now();
   std::optional<Clock::time_point> deadline;
   if (options.waitSeconds)
-    deadline = start + std::chrono::duration_cast<Clock::duration>(
-                           std::chrono::duration<double>(*options.waitSeconds));
+    deadline = start + WaitDuration(*options.waitSeconds);
   BoundedBackend bounded(backend, deadline);
   BackendInUse inUse(bounded);
   SelectPort(options.portIndex);
@@ -115,7 +122,8 @@ int RunCapture(const CaptureOptions& options, PortBackend& backend, std::ostream
     return kCaptureFailed;
   }
   if (const std::string where = PortDescription(); !where.empty()) log << where << "\n";
-  if (options.requestScreen) return CaptureScreen(options, log, saved);
+  if (options.requestScreen)
+    return CaptureScreen(options, log, saved, [&bounded] { return bounded.PastDeadline(); });
 
   int savedCount = 0;
   bool saveFailed = false;

@@ -100,6 +100,8 @@ CaptureCommand ParseCaptureCommand(const std::vector<std::string>& words) {
   auto fail = [&command](const std::string& why) { return command.Refuse(why); };
 
   bool sourceGiven = false;
+  bool portGiven = false;
+  bool cableGiven = false;
   bool accessTimeGiven = false;
   bool outputGiven = false;
   OptionReader reader(words, kCaptureOptions);
@@ -122,6 +124,7 @@ CaptureCommand ParseCaptureCommand(const std::vector<std::string>& words) {
         if (item->id == kDemoOption) {
           options.backend.kind = BackendChoice::Kind::kDemo;
         } else if (item->id == kCableOption) {
+          cableGiven = true;
           if (!value) return fail(std::string("--cable needs a cable: ") + kCableForms);
           if (const std::string problem = ParseCableValue(*value, options.backend); !problem.empty())
             return fail(problem);
@@ -135,6 +138,7 @@ CaptureCommand ParseCaptureCommand(const std::vector<std::string>& words) {
         options.backend.verbose = true;
         break;
       case kPortOption:
+        portGiven = true;
         if (IsEither(value, "lpt1", "LPT1")) {
           options.portIndex = 0;
         } else if (IsEither(value, "lpt2", "LPT2")) {
@@ -182,6 +186,9 @@ CaptureCommand ParseCaptureCommand(const std::vector<std::string>& words) {
     }
   }
   if (!outputGiven || options.output.empty()) return fail("no OUTPUT file name given");
+  // The usage shows them as alternatives: a cable is found by its own name,
+  // not behind a port.
+  if (portGiven && cableGiven) return fail("--port and --cable cannot both be given");
   if (accessTimeGiven && options.backend.kind != BackendChoice::Kind::kVirtualCable)
     return fail("--access-time is for a virtual cable only");
   if (options.requestScreen && options.count > 1)

@@ -2,6 +2,7 @@
 #include <ext/stdio_filebuf.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <iostream>
 #include <memory>
 #include <string>
@@ -35,6 +36,10 @@ std::unique_ptr<FileDescriptorBuffer> TakeStandardOutput() {
 
 int main(int argc, char** argv) {
   KeepStandardDescriptorsOpen();
+  // A reader that has gone away (as "| head -c 10" does) makes the next write
+  // fail with EPIPE, which the tool reports and ends on with its own status,
+  // rather than end it by a signal in the middle of its work.
+  std::signal(SIGPIPE, SIG_IGN);
   const CaptureCommand command = ParseCaptureCommand(ArgumentWords(argc, argv));
   if (const auto status =
           AnswerWithoutRunning(command, "lumigrab-capture", CaptureUsage(), kCaptureBadArguments))

@@ -9,18 +9,17 @@
 #include "picture/ReceptionCycle.h"
 #include "picture/SaveFile.h"
 #include "picture/ScreenRequest.h"
+#include "tools/WaitTime.h"
 
-int CaptureScreen(const CaptureOptions& options, std::ostream& log, std::ostream& saved) {
-  const auto answerWait =
-      options.waitSeconds
-          ? std::chrono::ceil<std::chrono::milliseconds>(std::chrono::duration<double>(*options.waitSeconds))
-          : kAnswerWait;
+int CaptureScreen(const CaptureOptions& options, std::ostream& log, std::ostream& saved,
+                  const std::function<bool()>& waitPassed) {
+  const auto answerWait = options.waitSeconds ? WaitMilliseconds(*options.waitSeconds) : kAnswerWait;
   log << kRequestingText + "\n" << std::flush;
   Picture picture;
   std::string error;
   if (!RequestScreen(*CurrentByteLink(), picture, error, answerWait)) {
     log << kErrorText + "\nlumigrab-capture: " + error + "\n" << std::flush;
-    return kCaptureFailed;
+    return waitPassed() ? kCaptureWaitedOut : kCaptureFailed;
   }
   log << kRequestingText + kDoneSuffix + "\n" << std::flush;
   const bool toStandardOutput = options.output == kStandardOutput;

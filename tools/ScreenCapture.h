@@ -2,6 +2,7 @@
 // instead of waiting for a transfer, and saves it as a one-layer picture.
 #pragma once
 
+#include <functional>
 #include <ostream>
 
 #include "tools/CaptureCommand.h"
@@ -10,6 +11,10 @@
 // screen to the output name (its "{}" read as 1) in the format asked for or
 // the name's; OUTPUT "-" writes the picture itself to saved instead. --wait
 // is how long the calculator may take to start each answer. Status texts and
-// the reason for a failure go to log, the saved file's name to saved. kCaptureDone, or kCaptureFailed with no file written when the
-// calculator gave no answer, a bad one, or the file could not be written.
-int CaptureScreen(const CaptureOptions& options, std::ostream& log, std::ostream& saved);
+// the reason for a failure go to log, the saved file's name to saved.
+// kCaptureDone; with no file written, kCaptureWaitedOut when the exchange
+// failed after waitPassed() became true (--wait ran out), otherwise
+// kCaptureFailed when the calculator gave no answer or a bad one, or the
+// file could not be written.
+int CaptureScreen(const CaptureOptions& options, std::ostream& log, std::ostream& saved,
+                  const std::function<bool()>& waitPassed);

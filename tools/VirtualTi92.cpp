@@ -8,6 +8,7 @@
 #include "device/CableListener.h"
 #include "device/LayerEncoding.h"
 #include "device/ScreenResponder.h"
+#include "tools/WaitTime.h"
 
 namespace {
 
@@ -17,8 +18,7 @@ constexpr double kAfterHeldLines = 2;  // seconds
 // Deaf meanwhile: for waiting out a byte the PC may still be in the middle of.
 bool Sleep(double seconds, const std::atomic<bool>& stop) {
   using Clock = std::chrono::steady_clock;
-  const auto until = Clock::now() + std::chrono::duration_cast<Clock::duration>(
-                                        std::chrono::duration<double>(seconds));
+  const auto until = Clock::now() + WaitDuration(seconds);
   while (Clock::now() < until) {
     if (stop.load()) return false;
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
@@ -31,8 +31,7 @@ bool Sleep(double seconds, const std::atomic<bool>& stop) {
 CableListener::Outcome Rest(double seconds, CableListener& listener,
                             const std::atomic<bool>& stop) {
   using Clock = CableListener::Clock;
-  const auto until = Clock::now() + std::chrono::duration_cast<Clock::duration>(
-                                        std::chrono::duration<double>(seconds));
+  const auto until = Clock::now() + WaitDuration(seconds);
   return listener.ListenUntil(until, stop);
 }
 

@@ -38,6 +38,10 @@ void RunAhead() {
 
 int main(int argc, char** argv) {
   KeepStandardDescriptorsOpen();
+  // A reader that has gone away (as "| head -c 10" does) makes the next write
+  // fail with EPIPE, which the tool reports and ends on with its own status,
+  // rather than end it by a signal in the middle of its work.
+  std::signal(SIGPIPE, SIG_IGN);
   const VirtualTi92Command command = ParseVirtualTi92Command(ArgumentWords(argc, argv));
   if (const auto status =
           AnswerWithoutRunning(command, "virtual-ti92", VirtualTi92Usage(), kDeviceBadArguments))

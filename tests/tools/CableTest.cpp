@@ -2,9 +2,13 @@
 // both programs, the reasons given when a cable cannot be opened, and the
 // real cable library refusing what is no serial port, quickly and quietly.
 #include <fcntl.h>
+#include <pty.h>
+#include <termios.h>
 #include <stdlib.h>
 #include <unistd.h>
 
+#include <climits>
+#include <cstring>
 #include <filesystem>
 
 #include <gtest/gtest.h>
@@ -88,13 +92,43 @@ TEST(CableProblems, ASerialPortIsCheckedBeforeTheLibraryOpensIt) {
   WriteText(folder / "file", "");
   EXPECT_EQ(PrepareSerialPort(folder / "file"), (folder / "file") + " is not a serial port");
 
-  // A terminal passes, and is left ignoring the carrier line.
-  const int master = posix_openpt(O_RDWR | O_NOCTTY);
-  ASSERT_GE(master, 0);
-  ASSERT_EQ(grantpt(master), 0);
-  ASSERT_EQ(unlockpt(master), 0);
-  const std::string terminal = ptsname(master);
-  EXPECT_EQ(PrepareSerialPort(terminal), "");
+}
+
+// A terminal that is no serial port keeps every setting it had through the
+// check and the library's refusal: it used to be left ignoring the carrier line.
+TEST(CableProblems, ARefusedTerminalKeepsItsSettings) {
+  int master = -1;
+  int terminal = -1;
+  char name[PATH_MAX] = {};
+  ASSERT_EQ(openpty(&master, &terminal, name, nullptr, nullptr), 0);
+  termios before{};
+  ASSERT_EQ(tcgetattr(terminal, &before), 0);
+  before.c_cflag &= ~static_cast<tcflag_t>(CLOCAL);
+  ASSERT_EQ(tcsetattr(terminal, TCSANOW, &before), 0);
+  ASSERT_EQ(tcgetattr(terminal, &before), 0);
+  auto expectUnchanged = [&](const char* after) {
+    termios now{};
+    ASSERT_EQ(tcgetattr(terminal, &now), 0);
+    EXPECT_EQ(now.c_cflag, before.c_cflag) << after;
+    EXPECT_EQ(now.c_iflag, before.c_iflag) << after;
+    EXPECT_EQ(now.c_oflag, before.c_oflag) << after;
+    EXPECT_EQ(now.c_lflag, before.c_lflag) << after;
+    EXPECT_EQ(cfgetispeed(&now), cfgetispeed(&before)) << after;
+    EXPECT_EQ(cfgetospeed(&now), cfgetospeed(&before)) << after;
+    EXPECT_EQ(std::memcmp(now.c_cc, before.c_cc, sizeof before.c_cc), 0) << after;
+  };
+
+  EXPECT_EQ(PrepareSerialPort(name), "");
+  expectUnchanged("the check");
+
+  TempFolder folder;
+  EXPECT_EQ(RunTool({CAPTURE_TOOL, "--cable", std::string("graylink:") + name, folder / "x.bmp"},
+                    folder / "out.txt", folder / "err.txt"),
+            kCaptureFailed);
+  EXPECT_EQ(ReadText(folder / "err.txt"),
+            "No access to GrayLink: " + std::string(name) + " is not a serial port the cable library can use\n");
+  expectUnchanged("lumigrab-capture");
+  close(terminal);
   close(master);
 }
 

@@ -123,6 +123,9 @@ TEST(CaptureCommand, SaysWhatIsWrong) {
       {{"--request-screen", "--count", "2", "s{}.bmp"},
        "--request-screen asks for one screen: it cannot go with --count above 1"},
       {{"--", "a.bmp", "b.bmp"}, "only one OUTPUT file name may be given"},
+      {{"--port", "lpt2", "--cable", "silverlink", "x.bmp"}, "--port and --cable cannot both be given"},
+      {{"--cable", "graylink:/dev/ttyS0", "--port=lpt1", "x.bmp"},
+       "--port and --cable cannot both be given"},
       {{"--"}, "no OUTPUT file name given"},
   };
   for (const Case& c : cases) {
@@ -331,13 +334,45 @@ TEST_F(CaptureRun, GivesUpWhenTheWaitIsOver) {
   EXPECT_TRUE(folder_.Names().empty());
 }
 
-TEST_F(CaptureRun, StopsWhenAPictureCannotBeSaved) {
+// A name that cannot be written is refused before the calculator is looked
+// at, so the picture it sends stays for a run that can save it.
+TEST_F(CaptureRun, RefusesAnOutputThatCannotBeWrittenBeforeAnyPicture) {
   backend_.Device().Send(EncodeTransfer(AllGreys(), 1));
   const std::string path = folder_ / "gone/shot{}.bmp";
   EXPECT_EQ(Run({"--count", "2", path}), kCaptureFailed);
-  EXPECT_EQ(LogLines()[3], "lumigrab-capture: cannot create file " + (folder_ / "gone/shot1.bmp") +
-                               ": No such file or directory");
+  EXPECT_EQ(LogLines(), std::vector<std::string>{"lumigrab-capture: cannot create file " +
+                                                 (folder_ / "gone/shot1.bmp") +
+                                                 ": No such file or directory"});
   EXPECT_EQ(saved_.str(), "");
+  EXPECT_EQ(backend_.Accesses(), 0u);
+}
+
+// A picture that cannot be saved for a reason only the write finds (here
+// the folder goes away while the capture waits) still stops the run.
+TEST_F(CaptureRun, StopsWhenAPictureCannotBeSaved) {
+  std::filesystem::create_directory(folder_ / "going");
+  std::vector<uint8_t> transfers = EncodeTransfer(AllGreys(), 1);
+  const std::vector<uint8_t> second = EncodeTransfer(AllGreys(), 1);
+  transfers.insert(transfers.end(), second.begin(), second.end());
+  backend_.Device().Send(transfers);
+  const CaptureCommand command = ParseCaptureCommand({"--count", "2", folder_ / "going/shot{}.bmp"});
+  ASSERT_EQ(command.action, CaptureCommand::Action::kRun) << command.error;
+  // The folder goes once the first picture is saved, before the second arrives.
+  struct RemovingStream : std::stringbuf {
+    explicit RemovingStream(std::string folder) : folder_(std::move(folder)) {}
+    int sync() override {
+      std::filesystem::remove_all(folder_);
+      return 0;
+    }
+    std::string folder_;
+  } removing(folder_ / "going");
+  std::ostream saved(&removing);
+  EXPECT_EQ(RunCapture(command.options, backend_, log_, saved, [](int) {}), kCaptureFailed);
+  EXPECT_NE(log_.str().find("lumigrab-capture: cannot create file " + (folder_ / "going/shot2.bmp") +
+                            ": No such file or directory\n"),
+            std::string::npos)
+      << log_.str();
+  EXPECT_EQ(removing.str(), (folder_ / "going/shot1.bmp") + "\n");
 }
 
 // --request-screen: the calculator model answers with its screen, reduced to
@@ -397,12 +432,31 @@ TEST_F(ScreenCaptureRun, SaysWhyAndWritesNothingWhenItFails) {
     log_.str("");
     saved_.str("");
     c.setUp(calculator);
-    EXPECT_EQ(Request(calculator, folder_ / c.output, 0.2), kCaptureFailed);
+    // No --wait: each case fails the same way however slowly the machine
+    // runs, with no clock to race.
+    EXPECT_EQ(Request(calculator, folder_ / c.output, std::nullopt), kCaptureFailed);
     ASSERT_FALSE(LogLines().empty());
     EXPECT_EQ(LogLines().back().rfind(c.why, 0), 0u) << LogLines().back();
     EXPECT_EQ(saved_.str(), "");
     EXPECT_TRUE(folder_.Names().empty());
   }
+}
+
+// --wait running out in the middle of the exchange is a wait passed, not a
+// failure: every access here takes a millisecond, so the screen cannot
+// arrive within the wait, however fast the machine.
+TEST(ScreenCaptureRunOnASlowPort, ExitsAsWaitedOutWhenTheWaitRunsOut) {
+  TempFolder folder;
+  SlowBackend backend;
+  backend.Responder().SetScreen(AllGreys());
+  std::ostringstream log, saved;
+  CaptureOptions options;
+  options.output = folder / "screen.bmp";
+  options.waitSeconds = 0.05;
+  options.requestScreen = true;
+  EXPECT_EQ(RunCapture(options, backend, log, saved, [](int) {}), kCaptureWaitedOut) << log.str();
+  EXPECT_EQ(saved.str(), "");
+  EXPECT_TRUE(folder.Names().empty());
 }
 
 // A port that cannot be reached, as the window would report it.
@@ -474,9 +528,10 @@ TEST_F(CaptureProgram, RequestsTheScreenOfTheDemoCalculator) {
 }
 
 TEST_F(CaptureProgram, ARequestNobodyAnswersWritesNothing) {
+  // Nobody takes the request within the second allowed: the wait ran out.
   ASSERT_EQ(Run({"--request-screen", "--virtual-cable", folder_ / "cable", "--wait", "1",
                  folder_ / "screen.bmp"}),
-            kCaptureFailed);
+            kCaptureWaitedOut);
   EXPECT_EQ(Err(), "Requesting the screen...\nError recieving picture\n"
                    "lumigrab-capture: the calculator did not take the screen request\n");
   EXPECT_EQ(Out(), "");

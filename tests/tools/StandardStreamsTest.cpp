@@ -1,0 +1,76 @@
+// lumigrab-capture as a user runs it with standard output or error closed,
+// or with a reader that goes away: the picture and the cable file stay
+// whole, and a broken pipe is reported with exit status 1, not a signal.
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <thread>
+
+#include <gtest/gtest.h>
+
+#include "ChildProcess.h"
+#include "TempFolder.h"
+#include "device/CableDevice.h"
+#include "device/LayerEncoding.h"
+#include "device/SampleScreens.h"
+#include "link/VirtualCable.h"
+#include "picture/Bmp.h"
+#include "tools/CaptureCommand.h"
+#include "TestPictures.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+
+Picture DemoScreen() { return NearestGreys(SampleScreens()[0].picture, 1); }
+
+TEST(StandardStreams, APipeWhoseReaderHasGoneIsReportedWithStatusOne) {
+  TempFolder folder;
+  int ends[2];
+  ASSERT_EQ(pipe2(ends, O_CLOEXEC), 0);
+  close(ends[0]);  // the reader is gone before the picture is written
+  ChildProcess capture({CAPTURE_TOOL, "--demo", "--request-screen", "-"},
+                       ChildStream::Descriptor(ends[1]), ChildStream::File(folder / "err.txt"));
+  close(ends[1]);
+  EXPECT_EQ(capture.Wait(), kCaptureFailed);
+  const std::string err = ReadText(folder / "err.txt");
+  EXPECT_NE(err.find("lumigrab-capture: writing the picture to standard output failed\n"),
+            std::string::npos)
+      << err;
+}
+
+TEST(StandardStreams, WithStandardErrorClosedStandardOutputHoldsThePictureAlone) {
+  TempFolder folder;
+  ChildProcess capture({CAPTURE_TOOL, "--demo", "--request-screen", "-"},
+                       ChildStream::File(folder / "out.bmp"), ChildStream::Closed());
+  ASSERT_EQ(capture.Wait(), kCaptureDone);
+  EXPECT_EQ(ReadBytes(folder / "out.bmp"), EncodeBmp(DemoScreen()));
+}
+
+// The calculator's end is played here; the capture's standard output,
+// closed, must not become the cable file that it then writes the saved
+// file's name into.
+TEST(StandardStreams, WithStandardOutputClosedTheCableFileStaysACable) {
+  TempFolder folder;
+  const std::string path = folder / "cable";
+  std::string error;
+  const auto calculator = VirtualCable::Open(path, CableEnd::kCalculator, error);
+  ASSERT_TRUE(calculator) << error;
+  ChildProcess capture({CAPTURE_TOOL, "--virtual-cable", path, "--wait", "300", folder / "shot.bmp"},
+                       ChildStream::Closed(), ChildStream::File(folder / "err.txt"));
+  // Sent until whole: a loaded machine may make one attempt fail, and the
+  // capture then waits for the next. The first bit waits for the capture to start.
+  CableDevice device(*calculator, CableDevice::kTransitionTimeout, std::chrono::milliseconds(60000));
+  const std::atomic<bool> stop{false};
+  const std::vector<uint8_t> transfer = EncodeTransfer(AllGreys(), 1);
+  bool sent = false;
+  for (int attempt = 0; attempt < 10 && !sent; ++attempt)
+    sent = device.Send(transfer, stop).outcome == CableDevice::Outcome::kSent;
+  ASSERT_TRUE(sent) << ReadText(folder / "err.txt");
+  ASSERT_EQ(capture.Wait(), kCaptureDone) << ReadText(folder / "err.txt");
+  EXPECT_EQ(DecodeBmp(ReadBytes(folder / "shot.bmp")), NearestGreys(AllGreys(), 1));
+  EXPECT_TRUE(VirtualCable::Open(path, CableEnd::kPc, error)) << error;
+}
+
+}  // namespace

@@ -1,0 +1,83 @@
+// Times given in seconds, however large, never overflow the clocks: from
+// kForEverSeconds up a wait is for ever, never no wait at all.
+#include <cfloat>
+#include <sstream>
+
+#include <gtest/gtest.h>
+
+#include "TempFolder.h"
+#include "TestPictures.h"
+#include "device/LayerEncoding.h"
+#include "device/ModelPortBackend.h"
+#include "picture/Bmp.h"
+#include "tools/Capture.h"
+#include "tools/CaptureCommand.h"
+#include "tools/VirtualTi92Command.h"
+#include "tools/WaitTime.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+using Clock = std::chrono::steady_clock;
+
+TEST(WaitTime, ConvertsEveryNumberOfSecondsWithoutOverflow) {
+  struct Case {
+    double seconds;
+    Clock::duration duration;
+    std::chrono::milliseconds milliseconds;
+  };
+  const auto forEver = std::chrono::duration_cast<Clock::duration>(
+      std::chrono::duration<double>(kForEverSeconds));
+  const auto forEverMs = std::chrono::milliseconds(static_cast<long long>(kForEverSeconds) * 1000);
+  const Case cases[] = {
+      {0, 0s, 0ms},
+      {0.0004, 400us, 1ms},  // rounded up to a whole millisecond, never down to none
+      {2.5, 2500ms, 2500ms},
+      {kForEverSeconds, forEver, forEverMs},
+      {1e10, forEver, forEverMs},
+      {1e19, forEver, forEverMs},
+      {1e300, forEver, forEverMs},
+      {DBL_MAX, forEver, forEverMs},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(WaitDuration(c.seconds), c.duration) << c.seconds;
+    EXPECT_EQ(WaitMilliseconds(c.seconds), c.milliseconds) << c.seconds;
+  }
+  // A time that far ahead still lies ahead.
+  const auto now = Clock::now();
+  EXPECT_GT(now + WaitDuration(1e300), now + std::chrono::hours(24 * 365));
+}
+
+// Both tools read the huge numbers they are given; it is the use that is bounded.
+TEST(WaitTime, TheToolsTakeHugeTimes) {
+  for (const char* seconds : {"1e10", "1e19", "1e300"}) {
+    const CaptureCommand capture = ParseCaptureCommand({"--wait", seconds, "x.bmp"});
+    EXPECT_EQ(capture.action, CaptureCommand::Action::kRun) << seconds;
+    const VirtualTi92Command device = ParseVirtualTi92Command({"--cable", "c", "--interval", seconds});
+    EXPECT_EQ(device.action, VirtualTi92Command::Action::kRun) << seconds;
+  }
+}
+
+// A picture waiting on the calculator model is taken and saved, where the
+// overflowed wait used to be over before the first look.
+TEST(WaitTime, AHugeWaitIsForEverNotNone) {
+  for (const char* seconds : {"1e10", "1e19", "1e300"}) {
+    SCOPED_TRACE(seconds);
+    TempFolder folder;
+    std::ostringstream log, saved;
+    ModelPortBackend transfer;
+    transfer.Device().Send(EncodeTransfer(AllGreys(), 2));
+    const CaptureCommand command = ParseCaptureCommand({"--wait", seconds, folder / "shot.bmp"});
+    EXPECT_EQ(RunCapture(command.options, transfer, log, saved, [](int) {}), kCaptureDone) << log.str();
+    EXPECT_EQ(DecodeBmp(ReadBytes(folder / "shot.bmp")), NearestGreys(AllGreys(), 2));
+
+    ModelPortBackend request;
+    request.Responder().SetScreen(AllGreys());
+    const CaptureCommand screen =
+        ParseCaptureCommand({"--request-screen", "--wait", seconds, folder / "screen.bmp"});
+    EXPECT_EQ(RunCapture(screen.options, request, log, saved, [](int) {}), kCaptureDone) << log.str();
+    EXPECT_EQ(DecodeBmp(ReadBytes(folder / "screen.bmp")), NearestGreys(AllGreys(), 1));
+  }
+}
+
+}  // namespace
