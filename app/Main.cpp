@@ -2,9 +2,12 @@
 
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QDir>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QFontDatabase>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QStatusBar>
 #include <QStyledItemDelegate>
@@ -35,6 +38,32 @@ QFont WindowFont() {
   font.setPixelSize(11);
   return font;
 }
+
+// The save dialog, which also insists that the chosen name's folder exists:
+// a name in a missing folder is refused inside the dialog, which stays open
+// to have it corrected, rather than being taken and then failing to save.
+class TSaveDialog : public QFileDialog {
+ public:
+  using QFileDialog::QFileDialog;
+
+  void accept() override {
+    const QStringList chosen = selectedFiles();
+    if (!chosen.isEmpty()) {
+      const QFileInfo name(chosen.first());
+      // A folder typed as the name is Qt's own business: the dialog opens it.
+      if (!name.isDir() && !QFileInfo(name.absolutePath()).isDir()) {
+        // Qt's own words for a missing folder, in the user's language where
+        // Qt has them.
+        QMessageBox::warning(this, windowTitle(),
+                             QFileDialog::tr("%1\nDirectory not found.\nPlease verify the "
+                                             "correct directory name was given.")
+                                 .arg(QDir::toNativeSeparators(name.absolutePath())));
+        return;
+      }
+    }
+    QFileDialog::accept();
+  }
+};
 
 }  // namespace
 
@@ -93,7 +122,7 @@ void TMainForm::CreateComponents() {
   connect(Timer, &QTimer::timeout, this, &TMainForm::TimerTimer);
   Timer->start();
 
-  SaveDialog = new QFileDialog(this, QStringLiteral("Save Screenshot"));
+  SaveDialog = new TSaveDialog(this, QStringLiteral("Save Screenshot"));
   SaveDialog->setOption(QFileDialog::DontUseNativeDialog);
   SaveDialog->setAcceptMode(QFileDialog::AcceptSave);  // asks before replacing a file
   SaveDialog->setFileMode(QFileDialog::AnyFile);
@@ -130,13 +159,17 @@ void TMainForm::closeEvent(QCloseEvent* event) { FormClose(event); }
 
 void TMainForm::FormClose(QCloseEvent* event) {
   const std::string error = SavePortNumber(ComboBox->currentIndex() + 1);
-  if (error.empty()) {
-    event->accept();
+  // The port would be forgotten: the window stays, once, so the user learns
+  // of it and can mend the file. Closing again tries the write again but
+  // closes even if it still fails, or the program could never be ended.
+  if (!error.empty() && !closeRefused_) {
+    closeRefused_ = true;
+    event->ignore();
+    ShowError(QString::fromStdString(error));
     return;
   }
-  // The port would be forgotten: keep the window, so that closing again retries.
-  event->ignore();
-  ShowError(QString::fromStdString(error));
+  closeRefused_ = false;
+  event->accept();
 }
 
 void TMainForm::SaveBtnClick() {
@@ -165,7 +198,13 @@ void TMainForm::ComboBoxChange() {
 }
 
 void TMainForm::TimerTimer() {
-  ReceptionCycle(*this);
+  // On a virtual cable a cycle on idle lines lasts the calculator's whole
+  // patience (its reads there wait for a change), all that while blocking the
+  // window; so an idle tick there sleeps until the lines change, a moment at
+  // most, and leaves the cycle to the next tick. Every other link runs the
+  // cycle on every tick.
+  constexpr std::chrono::milliseconds kIdleTickWait{20};
+  if (!WaitWhileLinesIdle(kIdleTickWait)) ReceptionCycle(*this);
   // A virtual cable whose file was cut short reads idle from then on; the
   // window keeps running and says why nothing arrives.
   if (const std::string lost = LostVirtualCableText(); !lost.empty() && StatusText() != lost)

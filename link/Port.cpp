@@ -110,3 +110,11 @@ int ReceiveByte() {
   }
   return byte;
 }
+
+bool WaitWhileLinesIdle(std::chrono::milliseconds limit) {
+  if (!PairReady() || activeBackend->Bytes() != nullptr || !activeBackend->CanWaitForLineChange())
+    return false;
+  constexpr int kBothIdle = kLineA | kLineB;
+  if ((ReadPort(StatusPort) & kBothIdle) != kBothIdle) return false;
+  return activeBackend->WaitForLineChange(limit);
+}

@@ -3,6 +3,7 @@
 // two-line bit handshake.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <string>
 
@@ -67,3 +68,11 @@ void SelectPort(int index);
 // whole bytes stands behind the pair, the byte comes from it instead, on its
 // own time-outs, and no register is touched.
 int ReceiveByte();
+
+// For a caller that would poll idle lines: where the link behind the pair can
+// sleep until its lines change (a virtual cable), reads the status register
+// once and, if both lines are idle, sleeps until they change or limit passes,
+// and returns true. False otherwise: at once and without touching a register
+// where the link cannot wait so, no pair is usable or whole bytes stand
+// behind it; after that one read when a line is low.
+bool WaitWhileLinesIdle(std::chrono::milliseconds limit);

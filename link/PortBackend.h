@@ -2,6 +2,7 @@
 // Only the four register addresses of the two known pairs ever reach a backend.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <string>
 
@@ -26,6 +27,17 @@ class PortBackend {
   // bit handshake itself) answers ReceiveByte in place of the registers;
   // nullptr for a link reached through the registers.
   virtual ByteSource* Bytes() { return nullptr; }
+
+  // Whether WaitForLineChange can sleep until the lines change: true for a
+  // link that is told of each change (a virtual cable); a register link can
+  // only be polled.
+  virtual bool CanWaitForLineChange() const { return false; }
+  // Sleeps until the lines differ from what the last status read saw, or
+  // for at most limit. False at once where the link cannot wait so.
+  virtual bool WaitForLineChange(std::chrono::milliseconds limit) {
+    (void)limit;
+    return false;
+  }
 
   // What stands behind the claimed pair, for the user ("/dev/parport0 at
   // 0xD010"); empty when there is nothing worth saying.

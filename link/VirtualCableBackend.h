@@ -1,9 +1,12 @@
 // The PC's end of a virtual cable behind the port registers: the same cable
 // answers behind both pairs. Each access takes at least a set time, as on a
-// real port, so the poll-count time-out keeps its real-world length.
+// real port, and a status read that finds the lines as the one before did
+// waits a little for them to change, so that a byte's poll-count time-out
+// lasts about as long as the calculator's own patience.
 #pragma once
 
 #include <chrono>
+#include <cstdint>
 #include <memory>
 #include <string>
 
@@ -12,8 +15,17 @@
 
 class VirtualCableBackend : public PortBackend {
  public:
+  using Clock = std::chrono::steady_clock;
+
   // About what one access to a real parallel port costs.
   static constexpr std::chrono::nanoseconds kAccessTime = std::chrono::microseconds(1);
+  // A run of status reads that find the lines unchanged is paced: past its
+  // first few, each returns no earlier than this after the one before, on
+  // average (unless the lines change first). 20000 of them, a byte's poll limit, then span 1.5 s, the time a
+  // calculator waits for the PC. A real port's polls alone would last only a
+  // few tens of milliseconds here, less than a busy machine may hold the
+  // calculator's process up.
+  static constexpr std::chrono::nanoseconds kUnchangedReadPace = std::chrono::microseconds(75);
 
   // Opens (or creates) the cable file as its PC end; nullptr with error set
   // when it cannot, or when another PC is attached.
@@ -21,7 +33,8 @@ class VirtualCableBackend : public PortBackend {
                                                    std::chrono::nanoseconds accessTime = kAccessTime);
 
   explicit VirtualCableBackend(std::unique_ptr<VirtualCable> cable,
-                               std::chrono::nanoseconds accessTime = kAccessTime);
+                               std::chrono::nanoseconds accessTime = kAccessTime,
+                               std::chrono::nanoseconds unchangedReadPace = kUnchangedReadPace);
   // Leaves both of the PC's lines released, so that a later run on the same
   // file does not start with a line this run left low.
   ~VirtualCableBackend() override;
@@ -29,12 +42,24 @@ class VirtualCableBackend : public PortBackend {
   std::string Claim(uint16_t) override { return {}; }
   uint16_t Read(uint16_t address) override;
   void Write(uint16_t address, uint16_t value) override;
+  bool CanWaitForLineChange() const override { return true; }
+  bool WaitForLineChange(std::chrono::milliseconds limit) override;
 
   VirtualCable& Cable() { return *cable_; }
 
  private:
-  void WaitOutAccess(std::chrono::steady_clock::time_point start) const;
+  void WaitOutAccess(Clock::time_point start) const;
+  // The cable as the status register shows it, paced as described above.
+  CableWord ReadLines();
+  void StartRun(const CableWord& word, Clock::time_point now);
 
   std::unique_ptr<VirtualCable> cable_;
   std::chrono::nanoseconds accessTime_;
+  std::chrono::nanoseconds pace_;
+  // The run of status reads that saw the same line word.
+  bool inRun_ = false;
+  uint32_t runWord_ = 0;
+  int unchangedReads_ = 0;
+  Clock::time_point runStart_;
+  Clock::time_point due_;  // when the run's latest read may return
 };

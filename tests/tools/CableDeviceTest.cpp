@@ -1,9 +1,11 @@
 // The calculator's end of the virtual cable against the PC's handshake, each
-// on its own mapping of the file, as two processes would be. The PC's accesses
-// are made slow here so that its poll-count time-out (20000 polls) is long
-// enough for a loaded machine; the handshake itself does not depend on speed.
+// on its own mapping of the file, as two processes would be. The PC's polls
+// on unchanged lines are paced, so its poll-count time-out lasts about the
+// calculator's patience even on a loaded machine; and the calculator here
+// never has to give up on a PC that is merely slow.
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <future>
 #include <thread>
@@ -11,6 +13,8 @@
 #include <gtest/gtest.h>
 
 #include "CableEnds.h"
+#include "picture/ReceptionCycle.h"
+#include "tests/core/Fakes.h"
 #include "device/CableDevice.h"
 #include "link/Port.h"
 
@@ -21,7 +25,7 @@ using std::chrono::milliseconds;
 
 class CableDeviceTest : public CableEndsTest {
  protected:
-  void SetUp() override { OpenBothEnds(microseconds(50)); }
+  void SetUp() override { OpenBothEnds(microseconds(1)); }
 
   // Runs the device in a thread of its own.
   std::future<CableDevice::Result> SendInBackground(std::vector<uint8_t> bytes, milliseconds timeout,
@@ -46,7 +50,7 @@ TEST_F(CableDeviceTest, SendsBytesThatThePcReceives) {
 }
 
 TEST_F(CableDeviceTest, GivesUpWhenThePcStopsAnsweringAndLetsGoOfTheLines) {
-  auto sending = SendInBackground({0x12, 0x34, 0x56, 0x78}, milliseconds(100));
+  auto sending = SendInBackground({0x12, 0x34, 0x56, 0x78}, CableDevice::kTransitionTimeout);
   ASSERT_EQ(ReceiveByte(), 0x12);
   ASSERT_EQ(ReceiveByte(), 0x34);
   // The PC goes away in the middle of the transfer.
@@ -76,9 +80,10 @@ TEST_F(CableDeviceTest, StopsWhenAskedAndLetsGoOfTheLines) {
 }
 
 TEST_F(CableDeviceTest, TheFirstBitWaitsLongerForABusyPc) {
-  // Later bits would give up after 50 ms; the PC comes to the first one late.
-  auto sending = SendInBackground({0x12, 0x34}, milliseconds(50), std::chrono::hours(1));
-  std::this_thread::sleep_for(milliseconds(300));
+  // Later bits would give up after a second; the PC comes to the first one
+  // later than that.
+  auto sending = SendInBackground({0x12, 0x34}, milliseconds(1000), std::chrono::hours(1));
+  std::this_thread::sleep_for(milliseconds(1300));
   EXPECT_EQ(ReceiveByte(), 0x12);
   EXPECT_EQ(ReceiveByte(), 0x34);
   EXPECT_EQ(sending.get().outcome, CableDevice::Outcome::kSent);
@@ -101,6 +106,40 @@ TEST_F(CableDeviceTest, StopsWhenTheCableFileIsCutShort) {
   // The first byte counts as handed over once the device has seen the PC's
   // last release, which may come only after the file is gone.
   EXPECT_LE(result.bytesSent, 1u);
+}
+
+// Notes what the PC holds on the cable while it pauses after an error.
+class PauseWatchingView : public RecordingView {
+ public:
+  explicit PauseWatchingView(const VirtualCable& cable) : cable_(cable) {}
+  void Pause(int milliseconds) override {
+    RecordingView::Pause(milliseconds);
+    dataDuringPause.push_back(cable_.PcData());
+  }
+  std::vector<int> dataDuringPause;
+
+ private:
+  const VirtualCable& cable_;
+};
+
+TEST_F(CableDeviceTest, APcThatGivesUpOnAStalledBitLetsGoOfItsAnswerDuringThePause) {
+  // A 3-layer picture starts; two bytes into the layers the calculator takes
+  // line B for a bit and stalls there, past the PC's time-out.
+  auto sending = std::async(std::launch::async, [this] {
+    const auto result = CableDevice(*device_).Send({'D', 'S', 3, 0x5A, 0xA5}, stop_);
+    device_->SetDeviceHeld(kCableHoldB);
+    return result;
+  });
+  PauseWatchingView view(*device_);
+  ReceptionCycle(view);
+  EXPECT_EQ(sending.get().outcome, CableDevice::Outcome::kSent);
+  EXPECT_EQ(view.status, kWaitingText);
+  EXPECT_NE(std::find(view.events.begin(), view.events.end(), "status: " + std::string(kErrorText)),
+            view.events.end());
+  // Its answer (1, holding line A) let go: the calculator sees no line held
+  // by the PC, and the PC's next poll cannot take its own line for a bit.
+  EXPECT_EQ(view.dataDuringPause, std::vector<int>{3});
+  device_->SetDeviceHeld(0);
 }
 
 }  // namespace

@@ -1,8 +1,7 @@
 // virtual-ti92 and lumigrab-capture in two processes on one virtual cable, as
-// a user would run them. At a real port's speed the PC gives up on a byte
-// after about 20 ms, less than a busy machine may keep the calculator's
-// process waiting, so the capture runs with slower accesses (a longer byte
-// time-out), waits generously, and nothing is timed.
+// a user would run them, at the cable's own speed: its paced polls give the
+// calculator about 1.5 s for each step, as a real cable does, which holds on
+// a busy machine. The capture waits generously, and nothing is timed.
 #include <signal.h>
 #include <unistd.h>
 
@@ -42,7 +41,7 @@ class EndToEnd : public ::testing::Test {
   // Starts the capture of pictures and waits until it has made the cable.
   void StartCapture(int count = 1) {
     capture_ = std::make_unique<ChildProcess>(
-        std::vector<std::string>{CAPTURE_TOOL, "--virtual-cable", Cable(), "--access-time", "10", "--wait", "600",
+        std::vector<std::string>{CAPTURE_TOOL, "--virtual-cable", Cable(), "--wait", "600",
                                  "--count", std::to_string(count),
                                  folder_ / (count == 1 ? "received.bmp" : "received{}.bmp")},
         folder_ / "capture.out", folder_ / "capture.err");

@@ -59,9 +59,9 @@ TEST_F(ScreenRequestEndToEnd, VirtualTi92AnswersBetweenItsPictures) {
     SCOPED_TRACE(c.what);
     const std::string cable = folder_ / "cable";
     std::string error;
-    // Slower accesses than a real port's stretch the poll-count time-out of
-    // the reception cycle, for a busy machine; the request's waits are timed.
-    pc_ = VirtualCableBackend::Open(cable, error, std::chrono::microseconds(10));
+    // The cable's paced polls give the reception cycle about 1.5 s per step,
+    // enough for a busy machine; the request's waits are timed.
+    pc_ = VirtualCableBackend::Open(cable, error);
     ASSERT_TRUE(pc_) << error;
     std::vector<std::string> argv = {VIRTUAL_TI92_TOOL, "--cable", cable,        "--count", "2",
                                      "--layers",        "2",       "--interval", "8"};
@@ -87,7 +87,7 @@ TEST_F(ScreenRequestEndToEnd, VirtualTi92AnswersBetweenItsPictures) {
 TEST_F(ScreenRequestEndToEnd, AScreenSpoiledOnPurposeIsSentAgain) {
   const std::string cable = folder_ / "cable";
   std::string error;
-  pc_ = VirtualCableBackend::Open(cable, error, std::chrono::microseconds(10));
+  pc_ = VirtualCableBackend::Open(cable, error);
   ASSERT_TRUE(pc_) << error;
   auto calculatorEnd = VirtualCable::Open(cable, CableEnd::kCalculator, error);
   ASSERT_TRUE(calculatorEnd) << error;

@@ -20,6 +20,8 @@
 #include "link/Port.h"
 #include "link/VirtualCable.h"
 #include "link/VirtualCableBackend.h"
+#include "device/ModelPortBackend.h"
+#include "tests/core/Fakes.h"
 
 namespace {
 
@@ -180,6 +182,76 @@ TEST(VirtualCableBackend, ANonCableFileIsAClearError) {
   std::string error;
   EXPECT_FALSE(OpenPortBackend({BackendChoice::Kind::kVirtualCable, folder / "picture.bmp"}, error));
   EXPECT_EQ(error, (folder / "picture.bmp") + " is not a virtual cable file");
+}
+
+// The PC's end of a cable in a fresh folder, behind the port registers on LPT1.
+class PacedCableTest : public ::testing::Test {
+ protected:
+  void Open(std::chrono::nanoseconds pace) {
+    std::string error;
+    device_ = VirtualCable::Open(folder_ / "cable", CableEnd::kCalculator, error);
+    ASSERT_TRUE(device_) << error;
+    auto pcEnd = VirtualCable::Open(folder_ / "cable", CableEnd::kPc, error);
+    ASSERT_TRUE(pcEnd) << error;
+    pc_ = std::make_unique<VirtualCableBackend>(std::move(pcEnd), VirtualCableBackend::kAccessTime,
+                                                pace);
+    UsePortBackend(pc_.get());
+    SelectPort(0);
+  }
+  void TearDown() override { UsePortBackend(nullptr); }
+
+  using Clock = std::chrono::steady_clock;
+  TempFolder folder_;
+  std::unique_ptr<VirtualCable> device_;
+  std::unique_ptr<VirtualCableBackend> pc_;
+};
+
+TEST_F(PacedCableTest, ATimeOutOnIdleLinesLastsTheCalculatorsPatience) {
+  // 20000 polls at a real port's speed would be over in some 20 ms here,
+  // less than a busy machine may keep the calculator waiting for a processor.
+  // Only a lower bound: a loaded machine makes it longer, never shorter.
+  Open(VirtualCableBackend::kUnchangedReadPace);
+  const auto start = Clock::now();
+  EXPECT_EQ(ReceiveByte(), -1);
+  EXPECT_GE(Clock::now() - start, std::chrono::milliseconds(1500));
+}
+
+TEST_F(PacedCableTest, AnUnchangedReadReturnsOnTheOtherEndsChange) {
+  // With a pace of a minute, only the change can end the read or the wait
+  // before that; the bound checked is half the pace, far beyond any stall.
+  Open(std::chrono::minutes(1));
+  const auto deadline = Clock::now() + std::chrono::seconds(30);
+  EXPECT_EQ(ReadPort(StatusPort), 0xFFFF);  // the run starts: at once
+  std::thread device([this] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    device_->SetDeviceHeld(kCableHoldB);
+  });
+  EXPECT_EQ(ReadPort(StatusPort), 0xFFDF);
+  device.join();
+
+  // A change since the last status read ends a wait at once.
+  device_->SetDeviceHeld(0);
+  EXPECT_TRUE(pc_->WaitForLineChange(std::chrono::minutes(1)));
+  EXPECT_EQ(ReadPort(StatusPort), 0xFFFF);
+  EXPECT_LT(Clock::now(), deadline);
+}
+
+TEST_F(PacedCableTest, OnlyALinkThatCanSleepWaitsWhileTheLinesAreIdle) {
+  // A register link is polled as before: no access at all.
+  ModelPortBackend model;
+  RecordingBackend recorder(&model);
+  UsePortBackend(&recorder);
+  SelectPort(0);
+  EXPECT_FALSE(WaitWhileLinesIdle(std::chrono::milliseconds(20)));
+  EXPECT_TRUE(recorder.reads.empty());
+  EXPECT_TRUE(recorder.writes.empty());
+
+  // On the cable: idle lines are waited on, a held line is left to the caller.
+  Open(VirtualCableBackend::kUnchangedReadPace);
+  EXPECT_TRUE(WaitWhileLinesIdle(std::chrono::milliseconds(20)));
+  device_->SetDeviceHeld(kCableHoldA);
+  EXPECT_FALSE(WaitWhileLinesIdle(std::chrono::minutes(1)));
+  device_->SetDeviceHeld(0);
 }
 
 TEST(VirtualCableFile, AnEmptyNameIsNoFile) {
