@@ -7,8 +7,10 @@
 
 #include <cerrno>
 #include <cstring>
+#include <utility>
 
 #include "picture/FileDescriptor.h"
+#include "picture/InPlaceWrite.h"
 #include "picture/TemporaryFile.h"
 
 namespace {
@@ -20,31 +22,12 @@ constexpr int kRounds = 3;
 
 SaveResult Failed(SaveFailure failure, int error) { return {failure, error}; }
 
-bool WriteAll(int fd, const std::vector<uint8_t>& bytes) {
-  const uint8_t* next = bytes.data();
-  std::size_t left = bytes.size();
-  while (left > 0) {
-    const ssize_t written = ::write(fd, next, left);
-    if (written < 0 && errno == EINTR) continue;
-    if (written < 0) return false;
-    if (written == 0) {
-      errno = ENOSPC;
-      return false;
-    }
-    next += written;
-    left -= static_cast<std::size_t>(written);
-  }
-  return true;
-}
-
-// Flushes a regular file to disk. File systems that cannot (EINVAL) are
-// taken at their word that nothing is pending.
-bool Flush(int fd) { return ::fsync(fd) == 0 || errno == EINVAL; }
-
 // The path the last component of path finally names, symbolic links followed,
 // so that the file behind a link is written instead of the link being
-// replaced. A dangling link gives its (missing) target.
-bool FollowLinks(std::string& path, int& error) {
+// replaced. A dangling link gives its (missing) target. asItIs: path is a
+// link whose text names no path (/proc/self/fd/1 reading "pipe:[1234]", an
+// unnamed or deleted file), to be opened as it is.
+bool FollowLinks(std::string& path, bool& asItIs, int& error) {
   for (int hop = 0; hop < kMaxLinkHops; ++hop) {
     struct stat info {};
     if (::lstat(path.c_str(), &info) != 0 || !S_ISLNK(info.st_mode)) return true;
@@ -56,9 +39,18 @@ bool FollowLinks(std::string& path, int& error) {
     }
     target.resize(static_cast<std::size_t>(length));
     const std::size_t slash = path.rfind('/');
-    path = (target.starts_with('/') || slash == std::string::npos)
-               ? target
-               : path.substr(0, slash + 1) + target;
+    std::string next = (target.starts_with('/') || slash == std::string::npos)
+                           ? target
+                           : path.substr(0, slash + 1) + target;
+    // The system follows such a link to a file its text does not name.
+    struct stat through {}, named {};
+    if (::stat(path.c_str(), &through) == 0 &&
+        (::stat(next.c_str(), &named) != 0 || named.st_dev != through.st_dev ||
+         named.st_ino != through.st_ino)) {
+      asItIs = true;
+      return true;
+    }
+    path = std::move(next);
   }
   error = ELOOP;
   return false;
@@ -123,29 +115,54 @@ Outcome ReplaceThroughTemporary(const std::string& target, const struct stat* ol
   return {Route::kDone, {}};
 }
 
-// Writes bytes over what fd holds, as a plain write does.
-SaveResult RewriteInPlace(int fd, const std::vector<uint8_t>& bytes) {
+// A file that is not a regular one, for a save that may write only those.
+int NotRegularError(mode_t mode) { return S_ISDIR(mode) ? EISDIR : EINVAL; }
+
+// Opens target for writing. regularOnly: never waits for a pipe's reader
+// (O_NONBLOCK) and refuses whatever is not a regular file, even one that
+// took the name since it was looked at.
+SaveResult OpenForWriting(const std::string& target, int flags, bool regularOnly,
+                          FileDescriptor& fd) {
+  fd.Reset(::open(target.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY | flags |
+                                      (regularOnly ? O_NONBLOCK : 0),
+                  0666));
+  if (fd.Get() < 0) return Failed(SaveFailure::kCannotCreate, errno);
+  if (!regularOnly) return {};
   struct stat info {};
-  const bool regular = ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode);
-  if ((regular && ::ftruncate(fd, 0) != 0) || !WriteAll(fd, bytes) || (regular && !Flush(fd)))
-    return Failed(SaveFailure::kWriteFailed, errno);
+  if (::fstat(fd.Get(), &info) != 0) return Failed(SaveFailure::kCannotCreate, errno);
+  if (!S_ISREG(info.st_mode)) return Failed(SaveFailure::kCannotCreate, NotRegularError(info.st_mode));
+  ::fcntl(fd.Get(), F_SETFL, ::fcntl(fd.Get(), F_GETFL) & ~O_NONBLOCK);
   return {};
 }
 
-SaveResult OpenAndRewrite(const std::string& target, int flags, const std::vector<uint8_t>& bytes) {
-  FileDescriptor fd(::open(target.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY | flags, 0666));
-  if (fd.Get() < 0) return Failed(SaveFailure::kCannotCreate, errno);
-  SaveResult result = RewriteInPlace(fd.Get(), bytes);
+// Writes bytes over what the open file holds, as a plain write does.
+SaveResult Rewrite(FileDescriptor& fd, const std::vector<uint8_t>& bytes) {
+  SaveResult result;
+  if (!RewriteInPlace(fd.Get(), bytes)) result = Failed(SaveFailure::kWriteFailed, errno);
   if (!fd.Close() && result.Ok()) result = Failed(SaveFailure::kWriteFailed, errno);
   return result;
+}
+
+SaveResult OpenAndRewrite(const std::string& target, int flags, bool regularOnly,
+                          const std::vector<uint8_t>& bytes) {
+  FileDescriptor fd;
+  if (const SaveResult opened = OpenForWriting(target, flags, regularOnly, fd); !opened.Ok())
+    return opened;
+  return Rewrite(fd, bytes);
 }
 
 }  // namespace
 
 SaveResult SaveFile(const std::string& path, const std::vector<uint8_t>& bytes,
-                    TemporaryKind kind) {
+                    TemporaryKind kind, SaveTarget what) {
+  const bool regularOnly = what == SaveTarget::kRegularFileOnly;
   std::string target = path;
-  if (int error = 0; !FollowLinks(target, error)) return Failed(SaveFailure::kCannotCreate, error);
+  bool asItIs = false;
+  if (int error = 0; !FollowLinks(target, asItIs, error))
+    return Failed(SaveFailure::kCannotCreate, error);
+  // A pipe or an unnamed file behind a link in /proc has no folder to put a
+  // replacement in: it is written where it is.
+  if (asItIs) return OpenAndRewrite(target, 0, regularOnly, bytes);
 
   for (int round = 0; round < kRounds; ++round) {
     struct stat old {};
@@ -154,25 +171,27 @@ SaveResult SaveFile(const std::string& path, const std::vector<uint8_t>& bytes,
       const Outcome outcome = ReplaceThroughTemporary(target, nullptr, bytes, kind);
       if (outcome.route == Route::kDone) return outcome.result;
       if (outcome.route == Route::kAgain) continue;
-      return OpenAndRewrite(target, O_CREAT, bytes);
+      return OpenAndRewrite(target, O_CREAT, regularOnly, bytes);
     }
     // Devices, pipes and the like are written to, not replaced; a folder
     // refuses the open.
-    if (!S_ISREG(old.st_mode)) return OpenAndRewrite(target, 0, bytes);
+    if (!S_ISREG(old.st_mode)) {
+      if (regularOnly) return Failed(SaveFailure::kCannotCreate, NotRegularError(old.st_mode));
+      return OpenAndRewrite(target, 0, false, bytes);
+    }
 
     // Opening the file for writing asks the system whether we may, exactly
     // as a plain write would, without changing anything yet.
-    FileDescriptor file(::open(target.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY));
-    if (file.Get() < 0) return Failed(SaveFailure::kCannotCreate, errno);
+    FileDescriptor file;
+    if (const SaveResult opened = OpenForWriting(target, 0, regularOnly, file); !opened.Ok())
+      return opened;
     // Other hard links would keep the old content under their names.
     if (old.st_nlink == 1 && !HasAccessControlList(file.Get())) {
       const Outcome outcome = ReplaceThroughTemporary(target, &old, bytes, kind);
       if (outcome.route == Route::kDone) return outcome.result;
       if (outcome.route == Route::kAgain) continue;
     }
-    SaveResult result = RewriteInPlace(file.Get(), bytes);
-    if (!file.Close() && result.Ok()) result = Failed(SaveFailure::kWriteFailed, errno);
-    return result;
+    return Rewrite(file, bytes);
   }
   return Failed(SaveFailure::kCannotCreate, EEXIST);
 }

@@ -24,13 +24,24 @@ struct SaveResult {
   bool Ok() const { return failure == SaveFailure::kNone; }
 };
 
+// What a save may write to.
+enum class SaveTarget {
+  kAnyFile,           // also devices and pipes, written to as a plain write would
+  kRegularFileOnly,   // anything but a regular file (or a name not yet taken)
+                      // is refused, without ever waiting for a pipe's reader
+};
+
 // Writes bytes to path:
 // - symbolic links at path are followed, and a dangling one gets its target
-//   created, so the link stays a link;
+//   created, so the link stays a link; a link whose target is not a path (a
+//   descriptor's link in /proc onto a pipe, a socket or an unnamed file, as
+//   /dev/stdout is) is written through as it is;
 // - a file the user may not write is refused, as a plain write would refuse it;
 // - a regular file is replaced through a rename only where that keeps what the
 //   user has (its owner, group, mode, its other hard links, an access control
-//   list) and the folder allows it; otherwise it is rewritten in place;
+//   list) and the folder allows it; otherwise it is rewritten in place, after
+//   the room for the whole new content has been reserved, so that a full disk
+//   is found before the old content is touched;
 // - a new file gets mode 0666 less the umask;
 // - no temporary file outlives the call, even when SIGHUP, SIGINT, SIGQUIT or
 //   SIGTERM ends the process: it has no name until the moment before the
@@ -40,7 +51,8 @@ struct SaveResult {
 // kNamedTemporary takes the way used on file systems without unnamed files
 // even where they exist, so that tests can try it.
 SaveResult SaveFile(const std::string& path, const std::vector<uint8_t>& bytes,
-                    TemporaryKind kind = TemporaryKind::kUnnamedWherePossible);
+                    TemporaryKind kind = TemporaryKind::kUnnamedWherePossible,
+                    SaveTarget target = SaveTarget::kAnyFile);
 
 // The same, with the outcome as text: empty on success, otherwise
 // "cannot create file PATH: REASON" or "writing PATH failed: REASON".

@@ -1,6 +1,9 @@
 // Writing an output file: whole or not at all where that is possible, and
 // otherwise exactly where and as far as a plain write would.
+#include <fcntl.h>
 #include <signal.h>
+#include <spawn.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -16,6 +19,7 @@
 #include "TempFolder.h"
 #include "TestPictures.h"
 #include "device/LayerEncoding.h"
+#include "device/SampleScreens.h"
 #include "device/ModelPortBackend.h"
 #include "picture/Bmp.h"
 #include "picture/PendingFile.h"
@@ -152,6 +156,111 @@ TEST(SaveFile, AFileWithSeveralNamesIsRewrittenInPlace) {
   EXPECT_EQ(ReadText(folder / "b.bmp"), "new") << "every name still shows the same file";
   EXPECT_EQ(StatOf(folder / "a.bmp").st_ino, inode);
   EXPECT_EQ(folder.Names(), (std::vector<std::string>{"a.bmp", "b.bmp"}));
+}
+
+// A small file system of the test's own, so that it can be filled to the last
+// block without touching anyone else's disk.
+class FullDisk : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    fs::create_directory(disk_);
+    if (::mount("tmpfs", disk_.c_str(), "tmpfs", 0, "size=256k") != 0)
+      GTEST_SKIP() << "cannot mount a small file system here: " << std::strerror(errno);
+    mounted_ = true;
+  }
+  void TearDown() override {
+    if (mounted_) ::umount2(disk_.c_str(), MNT_DETACH);
+  }
+  // Takes all the room that is left with one file.
+  void Fill() const {
+    const int fd = ::open((disk_ + "/filler").c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
+    ASSERT_GE(fd, 0);
+    const std::vector<char> block(4096, 'f');
+    while (::write(fd, block.data(), block.size()) > 0) {
+    }
+    ::close(fd);
+  }
+  std::string operator/(const std::string& name) const { return disk_ + "/" + name; }
+
+  TempFolder folder_;
+  const std::string disk_ = folder_ / "disk";
+  bool mounted_ = false;
+};
+
+// A file with two names is rewritten in place; on a full disk the save must
+// fail before it has cut the old picture short under either name.
+TEST_F(FullDisk, AnInPlaceSaveThatDoesNotFitKeepsTheOldFile) {
+  const std::vector<uint8_t> old(40000, 'o'), bigger(100000, 'n');
+  WriteBytes(*this / "a.bmp", old);
+  fs::create_hard_link(*this / "a.bmp", *this / "b.bmp");
+  Fill();
+
+  EXPECT_EQ(Text(SaveFile(*this / "a.bmp", bigger)), "write failed: No space left on device");
+  for (const char* name : {"a.bmp", "b.bmp"}) {
+    const std::vector<uint8_t> left = ReadBytes(*this / name);
+    EXPECT_TRUE(left == old) << name << " holds " << left.size() << " bytes, not the old picture";
+  }
+
+  // With room again the same save goes through under both names.
+  fs::remove(*this / "filler");
+  EXPECT_EQ(Text(SaveFile(*this / "a.bmp", bigger)), "ok");
+  EXPECT_TRUE(ReadBytes(*this / "b.bmp") == bigger);
+  EXPECT_EQ(StatOf(*this / "a.bmp").st_nlink, 2u);
+}
+
+// /dev/stdout, /dev/fd/N and >(...) are links in /proc whose text is no path
+// ("pipe:[1234]", "/tmp/x (deleted)"): the file behind them is written as it is.
+TEST(SaveFile, ALinkToAPipeOrAnUnnamedFileIsWrittenThroughAsItIs) {
+  TempFolder folder;
+  int ends[2];
+  ASSERT_EQ(::pipe(ends), 0);
+  const std::string pipeEnd = "/proc/self/fd/" + std::to_string(ends[1]);
+  fs::create_symlink(pipeEnd, folder / "stdout");
+  for (const std::string& path : {pipeEnd, folder / "stdout"}) {
+    SCOPED_TRACE(path);
+    EXPECT_EQ(WriteFileAtomically(path, {'p', 'i', 'p', 'e'}), "");
+    char got[8] = {};
+    EXPECT_EQ(::read(ends[0], got, sizeof got), 4);
+    EXPECT_EQ(std::string(got), "pipe");
+  }
+  ::close(ends[0]);
+  ::close(ends[1]);
+
+  const int unnamed = ::open(folder.Path().c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0644);
+  ASSERT_GE(unnamed, 0);
+  ASSERT_EQ(::write(unnamed, "an older and longer picture", 27), 27);
+  EXPECT_EQ(WriteFileAtomically("/proc/self/fd/" + std::to_string(unnamed), {'n', 'e', 'w'}), "");
+  char got[32] = {};
+  EXPECT_EQ(::pread(unnamed, got, sizeof got, 0), 3);
+  EXPECT_EQ(std::string(got), "new");
+  ::close(unnamed);
+  EXPECT_EQ(folder.Names(), std::vector<std::string>{"stdout"}) << "no file is made from the link's text";
+}
+
+// A save that may only write a regular file never opens anything else, so a
+// pipe without a reader cannot hold it up.
+TEST(SaveFile, ARegularFileOnlySaveRefusesPipesAndDevices) {
+  TempFolder folder;
+  ASSERT_EQ(::mkfifo((folder / "pipe.bmp").c_str(), 0644), 0);
+  fs::create_symlink("pipe.bmp", folder / "link-to-pipe.bmp");
+  fs::create_directory(folder / "folder");
+  for (const std::string& path :
+       {folder / "pipe.bmp", folder / "link-to-pipe.bmp", std::string("/dev/null"), folder / "folder"}) {
+    SCOPED_TRACE(path);
+    EXPECT_EQ(SaveFile(path, {1}, TemporaryKind::kUnnamedWherePossible, SaveTarget::kRegularFileOnly)
+                  .failure,
+              SaveFailure::kCannotCreate);
+  }
+  WriteText(folder / "shot.bmp", "old");
+  fs::create_symlink("shot.bmp", folder / "link.bmp");
+  for (const char* name : {"new.bmp", "link.bmp"}) {
+    EXPECT_EQ(Text(SaveFile(folder / name, {'n', 'e', 'w'}, TemporaryKind::kUnnamedWherePossible,
+                            SaveTarget::kRegularFileOnly)),
+              "ok");
+    EXPECT_EQ(ReadText(folder / name), "new");
+  }
+  EXPECT_EQ(folder.Names(),
+            (std::vector<std::string>{"folder", "link-to-pipe.bmp", "link.bmp", "new.bmp", "pipe.bmp", "shot.bmp"}));
 }
 
 // What an ordinary user may write, set up by root and tried as nobody.
@@ -323,6 +432,38 @@ TEST_F(CaptureOutput, AReadOnlyFileIsRefusedForAnOrdinaryUser) {
             "1 lumigrab-capture: cannot create file " + path + ": Permission denied");
   EXPECT_EQ(ReadText(path), "keep me");
   EXPECT_EQ(StatOf(path).st_mode & 07777, 0444u);
+}
+
+// The program itself, its standard output a pipe, told to write /dev/stdout.
+TEST(CaptureProgramOutput, DevStdoutOnAPipeGetsThePicture) {
+  TempFolder folder;
+  int ends[2];
+  ASSERT_EQ(::pipe2(ends, O_CLOEXEC), 0);
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_adddup2(&actions, ends[1], 1);
+  posix_spawn_file_actions_addopen(&actions, 2, (folder / "err.txt").c_str(),
+                                   O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  const char* args[] = {CAPTURE_TOOL, "--demo", "--request-screen", "/dev/stdout", nullptr};
+  pid_t child = -1;
+  const int spawned = posix_spawn(&child, CAPTURE_TOOL, &actions, nullptr,
+                                  const_cast<char* const*>(args), nullptr);
+  posix_spawn_file_actions_destroy(&actions);
+  ::close(ends[1]);
+  ASSERT_EQ(spawned, 0);
+  std::vector<uint8_t> received;
+  uint8_t buffer[4096];
+  for (ssize_t got; (got = ::read(ends[0], buffer, sizeof buffer)) > 0;)
+    received.insert(received.end(), buffer, buffer + got);
+  ::close(ends[0]);
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0) << ReadText(folder / "err.txt");
+  // The picture comes first; what the program says after it is its own affair.
+  const std::vector<uint8_t> picture = EncodeBmp(NearestGreys(SampleScreens()[0].picture, 1));
+  ASSERT_GE(received.size(), picture.size());
+  EXPECT_EQ(std::vector<uint8_t>(received.begin(), received.begin() + picture.size()), picture);
 }
 
 }  // namespace
