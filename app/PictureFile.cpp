@@ -6,8 +6,11 @@
 #include "picture/SaveFile.h"
 
 QString SavePictureFile(const QString& fileName, const Picture& picture) {
-  const SaveResult result =
-      SaveFile(QFile::encodeName(fileName).toStdString(), EncodeBmp(picture));
+  // Only a regular file is written: the window must not wait on a pipe
+  // until someone reads it, nor write a picture into a device.
+  const SaveResult result = SaveFile(QFile::encodeName(fileName).toStdString(), EncodeBmp(picture),
+                                     TemporaryKind::kUnnamedWherePossible,
+                                     SaveTarget::kRegularFileOnly);
   switch (result.failure) {
     case SaveFailure::kNone:
       return {};

@@ -7,7 +7,9 @@
 
 #include "picture/Picture.h"
 
-// Writes picture as a 24-bit BMP to fileName, used exactly as given. Returns
-// an empty text on success, otherwise what the user is told: "Cannot create
-// file <fileName>" or "Stream write error".
+// Writes picture as a 24-bit BMP to fileName, used exactly as given. A name
+// that is taken by anything but a regular file (or a link to one), such as a
+// pipe or a device, is refused at once. Returns an empty text on success,
+// otherwise what the user is told: "Cannot create file <fileName>" or
+// "Stream write error".
 QString SavePictureFile(const QString& fileName, const Picture& picture);

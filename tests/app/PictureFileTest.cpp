@@ -1,5 +1,6 @@
 // Writing the BMP file: a save either puts the whole picture in place or
 // leaves what was there, and says which way it went.
+#include <fcntl.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -38,7 +39,7 @@ class PictureFileTest : public ::testing::Test {
  protected:
   void SetUp() override { ASSERT_TRUE(dir.isValid()); }
   QStringList Entries() const {
-    return QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+    return QDir(dir.path()).entryList(QDir::AllEntries | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot);
   }
   QTemporaryDir dir;
 };
@@ -61,6 +62,35 @@ TEST_F(PictureFileTest, TargetThatCannotBeCreatedIsReportedByName) {
   }
   EXPECT_EQ(Entries(), QStringList{"folder"});
   EXPECT_TRUE(QDir(dir.filePath("folder")).isEmpty());
+}
+
+// "Save..." onto a pipe named like a picture must not wait for a reader: a
+// save that waited would never return here. A link to a regular file is
+// still followed.
+TEST_F(PictureFileTest, APipeIsRefusedAtOnceAndALinkToAFileIsSaved) {
+  const QString pipe = dir.filePath("pipe.bmp");
+  ASSERT_EQ(::mkfifo(QFile::encodeName(pipe).constData(), 0644), 0);
+  ASSERT_TRUE(QFile::link("pipe.bmp", dir.filePath("to-pipe.bmp")));
+  for (const QString& target : {pipe, dir.filePath("to-pipe.bmp")}) {
+    EXPECT_EQ(SavePictureFile(target, Diagonal()), "Cannot create file " + target);
+  }
+
+  // With a reader there, and room in the pipe for a whole picture, still
+  // nothing is written into it.
+  const int reader = ::open(QFile::encodeName(pipe).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  ASSERT_GE(reader, 0);
+  ASSERT_GE(::fcntl(reader, F_SETPIPE_SZ, 1 << 20), 1 << 20);
+  EXPECT_EQ(SavePictureFile(pipe, Diagonal()), "Cannot create file " + pipe);
+  char byte = 0;
+  EXPECT_EQ(::read(reader, &byte, 1), 0) << "the pipe is empty and nobody writes to it";
+  ::close(reader);
+
+  WriteAll(dir.filePath("shot.bmp"), "old");
+  ASSERT_TRUE(QFile::link("shot.bmp", dir.filePath("to-shot.bmp")));
+  EXPECT_EQ(SavePictureFile(dir.filePath("to-shot.bmp"), Diagonal()), "");
+  const QByteArray saved = ReadAll(dir.filePath("shot.bmp"));
+  EXPECT_EQ(std::vector<uint8_t>(saved.begin(), saved.end()), EncodeBmp(Diagonal()));
+  EXPECT_EQ(Entries(), (QStringList{"pipe.bmp", "shot.bmp", "to-pipe.bmp", "to-shot.bmp"}));
 }
 
 // A write that fails part-way (here: the process may not write files past
