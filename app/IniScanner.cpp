@@ -49,6 +49,18 @@ void IniScanner::Trimmed::Add(char c) {
   last = c;
 }
 
+void IniScanner::Trimmed::AddRun(const char* bytes, std::size_t count) {
+  std::size_t filled = count;
+  while (filled > 0 && IsBlank(bytes[filled - 1])) --filled;
+  if (filled == 0) {
+    pendingBlanks += count;
+    return;
+  }
+  length += pendingBlanks + filled;
+  pendingBlanks = count - filled;
+  last = bytes[filled - 1];
+}
+
 bool IniScanner::Trimmed::Is(std::string_view name) const {
   return length == name.size() && EqualNoCase(kept, name);
 }
@@ -69,6 +81,16 @@ void IniScanner::Feed(std::string_view bytes) {
       const std::size_t at = static_cast<std::size_t>(static_cast<const char*>(newline) - bytes.data());
       if (at > i) pendingCr_ = bytes[at - 1] == '\r';
       i = at;
+    } else if (ValueFull() && !pendingCr_) {
+      // The rest of a long value is only counted, up to a '\r' that may end the line.
+      const void* newline = std::memchr(bytes.data() + i, '\n', bytes.size() - i);
+      std::size_t run = newline == nullptr
+                            ? bytes.size()
+                            : static_cast<std::size_t>(static_cast<const char*>(newline) - bytes.data());
+      if (run > i && bytes[run - 1] == '\r') --run;
+      valueText_.AddRun(bytes.data() + i, run - i);
+      i = run;
+      if (i == bytes.size()) break;
     }
     Byte(size_ + i, bytes[i]);
     ++i;
@@ -78,10 +100,19 @@ void IniScanner::Feed(std::string_view bytes) {
 }
 
 void IniScanner::FeedZeros(uint64_t count) {
-  if (count == 0) return;
-  // Zeros hold no line break, so a line being passed over goes on.
+  // One at a time until they need no look: a few hundred at most.
+  static constexpr char kZero = 0;
+  for (; count > 0 && !done_ && (pendingCr_ || !CanSkipZeros()); --count) {
+    Feed(std::string_view(&kZero, 1));
+  }
+  if (count == 0 || done_) return;
+  // Zeros hold no line break: a line being passed over goes on, a long value grows.
+  if (phase_ == Phase::kValue) {
+    valueText_.length += valueText_.pendingBlanks + count;
+    valueText_.pendingBlanks = 0;
+    valueText_.last = 0;
+  }
   size_ += count;
-  pendingCr_ = false;
   lastByte_ = 0;
 }
 

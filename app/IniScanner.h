@@ -23,8 +23,7 @@ class IniScanner {
 
   // The next bytes of the text.
   void Feed(std::string_view bytes);
-  // count zero bytes, only while SkippingLine(): a hole in a file passes
-  // without being read.
+  // count zero bytes: a hole in a file, passed without being read.
   void FeedZeros(uint64_t count);
   // The text has ended.
   void Finish();
@@ -32,9 +31,9 @@ class IniScanner {
   // Nothing later in the text can change Value() or the edit any more (the
   // key has been found, or its section has ended); the rest need not be fed.
   bool Done() const { return done_; }
-  // The rest of the current line cannot matter: only its end ('\n') is
-  // looked for, so a reader may skip bytes it knows hold no line break.
-  bool SkippingLine() const { return phase_ == Phase::kSkip; }
+  // Zero bytes fed now need no look at each one (the line is passed over,
+  // or only counted), so a reader may skip a hole in a file unread.
+  bool CanSkipZeros() const { return phase_ == Phase::kSkip || ValueFull(); }
 
   // After Finish or once Done: the key's value (see FindIniValue).
   const std::optional<std::string>& Value() const { return value_; }
@@ -54,6 +53,8 @@ class IniScanner {
 
     void Reset(std::size_t newCap);
     void Add(char c);
+    // Adds count bytes holding no line break, once nothing more is kept.
+    void AddRun(const char* bytes, std::size_t count);
     bool Is(std::string_view name) const;
   };
 
@@ -64,6 +65,8 @@ class IniScanner {
   void EndLine(uint64_t contentEnd, uint64_t end, bool hasEnding);
   void SectionNameComplete();
   void Skip() { phase_ = Phase::kSkip; }
+  // The value read so far fills the read buffer: the rest is only counted.
+  bool ValueFull() const { return phase_ == Phase::kValue && valueText_.kept.size() >= valueText_.cap; }
 
   std::string_view section_;
   std::string_view key_;

@@ -60,7 +60,7 @@ bool Scan(int fd, IniScanner& scanner) {
   const std::unique_ptr<char[]> buffer(new char[kReadChunk]);
   off_t position = 0;
   while (!scanner.Done()) {
-    if (scanner.SkippingLine()) {
+    if (scanner.CanSkipZeros()) {
       const off_t data = ::lseek(fd, position, SEEK_DATA);
       if (data < 0 && errno == ENXIO) {
         // A hole up to the end, or the end itself.
