@@ -290,14 +290,21 @@ class ScopedFileSizeLimit {
 };
 
 TEST_F(SettingsFileTest, WriteFailingHalfWayLeavesTheOldFileIntact) {
-  WriteSettings("[Other]\nnotes=" + std::string(4000, 'n') + "\n[Settings]\nLPT=2\n");
-  const std::map<std::string, std::string> before = Snapshot();
-  {
-    const ScopedFileSizeLimit limit(1024);
-    EXPECT_EQ(SavePortNumber(1), Failure());
+  // A second name for the file makes the save rewrite it in place, where the
+  // space for the change is claimed before anything is changed.
+  for (const bool hardLinked : {false, true}) {
+    SCOPED_TRACE(hardLinked ? "rewritten in place" : "replaced");
+    fs::remove_all(root_ / "second-name.ini");
+    WriteSettings("[Settings]\nLPT=2\n[Other]\nnotes=" + std::string(4000, 'n') + "\n");
+    if (hardLinked) fs::create_hard_link(SettingsPath(), root_ / "second-name.ini");
+    const std::map<std::string, std::string> before = Snapshot();
+    {
+      const ScopedFileSizeLimit limit(1024);
+      EXPECT_EQ(SavePortNumber(12345), Failure());
+    }
+    EXPECT_EQ(Snapshot(), before);
+    EXPECT_EQ(LoadPortNumber(), 2);
   }
-  EXPECT_EQ(Snapshot(), before);
-  EXPECT_EQ(LoadPortNumber(), 2);
 }
 
 // The settings folder usually belongs to the user, but need not: a file the
