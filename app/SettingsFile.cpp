@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
+#include <new>
 #include <string_view>
 #include <system_error>
 
@@ -57,7 +58,8 @@ FileState OpenSettings(const fs::path& path, FileDescriptor& fd) {
 // A line being passed over skips holes unread. false when reading fails
 // half-way: such a file is no better than one that cannot be opened.
 bool Scan(int fd, IniScanner& scanner) {
-  const std::unique_ptr<char[]> buffer(new char[kReadChunk]);
+  const std::unique_ptr<char[]> buffer(new (std::nothrow) char[kReadChunk]);
+  if (!buffer) return false;
   off_t position = 0;
   while (!scanner.Done()) {
     if (scanner.CanSkipZeros()) {

@@ -1,6 +1,7 @@
 // The settings file, Lumigrab.ini in the user's configuration directory: it
 // remembers the chosen port between runs. Each call opens, reads or replaces
-// the file and closes it again; nothing stays open in between.
+// the file and closes it again; nothing stays open in between. However large
+// the file, it is read and rewritten a chunk at a time, never held whole.
 #pragma once
 
 #include <string>

@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <cstring>
 #include <memory>
+#include <new>
 #include <optional>
 
 #include "picture/FileDescriptor.h"
@@ -235,7 +236,9 @@ SaveResult SaveSplicedFile(const std::string& path, int source, const FileSplice
   if (::fstat(file.Get(), &now) != 0 || now.st_dev != old.st_dev || now.st_ino != old.st_ino)
     return Failed(SaveFailure::kCannotCreate, ESTALE);
 
-  const Buffer buffer(new char[kChunk]);
+  // Short of even this much memory, the save fails like any other.
+  const Buffer buffer(new (std::nothrow) char[kChunk]);
+  if (!buffer) return Failed(SaveFailure::kWriteFailed, ENOMEM);
   const Job job{source, old, splice, buffer.get()};
   // Other hard links would keep the old content under their names, and a
   // rename would drop an access control list.
