@@ -38,7 +38,9 @@ class TMainForm : public QWidget, public PictureView {
 
   // Handlers.
   void FormCreate();
-  // Stores the port; when that fails the close is refused and the window stays.
+  // Stores the port; when that fails the close is refused once and the window
+  // stays. The next close tries again and closes whatever the outcome, so a
+  // settings file that can never be written cannot keep the program running.
   void FormClose(QCloseEvent* event);
   void SaveBtnClick();
   void CancelBtnClick();
@@ -65,4 +67,6 @@ class TMainForm : public QWidget, public PictureView {
 
   // The name confirmed at the previous save; the dialog opens with it.
   QString lastSaveFileName_;
+  // The last close was refused because the port could not be stored.
+  bool closeRefused_ = false;
 };

@@ -1,8 +1,13 @@
 // The main window's start-up, port list and close: what the user sees and
 // what reaches the port pair and the settings file.
+#include <sys/stat.h>
+
+#include <functional>
+
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QDir>
+#include <QFileInfo>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QStatusBar>
@@ -166,6 +171,7 @@ TEST_F(MainFormTest, ClosingStoresThePort) {
 TEST_F(MainFormTest, FailedSettingsWriteKeepsTheWindowOpenAndClosingAgainRetries) {
   ASSERT_TRUE(QDir().mkpath(SettingsPath()));  // a folder where the file should go
   const auto form = MakeForm();
+  QTest::keyClick(form->ComboBox, Qt::Key_Down);  // LPT2, so the retried write shows
 
   form->close();
   EXPECT_TRUE(form->isVisible());
@@ -175,7 +181,51 @@ TEST_F(MainFormTest, FailedSettingsWriteKeepsTheWindowOpenAndClosingAgainRetries
   form->close();
   EXPECT_FALSE(form->isVisible());
   EXPECT_EQ(errors.size(), 1);
-  EXPECT_EQ(LoadPortNumber(), 1);
+  EXPECT_EQ(LoadPortNumber(), 2);
+}
+
+// A settings file that can never be written must not make the program
+// impossible to end: the close after a refused one closes, without a second
+// message, and leaves what stands at the path as it was.
+TEST_F(MainFormTest, ClosingAgainAfterARefusalClosesThoughTheWriteStillFails) {
+  const struct {
+    const char* what;
+    std::function<bool(const QString&)> make;
+    std::function<bool(const QString&)> unchanged;
+  } cases[] = {
+      {"a folder", [](const QString& path) { return QDir().mkpath(path); },
+       [](const QString& path) { return QFileInfo(path).isDir(); }},
+      {"a FIFO",
+       [](const QString& path) { return ::mkfifo(QFile::encodeName(path).constData(), 0600) == 0; },
+       [](const QString& path) {
+         struct stat info {};
+         return ::lstat(QFile::encodeName(path).constData(), &info) == 0 && S_ISFIFO(info.st_mode);
+       }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    errors.clear();
+    QDir(SettingsPath()).removeRecursively();
+    QFile::remove(SettingsPath());
+    ASSERT_TRUE(c.make(SettingsPath()));
+    const auto form = MakeForm();
+    const QStringList refusal{"Unable to write to " + SettingsPath()};
+
+    form->close();
+    ASSERT_TRUE(form->isVisible());
+    EXPECT_EQ(errors, refusal);
+
+    QTest::mouseClick(form->CancelBtn, Qt::LeftButton);
+    EXPECT_FALSE(form->isVisible());
+    EXPECT_EQ(errors, refusal) << "the second close says nothing more";
+    EXPECT_TRUE(c.unchanged(SettingsPath()));
+
+    // Only the close right after a refusal gives in: a later one is refused again.
+    form->show();
+    form->close();
+    EXPECT_TRUE(form->isVisible());
+    EXPECT_EQ(errors, refusal + refusal);
+  }
 }
 
 TEST_F(MainFormTest, FailedSettingsWriteShowsTheStandardErrorBox) {

@@ -4,6 +4,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
@@ -136,10 +137,58 @@ TEST_F(SaveTest, ReplacingAFileAsksFirst) {
 }
 
 TEST_F(SaveTest, FileThatCannotBeCreatedIsReported) {
+  // The dialog takes the name (its folder is there, and nothing exists under
+  // it yet), but the link leads into a folder that does not exist.
+  const QString name = saveDir.filePath("shot.bmp");
+  ASSERT_TRUE(QFile::link(saveDir.filePath("missing/shot.bmp"), name));
   const auto form = MakeForm();
-  ClickSave(*form, Type("missing/shot.bmp"));
-  EXPECT_EQ(errors, QStringList{"Cannot create file " + saveDir.filePath("missing/shot.bmp")});
+  ClickSave(*form, Type("shot.bmp"));
+  EXPECT_EQ(errors, QStringList{"Cannot create file " + name});
   EXPECT_EQ(form->Image->ToPicture(), Picture());
+}
+
+// The chosen name's folder must exist: the dialog itself refuses a name in a
+// missing folder (or under a file), says so, and stays open to have it put right.
+TEST_F(SaveTest, NameOutsideAnExistingFolderIsRefusedInsideTheDialog) {
+  {
+    QFile plain(saveDir.filePath("plain"));
+    ASSERT_TRUE(plain.open(QIODevice::WriteOnly));
+  }
+  for (const char* typed : {"nodir/x.bmp", "plain/x.bmp", "nodir/deeper/x.bmp"}) {
+    SCOPED_TRACE(typed);
+    const auto form = MakeForm();
+    QString warningTitle, warning;
+    bool stayedOpen = false;
+    ClickSave(*form, [&](QFileDialog& dialog) {
+      WhenShown box([] { return qobject_cast<QMessageBox*>(QApplication::activeModalWidget()); },
+                    [&](QWidget* widget) {
+                      auto* message = static_cast<QMessageBox*>(widget);
+                      warningTitle = message->windowTitle();
+                      warning = message->text();
+                      message->button(QMessageBox::Ok)->click();
+                    });
+      dialog.setDirectory(saveDir.path());
+      NameEdit(dialog)->setText(typed);
+      static_cast<QDialog&>(dialog).accept();  // the dialog's Save button
+      stayedOpen = dialog.isVisible() && box.Answered();
+      dialog.reject();  // the user gives up
+    });
+    EXPECT_TRUE(stayedOpen);
+    EXPECT_EQ(warningTitle, "Save Screenshot");
+    EXPECT_TRUE(warning.contains(QFileInfo(saveDir.filePath(typed)).absolutePath()))
+        << warning.toStdString();
+    EXPECT_TRUE(errors.isEmpty()) << errors.join(' ').toStdString();
+    EXPECT_EQ(SavedFiles(), QStringList{"plain"});
+    EXPECT_FALSE(QFileInfo::exists(saveDir.filePath("nodir")));
+
+    // The refused name is not offered again.
+    QString offered = "(not opened)";
+    ClickSave(*form, [&](QFileDialog& dialog) {
+      offered = NameEdit(dialog)->text();
+      dialog.reject();
+    });
+    EXPECT_EQ(offered, "");
+  }
 }
 
 TEST_F(SaveTest, PictureFromTheCalculatorIsShownAndSaved) {
