@@ -1,6 +1,8 @@
 #include "app/ScreenRequestCommand.h"
 
 #include <QAction>
+#include <QCoreApplication>
+#include <QEvent>
 
 #include "app/Image.h"
 #include "app/Main.h"
@@ -17,9 +19,12 @@ ScreenRequestCommand::ScreenRequestCommand(TMainForm& form)
   connect(action_, &QAction::triggered, this, &ScreenRequestCommand::Request);
   form.Image->addAction(action_);
   form.Image->setContextMenuPolicy(Qt::ActionsContextMenu);
+  form.Image->installEventFilter(this);
 }
 
 void ScreenRequestCommand::Request() {
+  if (running_) return;
+  running_ = true;
   // The link is chosen now: the entry, or what stands behind it, may have
   // changed since the last request.
   const std::string noAccess = NoAccessText();
@@ -27,4 +32,18 @@ void ScreenRequestCommand::Request() {
   // A port that cannot be reached goes on saying so, as it does after a
   // port choice, rather than claiming to wait for a picture.
   if (!noAccess.empty()) form_.SetStatusText(noAccess);
+  // The window answered nothing while the request ran (up to its waits and
+  // the pause), so every F5 pressed meanwhile is still waiting. Handling that
+  // input now, while asking again is refused, drops those presses instead of
+  // running one request after another for each of them; a click on "Close"
+  // made meanwhile is taken now as well.
+  QCoreApplication::processEvents();
+  running_ = false;
+}
+
+bool ScreenRequestCommand::eventFilter(QObject* watched, QEvent* event) {
+  // A right-click made while the window was busy would otherwise open the
+  // menu with an entry that does nothing.
+  if (running_ && event->type() == QEvent::ContextMenu) return true;
+  return QObject::eventFilter(watched, event);
 }

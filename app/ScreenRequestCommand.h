@@ -15,12 +15,19 @@ class ScreenRequestCommand : public QObject {
   explicit ScreenRequestCommand(TMainForm& form);
 
   // Runs the request, the way a reception cycle runs: the status bar says
-  // what happens, and the timer is off until it is over.
+  // what happens, and the timer is off until it is over. A request asked for
+  // while one runs, or while the window catches up with the input that piled
+  // up during one, is dropped.
   void Request();
 
   QAction* Action() const { return action_; }
 
+ protected:
+  // Keeps the picture's context menu shut while a request is running.
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
  private:
   TMainForm& form_;
   QAction* action_;
+  bool running_ = false;
 };

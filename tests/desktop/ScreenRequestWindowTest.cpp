@@ -2,6 +2,7 @@
 // context menu run the request, the status bar tells how it went, and the
 // picture shows the screen as a one-layer transfer would.
 #include <QAction>
+#include <QCoreApplication>
 #include <QStatusBar>
 #include <QTest>
 #include <QTimer>
@@ -12,6 +13,7 @@
 #include "device/LayerEncoding.h"
 #include "device/ModelPortBackend.h"
 #include "device/SampleScreens.h"
+#include "link/PortBackend.h"
 
 namespace {
 
@@ -28,6 +30,40 @@ class ScreenRequestWindowTest : public WindowTest {
   }
 
   QStringList statuses;
+};
+
+// Has F5 pressed on window once the events queued before it are handled, as
+// a key press that arrives while the window is busy is handled once it is free.
+void QueueF5(QWidget& window) {
+  QMetaObject::invokeMethod(
+      &window, [&window] { QTest::keyClick(&window, Qt::Key_F5); }, Qt::QueuedConnection);
+}
+
+// The demo calculator, with F5 pressed again (queued) while the PC's first
+// request is under way.
+class PressedDuringTheRequest : public PortBackend {
+ public:
+  PressedDuringTheRequest(DemoCalculator& demo, QWidget& window, int presses)
+      : demo_(demo), window_(window), presses_(presses) {}
+  std::string Claim(uint16_t dataPort) override { return demo_.Claim(dataPort); }
+  uint16_t Read(uint16_t address) override { return demo_.Read(address); }
+  void Write(uint16_t address, uint16_t value) override {
+    for (; presses_ > 0; --presses_) QueueF5(window_);
+    demo_.Write(address, value);
+  }
+
+ private:
+  DemoCalculator& demo_;
+  QWidget& window_;
+  int presses_;
+};
+
+// Refuses every port, as where nothing stands behind the entry.
+class NoPortBackend : public PortBackend {
+ public:
+  std::string Claim(uint16_t) override { return "there is no parallel port"; }
+  uint16_t Read(uint16_t) override { return 0xFFFF; }
+  void Write(uint16_t, uint16_t) override {}
 };
 
 TEST_F(ScreenRequestWindowTest, F5ShowsTheDemoCalculatorsScreenPixelForPixel) {
@@ -69,6 +105,46 @@ TEST_F(ScreenRequestWindowTest, TheContextMenuOffersItAndAFailureKeepsThePicture
                                    "Waiting to recieve..."}));
   EXPECT_TRUE(form->Timer->isActive());
   EXPECT_EQ(calculator.DataRegister(), 3);  // the link is left released
+}
+
+// F5 pressed while a request runs, or while the window has yet to start it,
+// is dropped: otherwise each press would run a request of its own
+// afterwards, each with its waits and pause, and the window would stay busy
+// (and deaf to Close) for all of them.
+TEST_F(ScreenRequestWindowTest, PressesWhileARequestIsUnderWayAreDropped) {
+  const auto form = ActiveForm();
+  DemoCalculator demo(SampleScreens(), {.accessTime = {}, .firstDelay = std::chrono::hours(1)});
+  PressedDuringTheRequest backend(demo, *form, 3);
+  UsePortBackend(&backend);
+  statuses.clear();
+
+  for (int press = 0; press < 3; ++press) QueueF5(*form);
+  for (int round = 0; round < 5; ++round) QCoreApplication::processEvents();
+
+  EXPECT_EQ(demo.Responder().ScreensAcknowledged(), 1);
+  EXPECT_EQ(statuses, (QStringList{"Requesting the screen...", "Requesting the screen...Done",
+                                   "Waiting to recieve..."}));
+  EXPECT_TRUE(form->Timer->isActive());
+
+  // Once the window has caught up, F5 asks again.
+  QTest::keyClick(form.get(), Qt::Key_F5);
+  EXPECT_EQ(demo.Responder().ScreensAcknowledged(), 2);
+}
+
+TEST_F(ScreenRequestWindowTest, AFailedRequestWithNoPortBehindTheEntrySaysSoAgain) {
+  NoPortBackend backend;
+  UsePortBackend(&backend);
+  const auto form = ActiveForm();
+  const QString noAccess = "No access to LPT1: there is no parallel port";
+  ASSERT_EQ(form->StatusText(), noAccess.toStdString());
+  statuses.clear();
+
+  QTest::keyClick(form.get(), Qt::Key_F5);
+
+  EXPECT_EQ(statuses, (QStringList{"Requesting the screen...", "Error recieving picture",
+                                   "Waiting to recieve...", noAccess}));
+  EXPECT_EQ(form->StatusBar->toolTip(), noAccess);
+  EXPECT_TRUE(form->Timer->isActive());
 }
 
 }  // namespace
