@@ -12,6 +12,18 @@ QString ErrorText(const QString& problem) {
          QStringLiteral("\nTry 'lumigrab --help' for the options.\n");
 }
 
+// Qt's help names the program as it was started ("/usr/bin/lumigrab"); the
+// usage line names it the way it is typed, as the other programs do.
+QString HelpText(const QCommandLineParser& parser) {
+  QString text = parser.helpText();
+  const QString usage = QStringLiteral("Usage: ");
+  if (text.startsWith(usage)) {
+    const qsizetype end = text.indexOf(QLatin1Char('\n'));
+    text.replace(0, end < 0 ? text.size() : end, usage + QStringLiteral("lumigrab [options]"));
+  }
+  return text;
+}
+
 }  // namespace
 
 CommandLine ParseCommandLine(const QStringList& arguments) {
@@ -54,7 +66,7 @@ CommandLine ParseCommandLine(const QStringList& arguments) {
     result.message = ErrorText(parser.errorText());
   } else if (parser.isSet(helpOption)) {
     result.action = CommandLine::Action::kHelp;
-    result.message = parser.helpText();
+    result.message = HelpText(parser);
   } else if (parser.isSet(versionOption)) {
     result.action = CommandLine::Action::kVersion;
     result.message = QStringLiteral("Lumigrab " LUMIGRAB_VERSION "\n");
@@ -69,9 +81,17 @@ CommandLine ParseCommandLine(const QStringList& arguments) {
   } else if (parser.isSet(demoOption)) {
     result.backend.kind = BackendChoice::Kind::kDemo;
   } else if (parser.isSet(cableOption)) {
-    result.backend.kind = BackendChoice::Kind::kVirtualCable;
-    // The file name in the system's own encoding, as open() wants it.
-    result.backend.cablePath = QFile::encodeName(parser.value(cableOption)).toStdString();
+    const QStringList values = parser.values(cableOption);
+    if (values.size() > 1 || values.first().isEmpty()) {
+      result.action = CommandLine::Action::kError;
+      result.message = ErrorText(values.size() > 1
+                                     ? QStringLiteral("--virtual-cable can be given only once.")
+                                     : QStringLiteral("--virtual-cable needs a file name."));
+    } else {
+      result.backend.kind = BackendChoice::Kind::kVirtualCable;
+      // The file name in the system's own encoding, as open() wants it.
+      result.backend.cablePath = QFile::encodeName(values.first()).toStdString();
+    }
   } else if (parser.isSet(linkCableOption)) {
     const QStringList values = parser.values(linkCableOption);
     // Device names in the system's own encoding, as open() wants them.

@@ -29,6 +29,10 @@ TEST(CommandLineTest, OptionsChooseWhatTheProgramDoes) {
       {{"--virtual-cable"}, Action::kError, Kind::kHardware, ""},  // the file is missing
       {{"picture.bmp"}, Action::kError, Kind::kHardware, ""},
       {{"--demo", "--virtual-cable", "/tmp/cable"}, Action::kError, Kind::kHardware, ""},
+      {{"--virtual-cable="}, Action::kError, Kind::kHardware, ""},
+      {{"--virtual-cable", ""}, Action::kError, Kind::kHardware, ""},
+      {{"--virtual-cable", "/tmp/a", "--virtual-cable", "/tmp/b"}, Action::kError, Kind::kHardware, ""},
+      {{"--virtual-cable=/tmp/a", "--virtual-cable=/tmp/a"}, Action::kError, Kind::kHardware, ""},
   };
   for (const auto& c : cases) {
     const QString shown = c.arguments.join(' ');
@@ -75,8 +79,26 @@ TEST(CommandLineTest, TheCableOptionChoosesALinkCable) {
             "graylink:DEVICE or blacklink:DEVICE.\nTry 'lumigrab --help' for the options.\n");
 }
 
-TEST(CommandLineTest, HelpNamesEveryOption) {
+TEST(CommandLineTest, AVirtualCableNeedsOneFileName) {
+  const struct {
+    QStringList arguments;
+    QString problem;
+  } cases[] = {
+      {{"--virtual-cable="}, "--virtual-cable needs a file name."},
+      {{"--virtual-cable", ""}, "--virtual-cable needs a file name."},
+      {{"--virtual-cable", "a", "--virtual-cable=b"}, "--virtual-cable can be given only once."},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(ParseCommandLine(QStringList{"lumigrab"} + c.arguments).message,
+              "lumigrab: " + c.problem + "\nTry 'lumigrab --help' for the options.\n")
+        << c.arguments.join(' ').toStdString();
+  }
+}
+
+TEST(CommandLineTest, HelpNamesTheProgramAndEveryOption) {
   const QString help = ParseCommandLine({"lumigrab", "--help"}).message;
+  // Named as typed, not by the path this test program was started from.
+  EXPECT_TRUE(help.startsWith("Usage: lumigrab [options]\n")) << help.toStdString();
   for (const char* option : {"--help", "--version", "--demo", "--virtual-cable <file>", "--cable <cable>",
                              "--verbose"})
     EXPECT_TRUE(help.contains(option)) << option;
@@ -115,6 +137,22 @@ TEST(CommandLineTest, ProgramAnswersVersionAndRefusesUnknownOptions) {
   const ProgramRun badCable = RunProgram({"--cable", "graylink:"});
   EXPECT_EQ(badCable.exitCode, 2);
   EXPECT_TRUE(badCable.err.contains("--cable graylink needs a device")) << badCable.err.toStdString();
+
+  for (const QStringList& arguments :
+       {QStringList{"--virtual-cable="}, QStringList{"--virtual-cable", "a", "--virtual-cable", "b"}}) {
+    const ProgramRun badVirtualCable = RunProgram(arguments);
+    EXPECT_EQ(badVirtualCable.exitCode, 2) << arguments.join(' ').toStdString();
+    EXPECT_TRUE(badVirtualCable.err.contains("lumigrab: --virtual-cable "))
+        << badVirtualCable.err.toStdString();
+  }
+}
+
+// The program started by its full path still names itself as it is typed.
+TEST(CommandLineTest, ProgramHelpNamesItselfAsTyped) {
+  const ProgramRun help = RunProgram({"--help"});
+  EXPECT_EQ(help.exitCode, 0);
+  EXPECT_TRUE(help.out.startsWith("Usage: lumigrab [options]\n")) << help.out.toStdString();
+  EXPECT_TRUE(help.out.contains("--virtual-cable <file>")) << help.out.toStdString();
 }
 
 // Answering the command line needs no window, so it must work without a display.
