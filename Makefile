@@ -5,6 +5,8 @@ FUZZ_BUILD ?= build-fuzz
 O3_BUILD   ?= build-o3
 JOBS       ?= $(shell nproc)
 FUZZ_SECONDS ?= 60
+# The test programs of the platform-free layers (ctest label "core").
+CORE_TESTS := link_tests image_tests files_tests calculator_tests transfer_tests
 
 # What the window needs to build and run (make demo), and what the tests,
 # benchmarks and fuzzers need on top of that.
@@ -65,7 +67,7 @@ test-asan: deps
 # optimiser finds warnings the other builds never see.
 test-o3: deps
 	cmake -S . -B $(O3_BUILD) -DCMAKE_BUILD_TYPE=Release -DLUMIGRAB_GUI=OFF -DLUMIGRAB_BENCH=OFF $(CHECKED)
-	cmake --build $(O3_BUILD) -j$(JOBS) --target core_tests settings_tests lumigrab-capture
+	cmake --build $(O3_BUILD) -j$(JOBS) --target $(CORE_TESTS) settings_tests lumigrab-capture
 	cd $(O3_BUILD) && ctest --output-on-failure -j$(JOBS) -L core && ctest --output-on-failure -j$(JOBS) -R "^settings\\."
 
 # The fuzz build: clang, with only the fuzzers and what they need built (the

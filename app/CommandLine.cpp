@@ -3,7 +3,7 @@
 #include <QCommandLineParser>
 #include <QFile>
 
-#include "link/CableValue.h"
+#include "chooser/CableValue.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <QString>
 #include <QStringList>
 
-#include "link/OpenPortBackend.h"
+#include "chooser/OpenPortBackend.h"
 
 struct CommandLine {
   enum class Action { kRun, kHelp, kVersion, kError };

@@ -7,7 +7,7 @@
 #include <QImage>
 #include <QWidget>
 
-#include "picture/Picture.h"
+#include "image/Picture.h"
 
 class TImage : public QWidget {
  public:

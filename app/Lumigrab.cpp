@@ -9,9 +9,9 @@
 #include "app/ApplicationSetup.h"
 #include "app/CommandLine.h"
 #include "app/Main.h"
-#include "link/OpenPortBackend.h"
+#include "chooser/OpenPortBackend.h"
 #include "link/Port.h"
-#include "picture/StandardDescriptors.h"
+#include "files/StandardDescriptors.h"
 
 namespace {
 

@@ -19,11 +19,10 @@
 #include "app/PictureDrag.h"
 #include "app/PictureFile.h"
 #include "app/ScreenRequestCommand.h"
-#include "app/SettingsFile.h"
+#include "settings/SettingsFile.h"
 #include "app/WindowKeys.h"
 #include "link/Port.h"
-#include "link/VirtualCable.h"
-#include "picture/ReceptionCycle.h"
+#include "transfer/ReceptionCycle.h"
 
 namespace {
 
@@ -207,7 +206,7 @@ void TMainForm::TimerTimer() {
   if (!WaitWhileLinesIdle(kIdleTickWait)) ReceptionCycle(*this);
   // A virtual cable whose file was cut short reads idle from then on; the
   // window keeps running and says why nothing arrives.
-  if (const std::string lost = LostVirtualCableText(); !lost.empty() && StatusText() != lost)
+  if (const std::string lost = LostLinkText(); !lost.empty() && StatusText() != lost)
     SetStatusText(lost);
 }
 

@@ -8,7 +8,7 @@
 #include <QString>
 #include <QWidget>
 
-#include "picture/PictureView.h"
+#include "transfer/PictureView.h"
 
 class QCloseEvent;
 class QComboBox;

@@ -10,8 +10,8 @@
 
 #include "app/Image.h"
 #include "app/PictureImage.h"
-#include "picture/Png.h"
-#include "picture/SaveFile.h"
+#include "image/Png.h"
+#include "files/SaveFile.h"
 
 namespace {
 

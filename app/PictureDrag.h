@@ -11,7 +11,7 @@
 #include <QPoint>
 #include <QTemporaryDir>
 
-#include "picture/Picture.h"
+#include "image/Picture.h"
 
 class TImage;
 

@@ -2,8 +2,8 @@
 
 #include <QFile>
 
-#include "picture/Bmp.h"
-#include "picture/SaveFile.h"
+#include "image/Bmp.h"
+#include "files/SaveFile.h"
 
 QString SavePictureFile(const QString& fileName, const Picture& picture) {
   // Only a regular file is written: the window must not wait on a pipe

@@ -5,7 +5,7 @@
 
 #include <QString>
 
-#include "picture/Picture.h"
+#include "image/Picture.h"
 
 // Writes picture as a 24-bit BMP to fileName, used exactly as given. A name
 // that is taken by anything but a regular file (or a link to one), such as a

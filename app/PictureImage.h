@@ -4,7 +4,7 @@
 
 #include <QImage>
 
-#include "picture/Picture.h"
+#include "image/Picture.h"
 
 // 240 x 128, QImage::Format_RGB32, every pixel the picture's colour.
 QImage PictureToImage(const Picture& picture);

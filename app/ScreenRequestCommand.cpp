@@ -8,7 +8,7 @@
 #include "app/Main.h"
 #include "link/CurrentByteLink.h"
 #include "link/Port.h"
-#include "picture/ScreenRequest.h"
+#include "transfer/ScreenRequest.h"
 
 ScreenRequestCommand::ScreenRequestCommand(TMainForm& form)
     : QObject(&form), form_(form), action_(new QAction(QStringLiteral("Request screen"), form.Image)) {

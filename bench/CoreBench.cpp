@@ -4,14 +4,14 @@
 
 #include <memory>
 
-#include "device/LayerEncoding.h"
-#include "device/ModelPortBackend.h"
-#include "device/SampleScreens.h"
+#include "image/LayerEncoding.h"
+#include "calculator/ModelPortBackend.h"
+#include "calculator/SampleScreens.h"
 #include "link/Port.h"
-#include "picture/Bmp.h"
-#include "picture/LayerRendering.h"
-#include "picture/PictureView.h"
-#include "picture/ReceptionCycle.h"
+#include "image/Bmp.h"
+#include "image/LayerRendering.h"
+#include "transfer/PictureView.h"
+#include "transfer/ReceptionCycle.h"
 
 namespace {
 

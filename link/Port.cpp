@@ -111,6 +111,8 @@ int ReceiveByte() {
   return byte;
 }
 
+std::string LostLinkText() { return activeBackend ? activeBackend->LostReason() : std::string(); }
+
 bool WaitWhileLinesIdle(std::chrono::milliseconds limit) {
   if (!PairReady() || activeBackend->Bytes() != nullptr || !activeBackend->CanWaitForLineChange())
     return false;

@@ -7,27 +7,10 @@
 #include <cstdint>
 #include <string>
 
+#include "protocol/Lines.h"
+
 class ByteSource;
 class PortBackend;
-
-// Register addresses of the known pairs.
-inline constexpr uint16_t kLpt1Status = 0x379;
-inline constexpr uint16_t kLpt1Data = 0x378;
-inline constexpr uint16_t kLpt2Status = 0x279;
-inline constexpr uint16_t kLpt2Data = 0x278;
-
-// Status register bits the device signals on; both set is the idle state.
-inline constexpr int kLineA = 0x10;
-inline constexpr int kLineB = 0x20;
-
-// The 16-bit status word a port shows with the given line levels: every bit
-// but the two lines reads 1, so an idle port reads 0xFFFF.
-constexpr uint16_t StatusWord(bool lineAHigh, bool lineBHigh) {
-  return (0xFFFF & ~(kLineA | kLineB)) | (lineAHigh ? kLineA : 0) | (lineBHigh ? kLineB : 0);
-}
-
-// More counted polls than this within one byte is a time-out.
-inline constexpr int kPollLimit = 20000;
 
 // The current port pair; 0 while no pair has been chosen.
 extern uint16_t StatusPort;
@@ -76,3 +59,7 @@ int ReceiveByte();
 // where the link cannot wait so, no pair is usable or whole bytes stand
 // behind it; after that one read when a line is low.
 bool WaitWhileLinesIdle(std::chrono::milliseconds limit);
+
+// Why the link behind the port went away for good (a virtual cable whose file
+// was cut short); empty while it works or when nothing stands behind it.
+std::string LostLinkText();

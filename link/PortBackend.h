@@ -39,6 +39,10 @@ class PortBackend {
     return false;
   }
 
+  // Why the link went away for good (a virtual cable whose file was cut
+  // short); empty while it works. Such a link reads idle from then on.
+  virtual std::string LostReason() const { return {}; }
+
   // What stands behind the claimed pair, for the user ("/dev/parport0 at
   // 0xD010"); empty when there is nothing worth saying.
   virtual std::string Describe() const { return {}; }

@@ -6,10 +6,12 @@
 
 #include <chrono>
 
+#include "protocol/Patience.h"
+
 // The calculator gives up on a transition it waits for after about this
 // long, so waiting as long for each of its own never abandons a calculator
 // that is still in time.
-inline constexpr std::chrono::milliseconds kTransitionTimeout{1500};
+inline constexpr std::chrono::milliseconds kTransitionTimeout = kCalculatorPatience;
 
 // How long both lines must stay idle before the PC takes one to send: time
 // for a calculator that has just sent a byte to see the PC's last answer let

@@ -17,7 +17,7 @@
 
 #include <gtest/gtest.h>
 
-#include "VirtualDisplay.h"
+#include "tests/support/VirtualDisplay.h"
 
 namespace {
 

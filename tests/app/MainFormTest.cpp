@@ -14,11 +14,11 @@
 #include <QTest>
 #include <QWindow>
 
-#include "WindowTest.h"
+#include "tests/support/WindowTest.h"
 #include "app/Image.h"
-#include "app/SettingsFile.h"
+#include "settings/SettingsFile.h"
 #include "link/PortBackend.h"
-#include "picture/ReceptionCycle.h"
+#include "transfer/ReceptionCycle.h"
 
 namespace {
 

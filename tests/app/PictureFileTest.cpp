@@ -13,8 +13,8 @@
 #include <gtest/gtest.h>
 
 #include "app/PictureFile.h"
-#include "picture/Bmp.h"
-#include "tests/OrdinaryUser.h"
+#include "image/Bmp.h"
+#include "tests/support/OrdinaryUser.h"
 
 namespace {
 

@@ -18,8 +18,8 @@
 
 #include <gtest/gtest.h>
 
-#include "VirtualDisplay.h"
-#include "WindowTest.h"
+#include "tests/support/VirtualDisplay.h"
+#include "tests/support/WindowTest.h"
 #include "app/ApplicationSetup.h"
 #include "app/ErrorDisplay.h"
 

@@ -4,9 +4,9 @@
 #include <QStatusBar>
 #include <QTest>
 
-#include "WindowTest.h"
+#include "tests/support/WindowTest.h"
 #include "link/PortBackend.h"
-#include "picture/ReceptionCycle.h"
+#include "transfer/ReceptionCycle.h"
 
 namespace {
 

@@ -10,13 +10,13 @@
 #include <QPushButton>
 #include <QTest>
 
-#include "WindowTest.h"
+#include "tests/support/WindowTest.h"
 #include "app/Image.h"
-#include "device/LayerEncoding.h"
-#include "device/ModelPortBackend.h"
-#include "device/SampleScreens.h"
-#include "picture/Bmp.h"
-#include "picture/ReceptionCycle.h"
+#include "image/LayerEncoding.h"
+#include "calculator/ModelPortBackend.h"
+#include "calculator/SampleScreens.h"
+#include "image/Bmp.h"
+#include "transfer/ReceptionCycle.h"
 
 namespace {
 

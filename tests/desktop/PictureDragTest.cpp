@@ -5,8 +5,8 @@
 #include <QTest>
 #include <QUrl>
 
-#include "TestPictures.h"
-#include "WindowTest.h"
+#include "tests/support/TestPictures.h"
+#include "tests/support/WindowTest.h"
 #include "app/Image.h"
 #include "app/PictureDrag.h"
 

@@ -7,15 +7,15 @@
 
 #include <gtest/gtest.h>
 
-#include "TempFolder.h"
-#include "TestPictures.h"
-#include "device/LayerEncoding.h"
-#include "device/ModelPortBackend.h"
-#include "picture/Bmp.h"
-#include "picture/FileFormat.h"
-#include "picture/Png.h"
-#include "tools/Capture.h"
-#include "tools/CaptureCommand.h"
+#include "tests/support/TempFolder.h"
+#include "tests/support/TestPictures.h"
+#include "image/LayerEncoding.h"
+#include "calculator/ModelPortBackend.h"
+#include "image/Bmp.h"
+#include "image/FileFormat.h"
+#include "image/Png.h"
+#include "tools/capture/Capture.h"
+#include "tools/capture/CaptureCommand.h"
 
 namespace {
 

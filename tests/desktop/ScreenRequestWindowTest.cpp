@@ -7,12 +7,12 @@
 #include <QTest>
 #include <QTimer>
 
-#include "WindowTest.h"
+#include "tests/support/WindowTest.h"
 #include "app/Image.h"
-#include "device/DemoCalculator.h"
-#include "device/LayerEncoding.h"
-#include "device/ModelPortBackend.h"
-#include "device/SampleScreens.h"
+#include "calculator/DemoCalculator.h"
+#include "image/LayerEncoding.h"
+#include "calculator/ModelPortBackend.h"
+#include "calculator/SampleScreens.h"
 #include "link/PortBackend.h"
 
 namespace {

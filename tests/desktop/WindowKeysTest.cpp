@@ -9,11 +9,11 @@
 #include <QPushButton>
 #include <QTest>
 
-#include "TestPictures.h"
-#include "WindowTest.h"
+#include "tests/support/TestPictures.h"
+#include "tests/support/WindowTest.h"
 #include "app/Image.h"
-#include "picture/Bmp.h"
-#include "picture/ReceptionCycle.h"
+#include "image/Bmp.h"
+#include "transfer/ReceptionCycle.h"
 
 namespace {
 

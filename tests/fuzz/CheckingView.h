@@ -9,8 +9,8 @@
 #include <utility>
 #include <vector>
 
-#include "picture/Picture.h"
-#include "picture/PictureView.h"
+#include "image/Picture.h"
+#include "transfer/PictureView.h"
 
 class CheckingView : public PictureView {
  public:

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "picture/Picture.h"
+#include "image/Picture.h"
 
 // 1, 2 or 3 when the first three results form an accepted header, else 0.
 int AcceptedLayers(const std::vector<int>& results);

@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <string>
 
-#include "picture/ReceptionCycle.h"
+#include "transfer/ReceptionCycle.h"
 #include "tests/fuzz/ByteCallCheck.h"
 #include "tests/fuzz/CheckingView.h"
 #include "tests/fuzz/CycleOracle.h"

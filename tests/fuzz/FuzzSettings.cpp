@@ -16,9 +16,9 @@
 #include <string>
 #include <string_view>
 
-#include "app/IniInteger.h"
-#include "app/IniText.h"
-#include "app/SettingsFile.h"
+#include "settings/IniInteger.h"
+#include "settings/IniText.h"
+#include "settings/SettingsFile.h"
 #include "tests/fuzz/FuzzCheck.h"
 #include "tests/fuzz/SettingsOracle.h"
 

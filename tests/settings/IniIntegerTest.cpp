@@ -5,7 +5,7 @@
 #include <optional>
 #include <string>
 
-#include "app/IniInteger.h"
+#include "settings/IniInteger.h"
 
 namespace {
 

@@ -6,8 +6,8 @@
 #include <string>
 #include <string_view>
 
-#include "app/IniScanner.h"
-#include "app/IniText.h"
+#include "settings/IniScanner.h"
+#include "settings/IniText.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include <optional>
 #include <string>
 
-#include "app/IniText.h"
+#include "settings/IniText.h"
 
 namespace {
 

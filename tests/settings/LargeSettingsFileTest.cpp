@@ -17,7 +17,7 @@
 #include <string>
 #include <vector>
 
-#include "app/SettingsFile.h"
+#include "settings/SettingsFile.h"
 
 namespace fs = std::filesystem;
 

@@ -15,8 +15,8 @@
 #include <sstream>
 #include <string>
 
-#include "app/SettingsFile.h"
-#include "tests/OrdinaryUser.h"
+#include "settings/SettingsFile.h"
+#include "tests/support/OrdinaryUser.h"
 
 namespace fs = std::filesystem;
 

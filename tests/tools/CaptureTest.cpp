@@ -10,19 +10,19 @@
 
 #include <gtest/gtest.h>
 
-#include "ChildProcess.h"
-#include "TempFolder.h"
-#include "TestPictures.h"
-#include "device/LayerEncoding.h"
-#include "device/ModelPortBackend.h"
-#include "device/SampleScreens.h"
-#include "link/Port.h"
-#include "link/VirtualCableBackend.h"
-#include "picture/Bmp.h"
-#include "picture/ReceptionCycle.h"
-#include "picture/Png.h"
-#include "tools/Capture.h"
-#include "tools/CaptureCommand.h"
+#include "tests/support/ChildProcess.h"
+#include "tests/support/TempFolder.h"
+#include "tests/support/TestPictures.h"
+#include "image/LayerEncoding.h"
+#include "calculator/ModelPortBackend.h"
+#include "calculator/SampleScreens.h"
+#include "protocol/Lines.h"
+#include "link/virtual/VirtualCableBackend.h"
+#include "image/Bmp.h"
+#include "transfer/ReceptionCycle.h"
+#include "image/Png.h"
+#include "tools/capture/Capture.h"
+#include "tools/capture/CaptureCommand.h"
 
 namespace {
 

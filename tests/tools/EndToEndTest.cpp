@@ -11,15 +11,15 @@
 
 #include <gtest/gtest.h>
 
-#include "ChildProcess.h"
-#include "PictureFiles.h"
-#include "TempFolder.h"
-#include "TestPictures.h"
-#include "device/LayerEncoding.h"
-#include "link/VirtualCable.h"
-#include "picture/Bmp.h"
-#include "tools/CaptureCommand.h"
-#include "tools/VirtualTi92Command.h"
+#include "tests/support/ChildProcess.h"
+#include "tests/support/PictureFiles.h"
+#include "tests/support/TempFolder.h"
+#include "tests/support/TestPictures.h"
+#include "image/LayerEncoding.h"
+#include "link/virtual/VirtualCable.h"
+#include "image/Bmp.h"
+#include "tools/capture/CaptureCommand.h"
+#include "tools/virtual_ti92/VirtualTi92Command.h"
 
 namespace {
 

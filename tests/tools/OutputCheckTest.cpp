@@ -7,9 +7,9 @@
 
 #include <gtest/gtest.h>
 
-#include "TempFolder.h"
-#include "tools/CaptureCommand.h"
-#include "tools/OutputCheck.h"
+#include "tests/support/TempFolder.h"
+#include "tools/capture/CaptureCommand.h"
+#include "tools/capture/OutputCheck.h"
 
 namespace {
 

@@ -5,10 +5,10 @@
 
 #include <gtest/gtest.h>
 
-#include "PictureFiles.h"
-#include "TempFolder.h"
-#include "TestPictures.h"
-#include "tools/ScreenImage.h"
+#include "tests/support/PictureFiles.h"
+#include "tests/support/TempFolder.h"
+#include "tests/support/TestPictures.h"
+#include "tools/virtual_ti92/ScreenImage.h"
 
 namespace {
 

@@ -7,16 +7,16 @@
 
 #include <gtest/gtest.h>
 
-#include "ChildProcess.h"
-#include "PictureFiles.h"
-#include "TempFolder.h"
-#include "device/LayerEncoding.h"
-#include "device/SampleScreens.h"
-#include "link/VirtualCableBackend.h"
-#include "picture/Bmp.h"
-#include "tools/Capture.h"
-#include "tools/VirtualTi92.h"
-#include "tools/VirtualTi92Command.h"
+#include "tests/support/ChildProcess.h"
+#include "tests/support/PictureFiles.h"
+#include "tests/support/TempFolder.h"
+#include "image/LayerEncoding.h"
+#include "calculator/SampleScreens.h"
+#include "link/virtual/VirtualCableBackend.h"
+#include "image/Bmp.h"
+#include "tools/capture/Capture.h"
+#include "tools/virtual_ti92/VirtualTi92.h"
+#include "tools/virtual_ti92/VirtualTi92Command.h"
 
 namespace {
 

@@ -13,12 +13,12 @@
 
 #include <gtest/gtest.h>
 
-#include "ChildProcess.h"
-#include "TempFolder.h"
-#include "TestPictures.h"
-#include "device/LayerEncoding.h"
-#include "picture/Bmp.h"
-#include "tools/CaptureCommand.h"
+#include "tests/support/ChildProcess.h"
+#include "tests/support/TempFolder.h"
+#include "tests/support/TestPictures.h"
+#include "image/LayerEncoding.h"
+#include "image/Bmp.h"
+#include "tools/capture/CaptureCommand.h"
 
 namespace {
 

@@ -9,15 +9,15 @@
 
 #include <gtest/gtest.h>
 
-#include "ChildProcess.h"
-#include "TempFolder.h"
-#include "device/CableDevice.h"
-#include "device/LayerEncoding.h"
-#include "device/SampleScreens.h"
-#include "link/VirtualCable.h"
-#include "picture/Bmp.h"
-#include "tools/CaptureCommand.h"
-#include "TestPictures.h"
+#include "tests/support/ChildProcess.h"
+#include "tests/support/TempFolder.h"
+#include "calculator/CableDevice.h"
+#include "image/LayerEncoding.h"
+#include "calculator/SampleScreens.h"
+#include "link/virtual/VirtualCable.h"
+#include "image/Bmp.h"
+#include "tools/capture/CaptureCommand.h"
+#include "tests/support/TestPictures.h"
 
 namespace {
 

@@ -1,10 +1,10 @@
 // virtual-ti92's command line and the transfers it plans, faults included.
 #include <gtest/gtest.h>
 
-#include "TestPictures.h"
-#include "device/LayerEncoding.h"
-#include "tools/VirtualTi92.h"
-#include "tools/VirtualTi92Command.h"
+#include "tests/support/TestPictures.h"
+#include "image/LayerEncoding.h"
+#include "tools/virtual_ti92/VirtualTi92.h"
+#include "tools/virtual_ti92/VirtualTi92Command.h"
 
 namespace {
 

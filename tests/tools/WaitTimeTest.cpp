@@ -5,15 +5,15 @@
 
 #include <gtest/gtest.h>
 
-#include "TempFolder.h"
-#include "TestPictures.h"
-#include "device/LayerEncoding.h"
-#include "device/ModelPortBackend.h"
-#include "picture/Bmp.h"
-#include "tools/Capture.h"
-#include "tools/CaptureCommand.h"
-#include "tools/VirtualTi92Command.h"
-#include "tools/WaitTime.h"
+#include "tests/support/TempFolder.h"
+#include "tests/support/TestPictures.h"
+#include "image/LayerEncoding.h"
+#include "calculator/ModelPortBackend.h"
+#include "image/Bmp.h"
+#include "tools/capture/Capture.h"
+#include "tools/capture/CaptureCommand.h"
+#include "tools/virtual_ti92/VirtualTi92Command.h"
+#include "tools/common/WaitTime.h"
 
 namespace {
 

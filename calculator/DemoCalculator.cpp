@@ -1,0 +1,101 @@
+#include "calculator/DemoCalculator.h"
+
+#include <utility>
+
+#include "image/LayerEncoding.h"
+
+DemoCalculator::DemoCalculator(std::vector<DemoPicture> pictures)
+    : DemoCalculator(std::move(pictures), Options{}) {}
+
+DemoCalculator::DemoCalculator(std::vector<DemoPicture> pictures, Options options)
+    : pictures_(std::move(pictures)),
+      options_(std::move(options)),
+      port_(Ti92Link::Options{.responseDelay = options_.responseDelay}),
+      nextSend_(options_.now() + options_.firstDelay) {
+  PutNextOnScreen();
+}
+
+void DemoCalculator::PutNextOnScreen() {
+  if (!pictures_.empty()) port_.Responder().SetScreen(pictures_[sent_ % pictures_.size()].picture);
+}
+
+bool DemoCalculator::Exchanging(Clock::time_point now) const {
+  // A request, the answer and the acknowledgement follow one another closely;
+  // a PC silent for longer than the calculator would wait has given the
+  // exchange up (and a picture may go again), whatever state it was left in.
+  const auto patience = options_.transitionTimeout.count() > 0 ? options_.transitionTimeout
+                                                               : kCalculatorPatience;
+  return exchangeSeen_ && now - lastExchange_ <= patience;
+}
+
+DemoCalculator::Clock::time_point DemoCalculator::BeforeAccess(bool pcWrites) {
+  if (options_.accessTime.count() > 0) {
+    // A port access on real hardware takes about this long; keeping it so
+    // keeps the poll-count time-out at its real-world length.
+    const auto until = Clock::now() + options_.accessTime;
+    while (Clock::now() < until) {
+    }
+  }
+  const auto now = options_.now();
+  Ti92Link& device = port_.Device();
+  if (device.Busy() && options_.transitionTimeout.count() > 0 &&
+      now - lastTransition_ > options_.transitionTimeout) {
+    // The PC has stopped answering: let go of the lines and send this
+    // picture again once the interval is over.
+    device.Abort();
+    if (sendingPicture_) {
+      --sent_;
+      PutNextOnScreen();
+    }
+    ++timeOuts_;
+  }
+  if (wasBusy_ && !device.Busy()) {
+    nextSend_ = now + options_.interval;
+    sendingPicture_ = false;
+  }
+  wasBusy_ = device.Busy();
+  // Outside a picture of ours the PC writes only to talk to the calculator:
+  // the first thing it does to send is let its lines go (a write of 3),
+  // before the calculator sees any bit of it.
+  if (pcWrites && !sendingPicture_) {
+    exchangeSeen_ = true;
+    lastExchange_ = now;
+  }
+  // The model says when an exchange is under way (InExchange), and every step
+  // of one counts as the PC's activity above; Exchanging also holds on the
+  // moment before the first bit, and lets go of one the PC abandoned.
+  if (!wasBusy_ && !pictures_.empty() && now >= nextSend_ && !Exchanging(now)) {
+    const DemoPicture& next = pictures_[sent_ % pictures_.size()];
+    device.Send(EncodeTransfer(next.picture, next.layerCount));
+    wasBusy_ = true;
+    sendingPicture_ = true;
+    ++sent_;
+    PutNextOnScreen();
+    lastTransition_ = now;
+  }
+  return now;
+}
+
+void DemoCalculator::AfterAccess(Clock::time_point now) {
+  // Every step of the handshake changes the lines the calculator holds:
+  // taking one for a bit, or letting it go on the PC's answer.
+  const uint8_t held = port_.Device().Held();
+  if (held != held_) {
+    lastTransition_ = now;
+    if (port_.InExchange()) lastExchange_ = now;  // answering the PC, or our answer to it
+  }
+  held_ = held;
+}
+
+uint16_t DemoCalculator::Read(uint16_t address) {
+  const auto now = BeforeAccess(false);
+  const uint16_t value = port_.Read(address);
+  AfterAccess(now);
+  return value;
+}
+
+void DemoCalculator::Write(uint16_t address, uint16_t value) {
+  const auto now = BeforeAccess(true);
+  port_.Write(address, value);
+  AfterAccess(now);
+}

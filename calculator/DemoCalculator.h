@@ -1,0 +1,78 @@
+// A virtual calculator behind the port registers for demos: every few seconds
+// it sends the next of its pictures, paced like a real cable (each register
+// access takes about a microsecond, and the calculator takes a few accesses
+// to react), so a transfer takes a visible moment. Like a real calculator it
+// gives up on a picture when the PC leaves a step of the handshake unanswered
+// for too long, and then sends that picture again. It answers the PC's screen
+// requests with the picture it would send next, reduced to one layer, and
+// starts no picture of its own while such an exchange is under way.
+#pragma once
+
+#include <chrono>
+#include <functional>
+#include <vector>
+
+#include "calculator/ModelPortBackend.h"
+#include "image/Picture.h"
+#include "protocol/Patience.h"
+
+struct DemoPicture {
+  Picture picture;
+  int layerCount = 1;
+};
+
+class DemoCalculator : public PortBackend {
+ public:
+  using Clock = std::chrono::steady_clock;
+
+  struct Options {
+    std::chrono::nanoseconds accessTime = std::chrono::microseconds(1);
+    std::chrono::milliseconds firstDelay = std::chrono::milliseconds(1000);
+    std::chrono::milliseconds interval = std::chrono::milliseconds(3000);
+    // Steps the calculator takes to react: with one-microsecond accesses a three-layer
+    // picture takes about two seconds, as over a real cable.
+    int responseDelay = 8;
+    // How long the calculator waits for each answer or release, as the one at
+    // the end of a virtual cable does; 0: forever. A PC that timed out in the
+    // middle of a picture pauses longer than this before it listens again, so
+    // by then the calculator has given up and both ends start afresh.
+    std::chrono::milliseconds transitionTimeout = kCalculatorPatience;
+    // Where the time comes from; tests put a clock of their own here.
+    std::function<Clock::time_point()> now = [] { return Clock::now(); };
+  };
+
+  explicit DemoCalculator(std::vector<DemoPicture> pictures);
+  DemoCalculator(std::vector<DemoPicture> pictures, Options options);
+
+  std::string Claim(uint16_t) override { return {}; }
+  uint16_t Read(uint16_t address) override;
+  void Write(uint16_t address, uint16_t value) override;
+
+  // Pictures given up because the PC stopped answering.
+  int TimeOuts() const { return timeOuts_; }
+  // The calculator's end of screen requests, for a look at what it answered.
+  const ScreenResponder& Responder() { return port_.Responder(); }
+
+ private:
+  // Returns the time of the access about to happen; pcWrites: the PC is
+  // writing its data register in it.
+  Clock::time_point BeforeAccess(bool pcWrites);
+  void AfterAccess(Clock::time_point now);
+  // The PC has started an exchange of its own and has not let it fall silent
+  // for longer than the calculator waits for a step.
+  bool Exchanging(Clock::time_point now) const;
+  void PutNextOnScreen();
+
+  std::vector<DemoPicture> pictures_;
+  Options options_;
+  ModelPortBackend port_;
+  Clock::time_point nextSend_;
+  bool wasBusy_ = false;
+  size_t sent_ = 0;
+  uint8_t held_ = 0;                // the lines held after the last access
+  Clock::time_point lastTransition_;  // when they last changed
+  bool sendingPicture_ = false;       // the transfer under way is one of ours
+  bool exchangeSeen_ = false;
+  Clock::time_point lastExchange_;    // the PC's last step in an exchange of its own
+  int timeOuts_ = 0;
+};

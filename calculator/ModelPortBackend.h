@@ -1,0 +1,49 @@
+// Puts a calculator model behind the port registers, as if it were plugged
+// into the parallel port. Every register access is one step of the model, so
+// whatever the PC does, the exchange is deterministic and needs no threads.
+// The same calculator answers behind both pairs. Besides sending what it is
+// given, it answers the PC's screen requests.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "calculator/ScreenResponder.h"
+#include "calculator/Ti92Link.h"
+#include "link/PortBackend.h"
+
+class ModelPortBackend : public PortBackend {
+ public:
+  ModelPortBackend() = default;
+  explicit ModelPortBackend(Ti92Link::Options options) : device_(options) {}
+
+  std::string Claim(uint16_t) override { return {}; }
+  uint16_t Read(uint16_t address) override;
+  void Write(uint16_t address, uint16_t value) override;
+
+  Ti92Link& Device() { return device_; }
+  ScreenResponder& Responder() { return responder_; }
+  // In the middle of an exchange the PC started: a byte or a packet of its
+  // half received, an answer waiting to go out, or a screen sent and not yet
+  // answered. Whoever has the model send on its own should wait meanwhile.
+  bool InExchange() const {
+    return device_.Receiving() || !reply_.empty() || responder_.InExchange();
+  }
+  // Every byte the PC has sent, oldest first.
+  const std::vector<uint8_t>& Received() const { return received_; }
+  uint8_t DataRegister() const { return data_; }
+  uint64_t Accesses() const { return accesses_; }
+
+ private:
+  LineLevels Levels() const { return LevelsOf(data_, device_.Held()); }
+  void Advance();
+  void Answer();
+
+  Ti92Link device_;
+  ScreenResponder responder_;
+  std::vector<uint8_t> received_;
+  std::vector<uint8_t> reply_;  // waiting to go out
+  int quietSteps_ = 0;          // steps with both lines idle since the PC's last byte
+  uint8_t data_ = 3;            // both lines released until the PC first writes
+  uint64_t accesses_ = 0;
+};

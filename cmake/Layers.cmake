@@ -1,0 +1,67 @@
+# Each folder of the program is one layer: a library that states, in one
+# place, which layers below it it may use. lumigrab_layer() makes the
+# library and records its folder; lumigrab_check_layers() then reads every
+# source file of every layer and stops the configuration when one includes a
+# header from a folder its library does not use, so an include against the
+# direction of use does not build.
+
+# lumigrab_layer(NAME FOLDER folder [SOURCES ...] [USES layer ...] [LIBS other ...])
+function(lumigrab_layer name)
+  cmake_parse_arguments(L "" "FOLDER" "SOURCES;USES;LIBS" ${ARGN})
+  if(L_SOURCES)
+    add_library(${name} STATIC ${L_SOURCES})
+    target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
+    target_link_libraries(${name} PUBLIC ${L_USES} PRIVATE ${L_LIBS})
+    lumigrab_core_flags(${name})
+  else()
+    add_library(${name} INTERFACE)
+    target_include_directories(${name} INTERFACE ${PROJECT_SOURCE_DIR})
+    target_link_libraries(${name} INTERFACE ${L_USES} ${L_LIBS})
+  endif()
+  set_property(GLOBAL APPEND PROPERTY LUMIGRAB_LAYERS ${name})
+  set_property(GLOBAL PROPERTY LUMIGRAB_FOLDER_${name} ${L_FOLDER})
+  set_property(GLOBAL PROPERTY LUMIGRAB_USES_${name} ${L_USES})
+endfunction()
+
+# The folders a layer may include from: its own and those of every layer it
+# uses, directly or through another.
+function(lumigrab_allowed_folders name out)
+  get_property(folder GLOBAL PROPERTY LUMIGRAB_FOLDER_${name})
+  get_property(uses GLOBAL PROPERTY LUMIGRAB_USES_${name})
+  set(allowed ${folder})
+  foreach(used IN LISTS uses)
+    get_property(known GLOBAL PROPERTY LUMIGRAB_FOLDER_${used} SET)
+    if(known)
+      lumigrab_allowed_folders(${used} more)
+      list(APPEND allowed ${more})
+    endif()
+  endforeach()
+  list(REMOVE_DUPLICATES allowed)
+  set(${out} ${allowed} PARENT_SCOPE)
+endfunction()
+
+function(lumigrab_check_layers)
+  get_property(layers GLOBAL PROPERTY LUMIGRAB_LAYERS)
+  set(folders)
+  foreach(layer IN LISTS layers)
+    get_property(folder GLOBAL PROPERTY LUMIGRAB_FOLDER_${layer})
+    list(APPEND folders ${folder})
+  endforeach()
+  foreach(layer IN LISTS layers)
+    get_property(folder GLOBAL PROPERTY LUMIGRAB_FOLDER_${layer})
+    lumigrab_allowed_folders(${layer} allowed)
+    file(GLOB sources ${PROJECT_SOURCE_DIR}/${folder}/*.h ${PROJECT_SOURCE_DIR}/${folder}/*.cpp)
+    foreach(source IN LISTS sources)
+      file(STRINGS ${source} includes REGEX "^[ \t]*#[ \t]*include[ \t]*\"")
+      foreach(line IN LISTS includes)
+        string(REGEX REPLACE "^[^\"]*\"([^\"]+)\".*$" "\\1" header "${line}")
+        get_filename_component(headerFolder ${header} DIRECTORY)
+        if(headerFolder IN_LIST folders AND NOT headerFolder IN_LIST allowed)
+          file(RELATIVE_PATH where ${PROJECT_SOURCE_DIR} ${source})
+          message(FATAL_ERROR "${where} includes ${header}, but ${layer} (${folder}/) does not use "
+                              "the layer of ${headerFolder}/; include only layers below it")
+        endif()
+      endforeach()
+    endforeach()
+  endforeach()
+endfunction()

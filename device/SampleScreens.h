@@ -1,9 +1,0 @@
-// Built-in screens a virtual calculator can send: one for each layer count,
-// the three-layer one using all eight greys.
-#pragma once
-
-#include <vector>
-
-#include "device/DemoCalculator.h"
-
-std::vector<DemoPicture> SampleScreens();

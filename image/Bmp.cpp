@@ -1,0 +1,69 @@
+#include "image/Bmp.h"
+
+namespace {
+
+constexpr size_t kFileHeaderSize = 14;
+constexpr size_t kInfoHeaderSize = 40;
+constexpr size_t kPixelOffset = kFileHeaderSize + kInfoHeaderSize;
+constexpr size_t kRowSize = (kPictureWidth * 3 + 3) / 4 * 4;
+
+void Put16(std::vector<uint8_t>& out, size_t at, uint16_t value) {
+  out[at] = value & 0xFF;
+  out[at + 1] = value >> 8;
+}
+
+void Put32(std::vector<uint8_t>& out, size_t at, uint32_t value) {
+  for (int i = 0; i < 4; ++i) out[at + i] = (value >> (8 * i)) & 0xFF;
+}
+
+uint32_t Get32(const std::vector<uint8_t>& in, size_t at) {
+  uint32_t value = 0;
+  for (int i = 3; i >= 0; --i) value = (value << 8) | in[at + i];
+  return value;
+}
+
+}  // namespace
+
+std::vector<uint8_t> EncodeBmp(const Picture& picture) {
+  static_assert(kPixelOffset + kRowSize * kPictureHeight == kBmpFileSize);
+  std::vector<uint8_t> out(kBmpFileSize, 0);  // reserved and resolution fields stay 0
+  out[0] = 'B';
+  out[1] = 'M';
+  Put32(out, 2, kBmpFileSize);
+  Put32(out, 10, kPixelOffset);
+  Put32(out, 14, kInfoHeaderSize);
+  Put32(out, 18, kPictureWidth);
+  Put32(out, 22, kPictureHeight);  // positive: rows stored from the bottom up
+  Put16(out, 26, 1);               // planes
+  Put16(out, 28, 24);              // bits per pixel
+  Put32(out, 30, 0);               // no compression
+  Put32(out, 34, kRowSize * kPictureHeight);
+  for (int y = 0; y < kPictureHeight; ++y) {
+    uint8_t* row = &out[kPixelOffset + (kPictureHeight - 1 - y) * kRowSize];
+    for (int x = 0; x < kPictureWidth; ++x) {
+      const uint32_t colour = picture.At(x, y);
+      row[3 * x] = colour & 0xFF;             // blue
+      row[3 * x + 1] = (colour >> 8) & 0xFF;  // green
+      row[3 * x + 2] = (colour >> 16) & 0xFF; // red
+    }
+  }
+  return out;
+}
+
+std::optional<Picture> DecodeBmp(const std::vector<uint8_t>& in) {
+  if (in.size() < kBmpFileSize || in[0] != 'B' || in[1] != 'M') return std::nullopt;
+  const uint32_t offset = Get32(in, 10);
+  const auto height = static_cast<int32_t>(Get32(in, 22));
+  if (Get32(in, 14) != kInfoHeaderSize || Get32(in, 18) != kPictureWidth ||
+      (height != kPictureHeight && height != -kPictureHeight) || in[28] != 24 || in[29] != 0 ||
+      Get32(in, 30) != 0 || offset > in.size() || in.size() - offset < kRowSize * kPictureHeight)
+    return std::nullopt;
+  Picture picture;
+  for (int y = 0; y < kPictureHeight; ++y) {
+    const int stored = height > 0 ? kPictureHeight - 1 - y : y;
+    const uint8_t* row = &in[offset + stored * kRowSize];
+    for (int x = 0; x < kPictureWidth; ++x)
+      picture.At(x, y) = row[3 * x] | (row[3 * x + 1] << 8) | (row[3 * x + 2] << 16);
+  }
+  return picture;
+}

@@ -1,0 +1,14 @@
+// Saved pictures as PNG: 8-bit RGB, the same pixels as the BMP, for tools and
+// programs that prefer a compressed, widely read format.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "image/Picture.h"
+
+// The picture as a PNG file's bytes (240 x 128, 8 bits per channel, RGB, not
+// interlaced). Empty only if the encoder itself fails, which it does not for
+// a picture of this size short of running out of memory.
+std::vector<uint8_t> EncodePng(const Picture& picture);

@@ -1,0 +1,40 @@
+// A link cable that runs the calculator's bit handshake itself and hands over
+// whole bytes (the serial and USB cables). This is the boundary to the cable
+// library: everything above it is ours and can be tried on a scripted cable.
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+// The link cables that hand over whole bytes.
+enum class ByteCableModel { kSilverLink, kGrayLink, kBlackLink };
+
+class ByteCable {
+ public:
+  enum class Result { kByte, kTimeOut, kFailed };
+
+  virtual ~ByteCable() = default;
+
+  // Opens the cable. Empty when it is ready, otherwise why not, in words the
+  // user can act on. Must come back within seconds whatever is plugged in.
+  virtual std::string Open() = 0;
+  virtual bool IsOpen() const = 0;
+
+  // Waits at most `wait` for one byte. kFailed means the cable itself broke
+  // down (unplugged, say); it still takes the whole wait, so a caller that
+  // asks again at once never spins.
+  virtual Result Receive(uint8_t& byte, std::chrono::milliseconds wait) = 0;
+
+  // Whether a byte has arrived that no Receive has taken yet.
+  virtual bool Pending() = 0;
+
+  // Sends bytes to the calculator. Empty when they went out, otherwise why not.
+  virtual std::string Send(const std::vector<uint8_t>& bytes) = 0;
+
+  // The cable's name as the user knows it ("GrayLink"), and the cable with
+  // where it is plugged in ("the GrayLink cable on /dev/ttyUSB0").
+  virtual std::string Name() const = 0;
+  virtual std::string Where() const = 0;
+};

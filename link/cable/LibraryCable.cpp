@@ -1,0 +1,116 @@
+#include "link/cable/LibraryCable.h"
+
+#include <ticables.h>
+
+#include <algorithm>
+#include <thread>
+#include <utility>
+
+namespace {
+
+CableModel LibraryModel(ByteCableModel model) {
+  switch (model) {
+    case ByteCableModel::kGrayLink:
+      return CABLE_GRY;
+    case ByteCableModel::kBlackLink:
+      return CABLE_BLK;
+    case ByteCableModel::kSilverLink:
+      break;
+  }
+  return CABLE_SLV;
+}
+
+std::string LibraryMessage(int code) {
+  char* text = nullptr;
+  ticables_error_get(code, &text);
+  std::string message = text ? text : "";
+  if (text) ticables_error_free(text);
+  return message;
+}
+
+}  // namespace
+
+LibraryCable::LibraryCable(ByteCableModel model, std::string device, UsbPaths usbPaths)
+    : model_(model), device_(std::move(device)), usbPaths_(std::move(usbPaths)) {
+  ticables_library_init();
+}
+
+LibraryCable::~LibraryCable() {
+  if (handle_) {
+    ticables_cable_close(handle_);
+    ticables_handle_del(handle_);
+  }
+  ticables_library_exit();
+}
+
+std::string LibraryCable::Open() {
+  if (handle_) return {};
+  const bool usb = model_ == ByteCableModel::kSilverLink;
+  const std::string problem = usb ? UsbCableProblem(usbPaths_) : PrepareSerialPort(device_);
+  if (!problem.empty()) return problem;
+
+  CableHandle* handle = ticables_handle_new(LibraryModel(model_), PORT_1);
+  if (!handle) return "the cable library was built without this cable";
+  if (!usb) ticables_cable_set_device(handle, device_.c_str());
+  // Taken up when the cable opens; the handle cannot pass it on before.
+  ticables_options_set_timeout(handle, 1);
+  const int code = ticables_cable_open(handle);
+  if (code != 0) {
+    ticables_handle_del(handle);
+    return LibraryOpenProblem(code, LibraryMessage(code), usb ? std::string() : device_);
+  }
+  handle_ = handle;
+  tenths_ = 1;
+  return {};
+}
+
+void LibraryCable::SetTimeOut(std::chrono::milliseconds wait) {
+  const unsigned tenths = static_cast<unsigned>(std::max<long long>(1, (wait.count() + 99) / 100));
+  if (tenths == tenths_) return;
+  ticables_options_set_timeout(handle_, tenths);
+  tenths_ = tenths;
+}
+
+ByteCable::Result LibraryCable::Receive(uint8_t& byte, std::chrono::milliseconds wait) {
+  if (!handle_) return Result::kFailed;
+  const auto start = std::chrono::steady_clock::now();
+  SetTimeOut(wait);
+  const int code = ticables_cable_get(handle_, &byte);
+  if (code == 0) return Result::kByte;
+  if (code == ERROR_READ_TIMEOUT) return Result::kTimeOut;
+  // A broken cable answers at once; take the whole wait all the same.
+  std::this_thread::sleep_until(start + wait);
+  return Result::kFailed;
+}
+
+bool LibraryCable::Pending() {
+  if (!handle_) return false;
+  CableStatus status = STATUS_NONE;
+  return ticables_cable_check(handle_, &status) == 0 && (status & STATUS_RX) != 0;
+}
+
+std::string LibraryCable::Send(const std::vector<uint8_t>& bytes) {
+  if (!handle_) return "the cable is not open";
+  if (bytes.empty()) return {};
+  std::vector<uint8_t> copy = bytes;  // the library's send takes a writable buffer
+  const int code = ticables_cable_send(handle_, copy.data(), static_cast<uint32_t>(copy.size()));
+  if (code == 0) return {};
+  return LibraryOpenProblem(code, LibraryMessage(code), device_);
+}
+
+std::string LibraryCable::Name() const {
+  switch (model_) {
+    case ByteCableModel::kGrayLink:
+      return "GrayLink";
+    case ByteCableModel::kBlackLink:
+      return "BlackLink";
+    case ByteCableModel::kSilverLink:
+      break;
+  }
+  return "SilverLink";
+}
+
+std::string LibraryCable::Where() const {
+  if (model_ == ByteCableModel::kSilverLink) return "the SilverLink cable on USB";
+  return "the " + Name() + " cable on " + device_;
+}

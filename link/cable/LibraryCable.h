@@ -1,0 +1,37 @@
+// A serial or USB link cable reached through the cable library
+// (libticables2), which runs the cable's own protocol and hands over bytes.
+#pragma once
+
+#include <string>
+
+#include "link/cable/ByteCable.h"
+#include "link/cable/CableProblems.h"
+
+struct _CableHandle;
+
+class LibraryCable : public ByteCable {
+ public:
+  // device: the serial port for the serial cables; ignored for the USB cable.
+  LibraryCable(ByteCableModel model, std::string device, UsbPaths usbPaths = {});
+  ~LibraryCable() override;
+  LibraryCable(const LibraryCable&) = delete;
+  LibraryCable& operator=(const LibraryCable&) = delete;
+
+  std::string Open() override;
+  bool IsOpen() const override { return handle_ != nullptr; }
+  Result Receive(uint8_t& byte, std::chrono::milliseconds wait) override;
+  bool Pending() override;
+  std::string Send(const std::vector<uint8_t>& bytes) override;
+  std::string Name() const override;
+  std::string Where() const override;
+
+ private:
+  // Sets the library's time-out (in tenths of a second) when it changes.
+  void SetTimeOut(std::chrono::milliseconds wait);
+
+  ByteCableModel model_;
+  std::string device_;
+  UsbPaths usbPaths_;
+  _CableHandle* handle_ = nullptr;
+  unsigned tenths_ = 0;
+};

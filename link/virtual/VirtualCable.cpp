@@ -1,0 +1,253 @@
+#include "link/virtual/VirtualCable.h"
+
+#include <fcntl.h>
+#include <linux/futex.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <array>
+#include <atomic>
+#include <cerrno>
+#include <climits>
+#include <cstdio>
+#include <cstring>
+#include <mutex>
+#include <vector>
+
+#include "protocol/Lines.h"
+
+namespace {
+
+std::string Failure(const std::string& what, const std::string& path, int error) {
+  return what + " " + path + ": " + std::strerror(error);
+}
+
+std::string NotACable(const std::string& path) { return path + " is not a virtual cable file"; }
+
+// The 64 bytes of a fresh cable: what a new file holds, and what a cable
+// whose file was shrunk under it reads from then on (idle).
+std::array<uint8_t, kCableFileSize> FreshContents() {
+  std::array<uint8_t, kCableFileSize> contents{};
+  std::memcpy(contents.data(), kCableMagic, 8);
+  contents[kCableDataOffset] = kCableIdleData;
+  return contents;
+}
+
+// When path is a symbolic link whose target does not exist (so that the
+// cable can be neither opened nor created under that name), says so and where
+// it points; empty otherwise.
+std::string DanglingLinkNote(const std::string& path) {
+  struct stat info {};
+  if (lstat(path.c_str(), &info) != 0 || !S_ISLNK(info.st_mode)) return {};
+  std::string target(PATH_MAX, '\0');
+  const ssize_t length = readlink(path.c_str(), target.data(), target.size());
+  if (length < 0) return " (a dangling symbolic link)";
+  target.resize(static_cast<size_t>(length));
+  return " (a dangling symbolic link to " + target + ")";
+}
+
+// Claims the end's byte for this open file description; empty when done.
+std::string Claim(int fd, CableEnd end, const std::string& path) {
+  if (end == CableEnd::kOnlooker) return {};
+  struct flock lock {};
+  lock.l_type = F_WRLCK;
+  lock.l_whence = SEEK_SET;
+  lock.l_start = static_cast<off_t>(end == CableEnd::kPc ? kCableDataOffset : kCableHeldOffset);
+  lock.l_len = 1;
+  if (fcntl(fd, F_OFD_SETLK, &lock) == 0) return {};
+  if (errno == EAGAIN || errno == EACCES)
+    return "the virtual cable " + path + " is already in use by another " +
+           (end == CableEnd::kPc ? "PC" : "calculator");
+  return Failure("cannot claim the virtual cable", path, errno);
+}
+
+long Futex(const void* word, int operation, uint32_t value, const timespec* timeout) {
+  return syscall(SYS_futex, word, operation, value, timeout, nullptr, 0);
+}
+
+bool WriteAll(int fd, const uint8_t* bytes, size_t size) {
+  while (size > 0) {
+    const ssize_t written = write(fd, bytes, size);
+    if (written < 0) {
+      if (errno == EINTR) continue;
+      return false;
+    }
+    bytes += written;
+    size -= static_cast<size_t>(written);
+  }
+  return true;
+}
+
+// Creates a fresh cable file at path without anyone ever seeing it half
+// written: the bytes go to a temporary name first, which is then published
+// under path only if path is still free. Losing that race to the other end is
+// fine: its file is just as good. Empty on success.
+std::string Publish(const std::string& path) {
+  const std::array<uint8_t, kCableFileSize> contents = FreshContents();
+
+  static std::atomic<unsigned> serial{0};
+  const std::string temporary =
+      path + ".new-" + std::to_string(getpid()) + "-" + std::to_string(serial++);
+  const int fd = open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+  if (fd < 0) return Failure("cannot create the virtual cable", path, errno);
+  const bool written = WriteAll(fd, contents.data(), contents.size());
+  const int writeError = errno;
+  if (close(fd) != 0 || !written) {
+    unlink(temporary.c_str());
+    return Failure("cannot write the virtual cable", path, written ? errno : writeError);
+  }
+
+  int error = 0;
+  if (link(temporary.c_str(), path.c_str()) != 0 && errno != EEXIST) {
+    // Some file systems have no hard links; an exclusive rename does the same.
+    if (renameat2(AT_FDCWD, temporary.c_str(), AT_FDCWD, path.c_str(), RENAME_NOREPLACE) != 0 &&
+        errno != EEXIST)
+      error = errno;
+  }
+  unlink(temporary.c_str());
+  return error == 0 ? std::string() : Failure("cannot create the virtual cable", path, error);
+}
+
+}  // namespace
+
+std::unique_ptr<VirtualCable> VirtualCable::Open(const std::string& path, CableEnd end,
+                                                 std::string& error) {
+  error.clear();
+  if (path.empty()) {
+    error = "no virtual cable file given";
+    return nullptr;
+  }
+  int fd = open(path.c_str(), O_RDWR | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+  if (fd < 0 && errno == ENOENT) {
+    error = Publish(path);
+    if (!error.empty()) return nullptr;
+    fd = open(path.c_str(), O_RDWR | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+  }
+  if (fd < 0) {
+    const int openError = errno;
+    error = openError == EISDIR ? NotACable(path)
+                                : Failure("cannot open the virtual cable", path, openError);
+    if (openError == ENOENT) error += DanglingLinkNote(path);
+    return nullptr;
+  }
+
+  struct stat info {};
+  char magic[8] = {};
+  const bool valid = fstat(fd, &info) == 0 && S_ISREG(info.st_mode) &&
+                     info.st_size == static_cast<off_t>(kCableFileSize) &&
+                     pread(fd, magic, sizeof magic, 0) == static_cast<ssize_t>(sizeof magic) &&
+                     std::memcmp(magic, kCableMagic, sizeof magic) == 0;
+  if (!valid) {
+    close(fd);
+    error = NotACable(path);
+    return nullptr;
+  }
+  error = Claim(fd, end, path);
+  if (!error.empty()) {
+    close(fd);
+    return nullptr;
+  }
+  void* mapping = mmap(nullptr, kCableFileSize, PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
+  if (mapping == MAP_FAILED) {
+    error = Failure("cannot map the virtual cable", path, errno);
+    close(fd);
+    return nullptr;
+  }
+  std::unique_ptr<VirtualCable> cable(new VirtualCable(path, static_cast<uint8_t*>(mapping), fd));
+  if (!cable->guard_->Valid()) {
+    error = "cannot open the virtual cable " + path + ": too many cables open";
+    return nullptr;
+  }
+  // What a killed predecessor at this end held is let go.
+  if (end == CableEnd::kPc) cable->SetPcData(kCableIdleData);
+  if (end == CableEnd::kCalculator && cable->DeviceHeld() != 0) {
+    cable->SetDeviceHeld(0);
+    cable->letGoOfHeldLines_ = true;
+  }
+  return cable;
+}
+
+VirtualCable::VirtualCable(std::string path, uint8_t* bytes, int fd)
+    : path_(std::move(path)),
+      bytes_(bytes),
+      fd_(fd),
+      guard_(std::make_unique<VirtualCableGuard>(bytes, kCableFileSize, FreshContents().data())) {}
+
+VirtualCable::~VirtualCable() {
+  guard_.reset();  // before the pages go, so no later mapping there is taken for ours
+  munmap(bytes_, kCableFileSize);
+  close(fd_);  // and with it the claim
+}
+
+uint8_t VirtualCable::PcData() const {
+  return std::atomic_ref<uint8_t>(bytes_[kCableDataOffset]).load();
+}
+
+void VirtualCable::SetPcData(uint8_t value) { Store(kCableDataOffset, value, kCableIdleData); }
+
+uint8_t VirtualCable::DeviceHeld() const {
+  return std::atomic_ref<uint8_t>(bytes_[kCableHeldOffset]).load();
+}
+
+void VirtualCable::SetDeviceHeld(uint8_t lines) { Store(kCableHeldOffset, lines, 0); }
+
+void VirtualCable::Store(size_t offset, uint8_t value, uint8_t idle) {
+  std::atomic_ref<uint8_t> byte(bytes_[offset]);
+  byte.store(value);
+  // The store itself may be what found the file gone; then it landed in
+  // the stand-in bytes, which are to keep reading idle.
+  if (guard_->Lost()) {
+    byte.store(idle);
+    return;
+  }
+  Wake();
+}
+
+CableWord VirtualCable::Word() const {
+  // Byte by byte, as the format has it; the futex compares the word as these
+  // four bytes lie in memory.
+  uint8_t bytes[4];
+  for (size_t i = 0; i < 4; ++i)
+    bytes[i] = std::atomic_ref<uint8_t>(bytes_[kCableWordOffset + i]).load();
+  CableWord word;
+  word.pcData = bytes[kCableDataOffset - kCableWordOffset];
+  word.held = bytes[kCableHeldOffset - kCableWordOffset];
+  std::memcpy(&word.raw, bytes, sizeof word.raw);
+  return word;
+}
+
+void VirtualCable::Wake() const {
+  if (Futex(bytes_ + kCableWordOffset, FUTEX_WAKE, INT32_MAX, nullptr) < 0 && errno == EFAULT)
+    guard_->Touch();
+}
+
+void VirtualCable::WaitForChange(const CableWord& seen, std::chrono::nanoseconds timeout) const {
+  if (timeout.count() <= 0) return;
+  const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(timeout);
+  const timespec relative{.tv_sec = static_cast<time_t>(seconds.count()),
+                          .tv_nsec = static_cast<long>((timeout - seconds).count())};
+  // The kernel looks at the word again before sleeping, so a change made
+  // since seen was read is never slept through.
+  if (Futex(bytes_ + kCableWordOffset, FUTEX_WAIT, seen.raw, &relative) < 0 && errno == EFAULT)
+    guard_->Touch();
+}
+
+LineLevels CableWord::Lines() const { return LevelsOf(pcData, held); }
+
+LineLevels VirtualCable::Lines() const {
+  CableWord word;
+  word.pcData = PcData();
+  word.held = DeviceHeld();
+  return word.Lines();
+}
+
+uint16_t VirtualCable::StatusWord() const {
+  const LineLevels lines = Lines();
+  return ::StatusWord(lines.aHigh, lines.bHigh);
+}
+
+std::string VirtualCable::LostText() const { return "the virtual cable " + path_ + " was truncated"; }
+

@@ -1,0 +1,123 @@
+// The virtual cable: a file that joins the program to a virtual calculator in
+// another process, each end signalling through one byte of it. The format, in
+// full, so that either end can be written from it:
+//
+// - A regular file of exactly 64 bytes, used through mmap(MAP_SHARED).
+// - Bytes 0-7: the ASCII magic "VLPT0001".
+// - Byte 8: the last value the PC wrote to its data register (low byte); 3
+//   when created. Byte 9: the lines the device holds low, bit 0 line A
+//   (status bit 0x10), bit 1 line B (status bit 0x20); 0 when created.
+//   Bytes 10-63: zero, reserved.
+// - Line A is high unless byte 9 bit 0 is set or byte 8 has bit 0x02 clear;
+//   line B is high unless byte 9 bit 1 is set or byte 8 has bit 0x01 clear.
+// - A 16-bit read of the status register gives 0xFFCF, with 0x10 set while
+//   line A is high and 0x20 while line B is high (an idle cable reads 0xFFFF);
+//   a read of the data register gives byte 8.
+// - Bytes 8 and 9 are read and written as single-byte, sequentially
+//   consistent atomic accesses. Each end writes only its own byte.
+// - Waking the other end: bytes 8-11 are one aligned 32-bit word, the line
+//   word. An end that waits for the other may block with FUTEX_WAIT (not
+//   private: the ends are different processes) on the line word; an end that
+//   changes its byte then calls FUTEX_WAKE on the line word for all waiters.
+//   The bytes keep their meaning; the futex only adds a wake-up. A waiter
+//   never blocks for long without looking again, so an end that does not
+//   wake is only slower.
+// - Each end claims its own byte for as long as it is attached: an open file
+//   description lock (F_OFD_SETLK, write lock) on byte 8 for the PC, on byte
+//   9 for the calculator. A second PC or calculator is refused while the
+//   first holds its claim; the kernel drops a claim when its holder ends, even
+//   by SIGKILL. On attaching, the PC sets byte 8 to 3 and the calculator byte
+//   9 to 0, so nothing that a killed predecessor held stays held.
+// - Either end may create the file, and no one may ever see it half written:
+//   the 64 bytes go to a temporary file in the same folder, which is then
+//   published under the name without replacing an existing file (link(2) and
+//   unlink the temporary name, or renameat2 with RENAME_NOREPLACE). When the
+//   name exists already, that file is used. A file of the wrong size or magic
+//   is refused ("<path> is not a virtual cable file") and left unchanged.
+// - Someone may still shrink the file while it is mapped. That no longer
+//   kills this process: from then on the cable reads idle and Lost() is true.
+#pragma once
+
+#include <chrono>
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <utility>
+
+#include "link/virtual/VirtualCableGuard.h"
+#include "protocol/Lines.h"
+
+inline constexpr size_t kCableFileSize = 64;
+inline constexpr char kCableMagic[] = "VLPT0001";  // the first 8 bytes, without the NUL
+inline constexpr size_t kCableDataOffset = 8;
+inline constexpr size_t kCableHeldOffset = 9;
+inline constexpr size_t kCableWordOffset = 8;  // the line word, bytes 8-11
+inline constexpr uint8_t kCableIdleData = 3;
+
+// Which end of the cable a process attaches as. An onlooker claims nothing
+// and changes nothing on opening (for checking a cable from outside).
+enum class CableEnd { kPc, kCalculator, kOnlooker };
+
+// The bytes 8-11 as read at one moment: what an end saw, and what it waits
+// to see change.
+struct CableWord {
+  uint8_t pcData = kCableIdleData;
+  uint8_t held = 0;
+  uint32_t raw = 0;  // the whole word, as the futex compares it
+  LineLevels Lines() const;
+};
+
+class VirtualCable {
+ public:
+  // Maps the cable file at path, first creating it when there is none, and
+  // claims the end's byte. Gives nullptr with error set when the file cannot
+  // be had, is no cable file or the end is taken; a file that is no cable
+  // file is left exactly as it was.
+  static std::unique_ptr<VirtualCable> Open(const std::string& path, CableEnd end,
+                                            std::string& error);
+  ~VirtualCable();
+  VirtualCable(const VirtualCable&) = delete;
+  VirtualCable& operator=(const VirtualCable&) = delete;
+
+  // Each is one sequentially consistent single-byte access to the file; the
+  // setters wake an end waiting on the line word.
+  uint8_t PcData() const;
+  void SetPcData(uint8_t value);
+  uint8_t DeviceHeld() const;
+  void SetDeviceHeld(uint8_t lines);
+  CableWord Word() const;
+
+  // Blocks until the line word differs from seen, at most for timeout; may
+  // return early (a signal, a spurious wake-up), so callers look again.
+  void WaitForChange(const CableWord& seen, std::chrono::nanoseconds timeout) const;
+
+  // A line is high unless the device holds it or the PC's data byte pulls it
+  // low (bit 0x02 clear for line A, bit 0x01 clear for line B).
+  LineLevels Lines() const;
+  // What a 16-bit read of the status register gives: 0xFFCF with 0x10 for
+  // line A high and 0x20 for line B high, so an idle cable reads 0xFFFF.
+  uint16_t StatusWord() const;
+
+  // True once the file was found shrunk under the mapping; the cable then
+  // reads idle and writes go nowhere.
+  bool Lost() const { return guard_->Lost(); }
+  // "the virtual cable FILE was truncated".
+  std::string LostText() const;
+
+  const std::string& Path() const { return path_; }
+  // True when opening as the calculator let go of lines someone had left held.
+  bool LetGoOfHeldLines() const { return letGoOfHeldLines_; }
+
+ private:
+  VirtualCable(std::string path, uint8_t* bytes, int fd);
+  void Store(size_t offset, uint8_t value, uint8_t idle);
+  void Wake() const;
+
+  std::string path_;
+  uint8_t* bytes_;  // the shared mapping of the whole file
+  int fd_;          // kept open: the end's claim lives as long as it does
+  std::unique_ptr<VirtualCableGuard> guard_;
+  bool letGoOfHeldLines_ = false;
+};
+

@@ -1,0 +1,138 @@
+#include "settings/SettingsFile.h"
+
+#include <fcntl.h>
+#include <pwd.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <new>
+#include <string_view>
+#include <system_error>
+
+#include "settings/IniInteger.h"
+#include "settings/IniScanner.h"
+#include "settings/IniText.h"
+#include "settings/SplicedSave.h"
+#include "files/FileDescriptor.h"
+#include "files/SaveFile.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr std::string_view kFileName = "Lumigrab.ini";
+constexpr std::string_view kSection = "Settings";
+constexpr std::string_view kKey = "LPT";
+
+enum class FileState { kRead, kMissing, kUnreadable };
+
+// Bytes read from the settings file at a time; nothing else grows with the file.
+constexpr std::size_t kReadChunk = std::size_t{1} << 16;
+
+bool IsAbsolute(const char* path) { return path != nullptr && path[0] == '/'; }
+
+std::string HomeDirectory() {
+  if (const char* home = std::getenv("HOME"); IsAbsolute(home)) return home;
+  if (const passwd* account = ::getpwuid(::getuid());
+      account != nullptr && IsAbsolute(account->pw_dir)) {
+    return account->pw_dir;
+  }
+  return "/";
+}
+
+// Opens the settings file for reading into fd, and says whether it could be.
+FileState OpenSettings(const fs::path& path, FileDescriptor& fd) {
+  // O_NONBLOCK keeps a FIFO at the path from blocking the open; regular files ignore it.
+  fd.Reset(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
+  if (fd.Get() < 0) return (errno == ENOENT) ? FileState::kMissing : FileState::kUnreadable;
+  struct stat info {};
+  if (::fstat(fd.Get(), &info) != 0 || !S_ISREG(info.st_mode)) return FileState::kUnreadable;
+  return FileState::kRead;
+}
+
+// Runs the file through scanner up to the point where the rest cannot matter.
+// A line being passed over skips holes unread. false when reading fails
+// half-way: such a file is no better than one that cannot be opened.
+bool Scan(int fd, IniScanner& scanner) {
+  const std::unique_ptr<char[]> buffer(new (std::nothrow) char[kReadChunk]);
+  if (!buffer) return false;
+  off_t position = 0;
+  while (!scanner.Done()) {
+    if (scanner.CanSkipZeros()) {
+      const off_t data = ::lseek(fd, position, SEEK_DATA);
+      if (data < 0 && errno == ENXIO) {
+        // A hole up to the end, or the end itself.
+        struct stat info {};
+        if (::fstat(fd, &info) != 0) return false;
+        if (info.st_size > position) scanner.FeedZeros(static_cast<uint64_t>(info.st_size - position));
+        break;
+      }
+      if (data > position) {
+        scanner.FeedZeros(static_cast<uint64_t>(data - position));
+        position = data;
+      }
+      if (::lseek(fd, position, SEEK_SET) != position) return false;
+    }
+    const ssize_t got = ::read(fd, buffer.get(), kReadChunk);
+    if (got == 0) break;
+    if (got < 0 && errno == EINTR) continue;
+    if (got < 0) return false;
+    scanner.Feed(std::string_view(buffer.get(), static_cast<std::size_t>(got)));
+    position += got;
+  }
+  scanner.Finish();
+  return true;
+}
+
+}  // namespace
+
+std::string SettingsFilePath() {
+  fs::path directory;
+  if (const char* config = std::getenv("XDG_CONFIG_HOME"); IsAbsolute(config)) {
+    directory = config;
+  } else {
+    directory = fs::path(HomeDirectory()) / ".config";
+  }
+  return (directory / kFileName).string();
+}
+
+int LoadPortNumber() {
+  FileDescriptor file;
+  if (OpenSettings(SettingsFilePath(), file) != FileState::kRead) return kDefaultPortNumber;
+  IniScanner scanner(kSection, kKey);
+  if (!Scan(file.Get(), scanner)) return kDefaultPortNumber;
+  return ParsePortNumber(scanner.Value().value_or(""));
+}
+
+std::string SavePortNumber(int number) {
+  const std::string path = SettingsFilePath();
+  const std::string failure = "Unable to write to " + path;
+
+  std::error_code error;
+  fs::create_directories(fs::path(path).parent_path(), error);
+  if (error) return failure;
+
+  // Rewriting a file we could not read would throw its content away. (A
+  // symbolic link is read, and later written, through to its target.)
+  FileDescriptor old;
+  const FileState state = OpenSettings(path, old);
+  if (state == FileState::kUnreadable) return failure;
+  const std::string value = std::to_string(number);
+  if (state == FileState::kMissing) {
+    const std::string text = SetIniValue("", kSection, kKey, value);
+    if (!SaveFile(path, std::vector<uint8_t>(text.begin(), text.end())).Ok()) return failure;
+    return {};
+  }
+
+  // However large the file, only the changed line is held; the rest streams
+  // from the old file to the new one.
+  IniScanner scanner(kSection, kKey);
+  if (!Scan(old.Get(), scanner)) return failure;
+  const IniEdit edit = scanner.SetValueEdit(value);
+  if (!SaveSplicedFile(path, old.Get(), {edit.begin, edit.end, edit.text}).Ok()) return failure;
+  return {};
+}

@@ -1,0 +1,26 @@
+// Saves a change to one stretch of a large file without holding the file in
+// memory: the rest streams from the old file to the new one. It writes the
+// way SaveFile does (links followed, a rename where that keeps what the user
+// has, else in place, a file the user may not write refused) and stands in for
+// a streaming entry point in SaveFile for the settings file.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "files/SaveFile.h"
+
+// The old content's bytes [begin, end) become text; every other byte is kept.
+struct FileSplice {
+  uint64_t begin = 0;
+  uint64_t end = 0;
+  std::string_view text;
+};
+
+// Writes to path the regular file open for reading at source (the file path
+// names, links followed) with splice applied. Holes in the old file stay
+// holes where the new file is written beside it; rewritten in place, the
+// changed part is reserved on disk first, so that a full disk stops the save
+// before anything has changed.
+SaveResult SaveSplicedFile(const std::string& path, int source, const FileSplice& splice);

@@ -1,0 +1,134 @@
+#include <gtest/gtest.h>
+
+#include "image/LayerEncoding.h"
+#include "calculator/ScreenResponder.h"
+#include "calculator/Ti92Link.h"
+#include "image/LayerRendering.h"
+#include "tests/support/Packets.h"
+
+namespace {
+
+// Feeds the PC's bytes in and collects everything the calculator answers.
+Bytes Feed(ScreenResponder& responder, const Bytes& bytes) {
+  Bytes answer;
+  for (uint8_t byte : bytes) {
+    const Bytes part = responder.Take(byte);
+    answer.insert(answer.end(), part.begin(), part.end());
+  }
+  return answer;
+}
+
+TEST(ScreenResponder, AnswersARequestWithAnAcknowledgementAndItsScreen) {
+  Picture picture;
+  picture.At(0, 0) = 0x000000;
+  picture.At(9, 0) = 0x303030;      // dark enough for black
+  picture.At(239, 127) = 0xC0C0C0;  // light enough for white
+  ScreenResponder responder;
+  responder.SetScreen(picture);
+  const Bytes answer = Feed(responder, kRequest);
+  ASSERT_EQ(answer.size(), 4u + 4 + kLayerBytes + 2);
+  EXPECT_EQ(Bytes(answer.begin(), answer.begin() + 8),
+            (Bytes{0x89, 0x56, 0, 0, 0x89, 0x15, 0x00, 0x0F}));
+  const Bytes screen(answer.begin() + 8, answer.end() - 2);
+  EXPECT_EQ(screen, EncodeLayers(picture, 1));
+  EXPECT_EQ(screen[0], 0x80);
+  EXPECT_EQ(screen[1], 0x40);
+  EXPECT_EQ(screen.back(), 0x00);
+  EXPECT_EQ(answer[answer.size() - 2] | answer.back() << 8, 0x80 + 0x40);
+}
+
+TEST(ScreenResponder, ResendsOnlyAfterAChecksumErrorForItsDataPacket) {
+  struct Case {
+    const char* what;
+    Bytes fromPc;
+    int screensSent, acknowledged;
+  };
+  const Case cases[] = {
+      {"acknowledged", kRequest + kPcAck, 1, 1},
+      {"checksum error, resend, acknowledged", kRequest + kResend + kPcAck, 2, 1},
+      {"checksum error with no screen sent", kResend, 0, 0},
+      {"acknowledgement with no screen sent", kPcAck, 0, 0},
+      {"a packet for another machine", Bytes{0x08, 0x6D, 0, 0}, 0, 0},
+      {"a packet with data skipped whole, then a request",
+       Bytes{0x09, 0x15, 0x02, 0x00, 0x09, 0x6D, 0xAA, 0xBB} + kRequest, 1, 0},
+      {"a second request is answered again", kRequest + kRequest, 2, 0},
+  };
+  for (const Case& c : cases) {
+    ScreenResponder responder;
+    Feed(responder, c.fromPc);
+    EXPECT_EQ(responder.ScreensSent(), c.screensSent) << c.what;
+    EXPECT_EQ(responder.ScreensAcknowledged(), c.acknowledged) << c.what;
+  }
+}
+
+TEST(ScreenResponder, BadChecksumOnceSpoilsOnlyTheFirstPacket) {
+  ScreenResponder responder;
+  responder.FailChecksumOnce();
+  const Bytes first = Feed(responder, kRequest);
+  const Bytes resent = Feed(responder, kResend);
+  const Bytes again = Feed(responder, kResend);
+  ASSERT_EQ(resent.size(), first.size() - 4);
+  EXPECT_TRUE(std::equal(resent.begin(), resent.end() - 2, first.begin() + 4));
+  // A blank screen sums to 0: the spoiled checksum is 1, the right one 0.
+  EXPECT_EQ((Bytes(first.end() - 2, first.end())), (Bytes{1, 0}));
+  EXPECT_EQ((Bytes(resent.end() - 2, resent.end())), (Bytes{0, 0}));
+  EXPECT_EQ(again, resent);
+}
+
+// Drives the model as a PC sending one bit: hold a line (B for a 1, A for a
+// 0), wait for the answer on the other, let go, wait for the answer to go,
+// and look at the idle lines once. Returns the steps taken, or -1 when the
+// model did not follow within `limit`.
+int PcSendsBit(Ti92Link& device, bool one, int limit = 100) {
+  const uint8_t answer = one ? kHoldA : kHoldB;
+  const auto aHigh = [&device] { return !(device.Held() & kHoldA); };
+  const auto bHigh = [&device] { return !(device.Held() & kHoldB); };
+  int steps = 0;
+  while (device.Step(one && aHigh(), !one && bHigh()) != answer)
+    if (++steps > limit) return -1;
+  while (device.Step(aHigh(), bHigh()) != 0)
+    if (++steps > limit) return -1;
+  device.Step(true, true);
+  return steps;
+}
+
+void PcSendsByte(Ti92Link& device, uint8_t byte) {
+  for (int bit = 0; bit < 8; ++bit)
+    ASSERT_GE(PcSendsBit(device, (byte >> bit) & 1), 0) << "bit " << bit;
+}
+
+TEST(Ti92Link, ListensOnlyFromIdleLines) {
+  Ti92Link device;
+  // A line already low when the device starts looking is no bit.
+  for (int i = 0; i < 10; ++i) EXPECT_EQ(device.Step(true, false), 0);
+  EXPECT_FALSE(device.Receiving());
+  device.Step(true, true);
+  PcSendsByte(device, 0x96);
+  EXPECT_EQ(device.TakeReceived(), Bytes{0x96});
+  EXPECT_TRUE(device.TakeReceived().empty());
+  EXPECT_EQ(device.BytesReceived(), 1u);
+}
+
+TEST(Ti92Link, DropsAHalfReceivedByteWhenThePcStops) {
+  Ti92Link device({.transitionTimeout = 20});
+  device.Step(true, true);
+  for (bool one : {true, false, true}) ASSERT_GE(PcSendsBit(device, one), 0);
+  EXPECT_TRUE(device.Receiving());
+  for (int i = 0; i < 30; ++i) device.Step(true, true);
+  EXPECT_FALSE(device.Receiving());
+  EXPECT_EQ(device.TimeOuts(), 1);
+  PcSendsByte(device, 0x3C);
+  EXPECT_EQ(device.TakeReceived(), Bytes{0x3C});
+}
+
+TEST(Ti92Link, GivesUpAnAnswerThePcNeverLetsGoOf) {
+  Ti92Link device({.transitionTimeout = 20});
+  device.Step(true, true);
+  EXPECT_EQ(device.Step(true, false), kHoldA);  // a 1: answered on line A
+  for (int i = 0; i < 30; ++i) device.Step(false, false);
+  EXPECT_EQ(device.Held(), 0);
+  EXPECT_EQ(device.TimeOuts(), 1);
+  EXPECT_FALSE(device.Receiving());
+}
+
+}  // namespace

@@ -1,0 +1,175 @@
+#include <gtest/gtest.h>
+
+#include <climits>
+
+#include "calculator/ModelPortBackend.h"
+#include "link/Port.h"
+#include "link/TimedHandshake.h"
+#include "tests/support/Fakes.h"
+
+namespace {
+
+using std::chrono::milliseconds;
+
+// Long enough for the model, which answers within a few accesses, and short
+// enough that a wait that can only run out does so quickly.
+constexpr milliseconds kShortBound{10};
+
+class TimedHandshakeTest : public PortStateTest {
+ protected:
+  // The calculator model behind a recorder, on the given pair.
+  void AttachModel(int index = 0) {
+    UsePortBackend(&recorder);
+    SelectPort(index);
+  }
+
+  static void ExpectOnlyTheChosenPair(const RecordingBackend& spy) {
+    for (const auto& write : spy.writes) {
+      EXPECT_EQ(write.address, DataPort);
+      EXPECT_TRUE(write.value >= 1 && write.value <= 3) << write.value;
+    }
+    for (uint16_t address : spy.reads) EXPECT_EQ(address, StatusPort);
+  }
+
+  ModelPortBackend model;
+  RecordingBackend recorder{&model};
+};
+
+TEST_F(TimedHandshakeTest, SendsBytesLeastSignificantBitFirst) {
+  AttachModel();
+  const std::vector<uint8_t> bytes = {0x41, 0x00, 0xFF, 0xA5, 0x80, 0x01};
+  for (uint8_t byte : bytes) EXPECT_TRUE(SendByte(byte)) << int{byte};
+  EXPECT_EQ(model.Received(), bytes);
+  EXPECT_EQ(model.Device().TimeOuts(), 0);
+}
+
+TEST_F(TimedHandshakeTest, SendingHoldsLineBForAOneAndLineAForAZeroOnTheChosenPair) {
+  for (int index : {0, 1}) {
+    ModelPortBackend device;
+    RecordingBackend spy(&device);
+    UsePortBackend(&spy);
+    SelectPort(index);
+    ASSERT_TRUE(SendByte(0x41));  // the bits 1,0,0,0,0,0,1,0
+    // 3 first, to be sure the lines are free; then 2 holds line B (a 1), 1
+    // holds line A (a 0), and 3 releases after each answer.
+    EXPECT_EQ(spy.DataWrites(),
+              (std::vector<uint16_t>{3, 2, 3, 1, 3, 1, 3, 1, 3, 1, 3, 1, 3, 2, 3, 1, 3}))
+        << "pair " << index;
+    ExpectOnlyTheChosenPair(spy);
+    EXPECT_EQ(device.DataRegister(), 3);
+    EXPECT_EQ(device.Received(), std::vector<uint8_t>{0x41});
+  }
+}
+
+TEST_F(TimedHandshakeTest, EachWaitOfASendRunsOutAndLeavesTheLinkReleased) {
+  struct Case {
+    const char* what;
+    std::vector<AnswerFault> faults;
+    bool calculatorSending;  // holds a line before the PC starts
+    size_t writes;           // the first release, then two per bit tried
+  };
+  const Case cases[] = {
+      {"calculator holding a line", {}, true, 1},
+      {"no answer to the first bit", {{.bit = 0, .silent = true}}, false, 3},
+      {"no answer to the sixth bit", {{.bit = 5, .silent = true}}, false, 13},
+      {"first answer never let go", {{.bit = 0, .keepAnswer = true}}, false, 3},
+      {"last answer never let go", {{.bit = 7, .keepAnswer = true}}, false, 17},
+  };
+  for (const Case& c : cases) {
+    ModelPortBackend device;
+    RecordingBackend spy(&device);
+    UsePortBackend(&spy);
+    SelectPort(0);
+    device.Device().SetAnswerFaults(c.faults);
+    if (c.calculatorSending) device.Device().Send({0x01});
+    EXPECT_FALSE(SendByte(0x5A, kShortBound)) << c.what;
+    EXPECT_EQ(spy.writes.size(), c.writes) << c.what;
+    EXPECT_EQ(device.DataRegister(), 3) << c.what;
+    EXPECT_TRUE(device.Received().empty()) << c.what;
+  }
+}
+
+TEST_F(TimedHandshakeTest, SendingFirstLetsGoOfALineAReceptionLeftLow) {
+  // ReceiveByte leaves its answer (1: line A held) when it times out waiting
+  // for the calculator to let go of a bit.
+  AttachModel();
+  WritePort(DataPort, 1);
+  EXPECT_TRUE(SendByte(0x41, kShortBound));
+  EXPECT_EQ(model.Received(), std::vector<uint8_t>{0x41});
+}
+
+TEST_F(TimedHandshakeTest, NothingIsTouchedWithoutAPairOrWhenTheClaimFails) {
+  UsePortBackend(&recorder);
+  EXPECT_FALSE(SendByte(0x12, kShortBound));
+  EXPECT_EQ(ReceiveByteWithin(kShortBound, kShortBound), -1);
+  recorder.claimProblem = "permission denied";
+  SelectPort(0);
+  EXPECT_FALSE(SendByte(0x12, kShortBound));
+  EXPECT_EQ(ReceiveByteWithin(kShortBound, kShortBound), -1);
+  EXPECT_TRUE(recorder.reads.empty());
+  EXPECT_TRUE(recorder.writes.empty());
+}
+
+TEST_F(TimedHandshakeTest, ReceivesAsReceiveByteDoes) {
+  AttachModel(1);
+  const std::vector<uint8_t> bytes = {0x41, 0x00, 0xFF, 0xA5};
+  model.Device().Send(bytes, {{.bit = 3, .bothLow = true}});
+  // The fourth bit of 0x41 is a 0 anyway; both lines low reads as a 0 too.
+  for (uint8_t expected : bytes) EXPECT_EQ(ReceiveByteWithin(kShortBound), expected);
+  const std::vector<uint16_t> writes = recorder.DataWrites();
+  ASSERT_EQ(writes.size(), 4u * 16);
+  EXPECT_EQ(std::vector<uint16_t>(writes.begin(), writes.begin() + 16),
+            (std::vector<uint16_t>{1, 3, 2, 3, 2, 3, 2, 3, 2, 3, 2, 3, 1, 3, 2, 3}));
+  ExpectOnlyTheChosenPair(recorder);
+  EXPECT_FALSE(model.Device().Busy());
+}
+
+TEST_F(TimedHandshakeTest, ReceivingWaitsByTheClockNotByAPollCount) {
+  // Silences far past ReceiveByte's 20000 polls, before the byte and inside it.
+  AttachModel();
+  model.Device().Send({0xC3}, {{.bit = 0, .stallSteps = 60000}, {.bit = 4, .stallSteps = 60000}});
+  EXPECT_EQ(ReceiveByteWithin(milliseconds(2000)), 0xC3);
+}
+
+TEST_F(TimedHandshakeTest, EachWaitOfAReceiveRunsOutAndLeavesTheLinkReleased) {
+  struct Case {
+    const char* what;
+    Ti92Link::Options options;
+    std::vector<BitFault> faults;
+    bool sending;
+    size_t writes;  // two per bit answered
+  };
+  const Case cases[] = {
+      {"nothing sent", {}, {}, false, 0},
+      {"stops before the fourth bit", {}, {{.bit = 3, .stallSteps = INT_MAX}}, true, 6},
+      {"never lets go of its line", {.responseDelay = INT_MAX}, {}, true, 2},
+  };
+  for (const Case& c : cases) {
+    ModelPortBackend device(c.options);
+    RecordingBackend spy(&device);
+    UsePortBackend(&spy);
+    SelectPort(1);
+    if (c.sending) device.Device().Send({0xFF}, c.faults);
+    EXPECT_EQ(ReceiveByteWithin(kShortBound, kShortBound), -1) << c.what;
+    EXPECT_EQ(spy.writes.size(), c.writes) << c.what;
+    EXPECT_EQ(device.DataRegister(), 3) << c.what;
+  }
+}
+
+TEST_F(TimedHandshakeTest, BothDirectionsTakeTurnsOnOneLink) {
+  // A quick calculator, and one that takes a few accesses for each reaction.
+  for (int responseDelay : {0, 8}) {
+    ModelPortBackend device({.responseDelay = responseDelay});
+    UsePortBackend(&device);
+    SelectPort(0);
+    device.Device().Send({0x5A});
+    EXPECT_EQ(ReceiveByteWithin(kShortBound), 0x5A) << responseDelay;
+    EXPECT_TRUE(SendByte(0xA5, kShortBound)) << responseDelay;
+    EXPECT_TRUE(SendByte(0x00, kShortBound)) << responseDelay;
+    EXPECT_EQ(device.Received(), (std::vector<uint8_t>{0xA5, 0x00})) << responseDelay;
+    device.Device().Send({0x3C});
+    EXPECT_EQ(ReceiveByte(), 0x3C) << responseDelay;
+  }
+}
+
+}  // namespace

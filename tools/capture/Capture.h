@@ -1,0 +1,20 @@
+// lumigrab-capture's work: run the window's reception cycle through a
+// headless view until the pictures asked for are saved, or time runs out; or,
+// with requestScreen, ask the calculator for its screen and save that.
+// Unlike the window it sleeps while the lines are idle, and goes straight
+// back to waiting after a picture.
+#pragma once
+
+#include <ostream>
+
+#include "link/PortBackend.h"
+#include "tools/capture/CaptureCommand.h"
+#include "tools/capture/HeadlessView.h"
+
+// Puts backend behind the registers for the run (and takes it away after),
+// selects the port and receives. Status texts and problems go to log, the
+// names of saved files to saved; with OUTPUT "-", the picture itself goes to
+// saved, and no name. pause serves the rest after an error. Returns one of the
+// kCapture exit statuses.
+int RunCapture(const CaptureOptions& options, PortBackend& backend, std::ostream& log,
+               std::ostream& saved, const HeadlessView::PauseFunction& pause = HeadlessView::Sleep);

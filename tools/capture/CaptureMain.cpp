@@ -1,0 +1,65 @@
+// lumigrab-capture: receives pictures from the calculator without a window.
+#include <ext/stdio_filebuf.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <iostream>
+#include <memory>
+#include <string>
+
+#include "chooser/OpenPortBackend.h"
+#include "files/StandardDescriptors.h"
+#include "tools/capture/Capture.h"
+#include "tools/capture/CaptureCommand.h"
+#include "tools/common/ToolArguments.h"
+
+namespace {
+
+using FileDescriptorBuffer = __gnu_cxx::stdio_filebuf<char>;
+
+// Gives the picture standard output to itself: the picture gets its own way
+// to it, and the process's standard output becomes standard error, so that
+// nothing a library prints there ends up among the picture's bytes.
+// Nothing when standard output is not open.
+std::unique_ptr<FileDescriptorBuffer> TakeStandardOutput() {
+  std::cout.flush();
+  const int picture = dup(STDOUT_FILENO);
+  if (picture < 0) return nullptr;
+  if (dup2(STDERR_FILENO, STDOUT_FILENO) < 0) {
+    close(picture);
+    return nullptr;
+  }
+  return std::make_unique<FileDescriptorBuffer>(picture, std::ios::out | std::ios::binary);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  KeepStandardDescriptorsOpen();
+  // A reader that has gone away (as "| head -c 10" does) makes the next write
+  // fail with EPIPE, which the tool reports and ends on with its own status,
+  // rather than end it by a signal in the middle of its work.
+  std::signal(SIGPIPE, SIG_IGN);
+  const CaptureCommand command = ParseCaptureCommand(ArgumentWords(argc, argv));
+  if (const auto status =
+          AnswerWithoutRunning(command, "lumigrab-capture", CaptureUsage(), kCaptureBadArguments))
+    return *status;
+
+  std::unique_ptr<FileDescriptorBuffer> pictureBuffer;
+  if (command.options.output == kStandardOutput) {
+    pictureBuffer = TakeStandardOutput();
+    if (!pictureBuffer) {
+      std::cerr << "lumigrab-capture: standard output is not open\n";
+      return kCaptureFailed;
+    }
+  }
+  std::ostream pictureOut(pictureBuffer.get());
+
+  std::string error;
+  const auto backend = OpenPortBackend(command.options.backend, error);
+  if (!backend) {
+    std::cerr << "lumigrab-capture: " << error << "\n";
+    return kCaptureFailed;
+  }
+  return RunCapture(command.options, *backend, std::cerr, pictureBuffer ? pictureOut : std::cout);
+}

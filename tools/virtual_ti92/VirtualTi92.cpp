@@ -1,0 +1,130 @@
+#include "tools/virtual_ti92/VirtualTi92.h"
+
+#include <chrono>
+#include <string>
+#include <thread>
+
+#include "calculator/CableDevice.h"
+#include "calculator/CableListener.h"
+#include "image/LayerEncoding.h"
+#include "calculator/ScreenResponder.h"
+#include "tools/common/WaitTime.h"
+
+namespace {
+
+constexpr double kAfterHeldLines = 2;  // seconds
+
+// Sleeps until the time has passed, waking often enough to notice stop.
+// Deaf meanwhile: for waiting out a byte the PC may still be in the middle of.
+bool Sleep(double seconds, const std::atomic<bool>& stop) {
+  using Clock = std::chrono::steady_clock;
+  const auto until = Clock::now() + WaitDuration(seconds);
+  while (Clock::now() < until) {
+    if (stop.load()) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  return !stop.load();
+}
+
+// Rests until the interval has passed, answering the PC's screen requests
+// meanwhile.
+CableListener::Outcome Rest(double seconds, CableListener& listener,
+                            const std::atomic<bool>& stop) {
+  using Clock = CableListener::Clock;
+  const auto until = Clock::now() + WaitDuration(seconds);
+  return listener.ListenUntil(until, stop);
+}
+
+// Says what became of the screen requests since the last report.
+void ReportRequests(const ScreenResponder& responder, const CableListener& listener,
+                    int& reportedScreens, int& reportedTimeOuts, std::ostream& out) {
+  const int screens = responder.ScreensSent();
+  if (screens != reportedScreens) {
+    out << "Screen requests: " << responder.ScreensAcknowledged() << " answered, " << screens
+        << " screens sent in all (resends after a bad checksum included)\n";
+    reportedScreens = screens;
+  }
+  if (listener.TimeOuts() != reportedTimeOuts) {
+    out << "Screen requests: " << listener.TimeOuts()
+        << " given up because the PC stopped in the middle\n";
+    reportedTimeOuts = listener.TimeOuts();
+  }
+  out << std::flush;
+}
+
+std::string LayersText(int layers) {
+  return std::to_string(layers) + (layers == 1 ? " layer" : " layers");
+}
+
+}  // namespace
+
+std::vector<uint8_t> PlannedTransfer(const Picture& screen, const VirtualTi92Options& options,
+                                     int index) {
+  std::vector<uint8_t> transfer = EncodeTransfer(screen, options.layers);
+  if (index != 0) return transfer;
+  if (options.header) std::copy(options.header->begin(), options.header->end(), transfer.begin());
+  if (options.stopAfter && *options.stopAfter < transfer.size()) transfer.resize(*options.stopAfter);
+  return transfer;
+}
+
+int RunVirtualTi92(const VirtualTi92Options& options, const Picture& screen, VirtualCable& cable,
+                   std::ostream& out, std::ostream& problems, const std::atomic<bool>& stop) {
+  CableDevice device(cable);
+  // Between its pictures the calculator answers screen requests with the
+  // picture it sends, reduced to one layer.
+  ScreenResponder responder;
+  responder.SetScreen(screen);
+  if (options.badChecksumOnce) responder.FailChecksumOnce();
+  CableListener listener(cable, responder);
+  int reportedScreens = 0;
+  int reportedTimeOuts = 0;
+  bool timedOut = false;
+  // A PC may have been answering the line a killed calculator left held, in
+  // the middle of a byte; sending at once would shift every bit by one. Give
+  // its byte time to run out first.
+  if (cable.LetGoOfHeldLines() && !Sleep(kAfterHeldLines, stop)) {
+    out << "Interrupted before picture 1 of " << options.count << "\n";
+    return kDeviceInterrupted;
+  }
+  for (int index = 0; index < options.count; ++index) {
+    if (index > 0) {
+      const CableListener::Outcome rest = Rest(options.intervalSeconds, listener, stop);
+      ReportRequests(responder, listener, reportedScreens, reportedTimeOuts, out);
+      if (rest == CableListener::Outcome::kStopped || stop.load()) {
+        out << "Interrupted before picture " << index + 1 << " of " << options.count << "\n";
+        return kDeviceInterrupted;
+      }
+      if (rest == CableListener::Outcome::kCableLost) {
+        problems << "virtual-ti92: " << cable.LostText() << "\n";
+        return kDeviceFailed;
+      }
+    }
+    const std::vector<uint8_t> transfer = PlannedTransfer(screen, options, index);
+    const std::string name =
+        "Picture " + std::to_string(index + 1) + " of " + std::to_string(options.count);
+    out << name << ": sending " << LayersText(options.layers) << ", " << transfer.size()
+        << " bytes\n" << std::flush;
+
+    const CableDevice::Result result = device.Send(transfer, stop);
+    switch (result.outcome) {
+      case CableDevice::Outcome::kSent:
+        out << name << ": sent\n";
+        break;
+      case CableDevice::Outcome::kTimedOut:
+        timedOut = true;
+        out << name << ": time-out after " << result.bytesSent << " of " << transfer.size()
+            << " bytes: the PC did not answer within "
+            << result.timeout.count() / 1000.0 << " s; back to idle\n";
+        break;
+      case CableDevice::Outcome::kStopped:
+        out << name << ": interrupted after " << result.bytesSent << " bytes\n";
+        return kDeviceInterrupted;
+      case CableDevice::Outcome::kCableLost:
+        out << name << ": stopped after " << result.bytesSent << " bytes\n" << std::flush;
+        problems << "virtual-ti92: " << cable.LostText() << "\n";
+        return kDeviceFailed;
+    }
+    out << std::flush;
+  }
+  return timedOut ? kDeviceTimedOut : kDeviceDone;
+}

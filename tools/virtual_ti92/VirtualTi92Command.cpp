@@ -1,0 +1,157 @@
+#include "tools/virtual_ti92/VirtualTi92Command.h"
+
+#include <sstream>
+
+#include "tools/common/ToolArguments.h"
+
+namespace {
+
+// "B0,B1,B2", each 0 to 255 in decimal.
+std::optional<std::array<uint8_t, 3>> ParseHeader(const std::string& text) {
+  std::array<uint8_t, 3> header{};
+  std::istringstream in(text);
+  std::string part;
+  size_t parts = 0;
+  while (std::getline(in, part, ',')) {
+    if (parts == header.size()) return std::nullopt;
+    const bool zero = part == "0";
+    const auto value = zero ? std::optional<int>(0) : ParsePositive(part);
+    if (!value || *value > 255) return std::nullopt;
+    header[parts++] = static_cast<uint8_t>(*value);
+  }
+  if (parts != header.size() || text.back() == ',') return std::nullopt;
+  return header;
+}
+
+enum VirtualTi92OptionId : int {
+  kCableOption = kFirstToolOption,
+  kImageOption,
+  kLayersOption,
+  kCountOption,
+  kIntervalOption,
+  kHeaderOption,
+  kStopAfterOption,
+  kBadChecksumOnceOption,
+};
+
+const std::vector<option> kVirtualTi92Options = {
+    {"cable", required_argument, nullptr, kCableOption},
+    {"image", required_argument, nullptr, kImageOption},
+    {"layers", required_argument, nullptr, kLayersOption},
+    {"count", required_argument, nullptr, kCountOption},
+    {"interval", required_argument, nullptr, kIntervalOption},
+    {"header", required_argument, nullptr, kHeaderOption},
+    {"stop-after", required_argument, nullptr, kStopAfterOption},
+    {"bad-checksum-once", no_argument, nullptr, kBadChecksumOnceOption},
+};
+
+}  // namespace
+
+std::string VirtualTi92Usage() {
+  return "Usage: virtual-ti92 --cable FILE [--image PICTURE] [--layers 1|2|3] [--count N]\n"
+         "                    [--interval SECONDS] [--header B0,B1,B2] [--stop-after BYTES]\n"
+         "                    [--bad-checksum-once]\n"
+         "       virtual-ti92 --help | --version\n"
+         "Plays a TI-92 at the far end of a virtual cable: sends a picture N times, then\n"
+         "exits.\n"
+         "\n"
+         "  --cable FILE        the virtual cable file (created if missing)\n"
+         "  --image PICTURE     the picture to send: PNG, BMP, PGM or another format Qt\n"
+         "                      reads. A 240 x 128 picture is sent as it is; any other\n"
+         "                      size is scaled to fit inside 240 x 128, keeping its\n"
+         "                      proportions, and centred on white. Transparent parts\n"
+         "                      are white. Without it, a built-in test screen is sent.\n"
+         "  --layers 1|2|3      layers to send (default 3); each pixel becomes the\n"
+         "                      nearest grey that many layers can show\n"
+         "  --count N           how many times to send it (default 1)\n"
+         "  --interval SECONDS  pause from the end of one transfer to the start of the\n"
+         "                      next (default 3); meanwhile it answers screen\n"
+         "                      requests with its picture reduced to one layer;\n"
+         "                      1e8 seconds (over three years) or more is for ever\n"
+         "  --header B0,B1,B2   send these bytes (0-255) as the header instead of\n"
+         "                      68,83,layers\n"
+         "  --stop-after BYTES  stop the transfer after this many bytes, header included\n"
+         "  --bad-checksum-once\n"
+         "                      answers the first screen request with a bad checksum,\n"
+         "                      to show that the PC asks again\n"
+         "  --help              show this text and exit\n"
+         "  --version           show the version and exit\n"
+         "\n"
+         "--header and --stop-after inject faults into the first transfer only; the\n"
+         "ones after it are whole, to show that the PC recovers. Like the calculator,\n"
+         "it gives up on a transfer when the PC leaves one step of the handshake\n"
+         "unanswered for 1.5 s, and releases both lines; only the first bit of each\n"
+         "transfer waits up to 10 s for the PC's answer, so that a PC still busy with\n"
+         "the picture before catches the next one.\n"
+         "\n"
+         "Only one calculator can be on a cable at a time. A line that a killed\n"
+         "calculator left held is let go when the next one starts, which then waits\n"
+         "2 s before sending, so that a PC that was answering that line gives up.\n"
+         "\n"
+         "Exit status: 0 every transfer went through (one stopped as asked counts);\n"
+         "1 the cable or the picture could not be used, or the cable file was cut\n"
+         "short while in use; 2 bad arguments; 3 a transfer timed out; 130 interrupted.\n";
+}
+
+VirtualTi92Command ParseVirtualTi92Command(const std::vector<std::string>& words) {
+  VirtualTi92Command command;
+  VirtualTi92Options& options = command.options;
+  auto fail = [&command](const std::string& why) { return command.Refuse(why); };
+
+  OptionReader reader(words, kVirtualTi92Options);
+  while (const auto item = reader.Next()) {
+    if (!item->problem.empty()) return fail(item->problem);
+    const std::optional<std::string>& value = item->value;
+    switch (item->id) {
+      case kHelpOption:
+        command.action = VirtualTi92Command::Action::kHelp;
+        return command;
+      case kVersionOption:
+        command.action = VirtualTi92Command::Action::kVersion;
+        return command;
+      case kCableOption:
+        if (!value || value->empty()) return fail("--cable needs a file name");
+        options.cable = *value;
+        break;
+      case kImageOption:
+        if (!value || value->empty()) return fail("--image needs a file name");
+        options.image = *value;
+        break;
+      case kLayersOption: {
+        const auto layers = value ? ParsePositive(*value) : std::nullopt;
+        if (!layers || *layers > 3) return fail("--layers needs 1, 2 or 3");
+        options.layers = *layers;
+        break;
+      }
+      case kCountOption: {
+        const auto count = value ? ParsePositive(*value) : std::nullopt;
+        if (!count) return fail("--count needs a whole number from 1 up");
+        options.count = *count;
+        break;
+      }
+      case kIntervalOption: {
+        const auto seconds = value ? ParseSeconds(*value) : std::nullopt;
+        if (!seconds) return fail("--interval needs a number of seconds from 0 up");
+        options.intervalSeconds = *seconds;
+        break;
+      }
+      case kHeaderOption:
+        options.header = value ? ParseHeader(*value) : std::nullopt;
+        if (!options.header) return fail("--header needs three bytes 0-255, as in 68,83,1");
+        break;
+      case kStopAfterOption: {
+        const auto bytes = value ? ParsePositive(*value) : std::nullopt;
+        if (!bytes) return fail("--stop-after needs a number of bytes from 1 up");
+        options.stopAfter = static_cast<size_t>(*bytes);
+        break;
+      }
+      case kBadChecksumOnceOption:
+        options.badChecksumOnce = true;
+        break;
+      case OptionReader::kOperand:
+        return fail("unexpected argument " + *value);
+    }
+  }
+  if (options.cable.empty()) return fail("--cable FILE is required");
+  return command;
+}

@@ -1,0 +1,37 @@
+// The command line of virtual-ti92, a calculator at the far end of a virtual
+// cable that sends a picture a given number of times.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "tools/common/ToolArguments.h"
+
+struct VirtualTi92Options {
+  std::string cable;
+  std::string image;  // empty: the built-in test screen for the layer count
+  int layers = 3;
+  int count = 1;
+  double intervalSeconds = 3;
+  // Faults for testing the PC's side; they apply to the first transfer only.
+  std::optional<std::array<uint8_t, 3>> header;
+  std::optional<size_t> stopAfter;
+  bool badChecksumOnce = false;  // spoil the checksum of the first screen sent in answer to a request
+};
+
+using VirtualTi92Command = ToolCommand<VirtualTi92Options>;
+
+// Exit statuses.
+inline constexpr int kDeviceDone = 0;
+inline constexpr int kDeviceFailed = 1;  // the cable or the picture could not be used
+inline constexpr int kDeviceBadArguments = 2;
+inline constexpr int kDeviceTimedOut = 3;  // at least one transfer got no answer in time
+inline constexpr int kDeviceInterrupted = 130;
+
+std::string VirtualTi92Usage();
+
+// words: the arguments after the program's name (see ArgumentWords).
+VirtualTi92Command ParseVirtualTi92Command(const std::vector<std::string>& words);

@@ -1,0 +1,75 @@
+// virtual-ti92: a calculator at the far end of a virtual cable.
+#include <sched.h>
+#include <sys/resource.h>
+
+#include <csignal>
+#include <iostream>
+#include <string>
+
+#include "calculator/SampleScreens.h"
+#include "link/virtual/VirtualCable.h"
+#include "tools/virtual_ti92/ScreenImage.h"
+#include "tools/common/ToolArguments.h"
+#include "tools/virtual_ti92/VirtualTi92.h"
+#include "tools/virtual_ti92/VirtualTi92Command.h"
+#include "files/StandardDescriptors.h"
+
+namespace {
+
+std::atomic<bool> stopRequested{false};
+static_assert(std::atomic<bool>::is_always_lock_free, "set from a signal handler");
+
+void RequestStop(int) { stopRequested.store(true); }
+
+void Complain(const std::string& problem) { std::cerr << "virtual-ti92: " << problem << "\n"; }
+
+// The PC counts its polls while it waits for us, and a busy machine may keep
+// us from running long enough for its count to run out. Where the system
+// allows it, we run ahead of ordinary processes: we sleep whenever we wait,
+// and spin only briefly before, so we never hold a processor for long.
+void RunAhead() {
+  sched_param realTime{};
+  realTime.sched_priority = 1;
+  if (sched_setscheduler(0, SCHED_FIFO | SCHED_RESET_ON_FORK, &realTime) == 0) return;
+  setpriority(PRIO_PROCESS, 0, -10);  // second best; fails quietly without the right
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  KeepStandardDescriptorsOpen();
+  // A reader that has gone away (as "| head -c 10" does) makes the next write
+  // fail with EPIPE, which the tool reports and ends on with its own status,
+  // rather than end it by a signal in the middle of its work.
+  std::signal(SIGPIPE, SIG_IGN);
+  const VirtualTi92Command command = ParseVirtualTi92Command(ArgumentWords(argc, argv));
+  if (const auto status =
+          AnswerWithoutRunning(command, "virtual-ti92", VirtualTi92Usage(), kDeviceBadArguments))
+    return *status;
+  const VirtualTi92Options& options = command.options;
+
+  Picture screen = SampleScreens()[options.layers - 1].picture;
+  std::string error;
+  if (!options.image.empty()) {
+    const auto image = LoadScreenImage(options.image, error);
+    if (!image) {
+      Complain(error);
+      return kDeviceFailed;
+    }
+    screen = *image;
+  }
+  const auto cable = VirtualCable::Open(options.cable, CableEnd::kCalculator, error);
+  if (!cable) {
+    Complain(error);
+    return kDeviceFailed;
+  }
+
+  // Stopped by the user, it still lets go of both lines before it ends.
+  struct sigaction action {};
+  action.sa_handler = RequestStop;
+  sigemptyset(&action.sa_mask);
+  sigaction(SIGINT, &action, nullptr);
+  sigaction(SIGTERM, &action, nullptr);
+  RunAhead();
+  return RunVirtualTi92(options, screen, *cable, std::cout, std::cerr, stopRequested);
+}
