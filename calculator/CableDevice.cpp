@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <thread>
 
-#include "calculator/Ti92Link.h"
+#include "calculator/CalculatorEnd.h"
 
 namespace {
 
@@ -28,7 +28,7 @@ constexpr auto kQuietAfterGivingUp = std::chrono::milliseconds(100);
 
 CableDevice::Result CableDevice::Send(const std::vector<uint8_t>& bytes,
                                       const std::atomic<bool>& stop) {
-  Ti92Link link;  // time-outs are measured on the clock here, not in steps
+  CalculatorEnd link;  // time-outs are measured on the clock here, not in steps
   link.Send(bytes);
   uint8_t held = 0;
   cable_.SetDeviceHeld(held);

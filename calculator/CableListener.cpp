@@ -4,7 +4,7 @@
 #include <utility>
 #include <vector>
 
-#include "calculator/Ti92Link.h"
+#include "calculator/CalculatorEnd.h"
 
 namespace {
 
@@ -20,7 +20,7 @@ constexpr auto kLongestSleep = std::chrono::milliseconds(50);
 
 CableListener::Outcome CableListener::ListenUntil(Clock::time_point until,
                                                   const std::atomic<bool>& stop) {
-  Ti92Link link;  // time-outs are measured on the clock here, not in steps
+  CalculatorEnd link;  // time-outs are measured on the clock here, not in steps
   // Listen from the first look on: a PC starts a byte only after letting its
   // lines go and seeing them idle, so a line it holds now is its first bit,
   // sent while this end was busy with something else. (A line the PC left

@@ -10,7 +10,7 @@ DemoCalculator::DemoCalculator(std::vector<DemoPicture> pictures)
 DemoCalculator::DemoCalculator(std::vector<DemoPicture> pictures, Options options)
     : pictures_(std::move(pictures)),
       options_(std::move(options)),
-      port_(Ti92Link::Options{.responseDelay = options_.responseDelay}),
+      port_(CalculatorEnd::Options{.responseDelay = options_.responseDelay}),
       nextSend_(options_.now() + options_.firstDelay) {
   PutNextOnScreen();
 }
@@ -37,7 +37,7 @@ DemoCalculator::Clock::time_point DemoCalculator::BeforeAccess(bool pcWrites) {
     }
   }
   const auto now = options_.now();
-  Ti92Link& device = port_.Device();
+  CalculatorEnd& device = port_.Device();
   if (device.Busy() && options_.transitionTimeout.count() > 0 &&
       now - lastTransition_ > options_.transitionTimeout) {
     // The PC has stopped answering: let go of the lines and send this

@@ -9,19 +9,19 @@
 #include <vector>
 
 #include "calculator/ScreenResponder.h"
-#include "calculator/Ti92Link.h"
+#include "calculator/CalculatorEnd.h"
 #include "link/PortBackend.h"
 
 class ModelPortBackend : public PortBackend {
  public:
   ModelPortBackend() = default;
-  explicit ModelPortBackend(Ti92Link::Options options) : device_(options) {}
+  explicit ModelPortBackend(CalculatorEnd::Options options) : device_(options) {}
 
   std::string Claim(uint16_t) override { return {}; }
   uint16_t Read(uint16_t address) override;
   void Write(uint16_t address, uint16_t value) override;
 
-  Ti92Link& Device() { return device_; }
+  CalculatorEnd& Device() { return device_; }
   ScreenResponder& Responder() { return responder_; }
   // In the middle of an exchange the PC started: a byte or a packet of its
   // half received, an answer waiting to go out, or a screen sent and not yet
@@ -39,7 +39,7 @@ class ModelPortBackend : public PortBackend {
   void Advance();
   void Answer();
 
-  Ti92Link device_;
+  CalculatorEnd device_;
   ScreenResponder responder_;
   std::vector<uint8_t> received_;
   std::vector<uint8_t> reply_;  // waiting to go out

@@ -51,8 +51,8 @@ TEST(LayerEncoding, RenderingUndoesEncodingForEveryGrey) {
   }
 }
 
-TEST(Ti92Link, GivesUpAndReleasesTheLinesWhenThePcStopsAnswering) {
-  Ti92Link device({.transitionTimeout = 100});
+TEST(CalculatorEnd, GivesUpAndReleasesTheLinesWhenThePcStopsAnswering) {
+  CalculatorEnd device({.transitionTimeout = 100});
   device.Send({0x01});
   EXPECT_EQ(device.Step(true, true), kHoldB);
   int steps = 0;
@@ -66,8 +66,8 @@ TEST(Ti92Link, GivesUpAndReleasesTheLinesWhenThePcStopsAnswering) {
   EXPECT_EQ(device.BytesSent(), 0u);
 }
 
-TEST(Ti92Link, WaitsForTheAnswerToBeReleasedBeforeTheNextBit) {
-  Ti92Link device;
+TEST(CalculatorEnd, WaitsForTheAnswerToBeReleasedBeforeTheNextBit) {
+  CalculatorEnd device;
   device.Send({0x02});                     // bits 0, 1, ...
   EXPECT_EQ(device.Step(true, true), kHoldA);  // a 0: line A low
   EXPECT_EQ(device.Step(true, false), 0);      // answer on B seen: release A

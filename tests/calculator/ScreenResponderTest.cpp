@@ -2,7 +2,7 @@
 
 #include "image/LayerEncoding.h"
 #include "calculator/ScreenResponder.h"
-#include "calculator/Ti92Link.h"
+#include "calculator/CalculatorEnd.h"
 #include "image/LayerRendering.h"
 #include "tests/support/Packets.h"
 
@@ -79,7 +79,7 @@ TEST(ScreenResponder, BadChecksumOnceSpoilsOnlyTheFirstPacket) {
 // 0), wait for the answer on the other, let go, wait for the answer to go,
 // and look at the idle lines once. Returns the steps taken, or -1 when the
 // model did not follow within `limit`.
-int PcSendsBit(Ti92Link& device, bool one, int limit = 100) {
+int PcSendsBit(CalculatorEnd& device, bool one, int limit = 100) {
   const uint8_t answer = one ? kHoldA : kHoldB;
   const auto aHigh = [&device] { return !(device.Held() & kHoldA); };
   const auto bHigh = [&device] { return !(device.Held() & kHoldB); };
@@ -92,13 +92,13 @@ int PcSendsBit(Ti92Link& device, bool one, int limit = 100) {
   return steps;
 }
 
-void PcSendsByte(Ti92Link& device, uint8_t byte) {
+void PcSendsByte(CalculatorEnd& device, uint8_t byte) {
   for (int bit = 0; bit < 8; ++bit)
     ASSERT_GE(PcSendsBit(device, (byte >> bit) & 1), 0) << "bit " << bit;
 }
 
-TEST(Ti92Link, ListensOnlyFromIdleLines) {
-  Ti92Link device;
+TEST(CalculatorEnd, ListensOnlyFromIdleLines) {
+  CalculatorEnd device;
   // A line already low when the device starts looking is no bit.
   for (int i = 0; i < 10; ++i) EXPECT_EQ(device.Step(true, false), 0);
   EXPECT_FALSE(device.Receiving());
@@ -109,8 +109,8 @@ TEST(Ti92Link, ListensOnlyFromIdleLines) {
   EXPECT_EQ(device.BytesReceived(), 1u);
 }
 
-TEST(Ti92Link, DropsAHalfReceivedByteWhenThePcStops) {
-  Ti92Link device({.transitionTimeout = 20});
+TEST(CalculatorEnd, DropsAHalfReceivedByteWhenThePcStops) {
+  CalculatorEnd device({.transitionTimeout = 20});
   device.Step(true, true);
   for (bool one : {true, false, true}) ASSERT_GE(PcSendsBit(device, one), 0);
   EXPECT_TRUE(device.Receiving());
@@ -121,8 +121,8 @@ TEST(Ti92Link, DropsAHalfReceivedByteWhenThePcStops) {
   EXPECT_EQ(device.TakeReceived(), Bytes{0x3C});
 }
 
-TEST(Ti92Link, GivesUpAnAnswerThePcNeverLetsGoOf) {
-  Ti92Link device({.transitionTimeout = 20});
+TEST(CalculatorEnd, GivesUpAnAnswerThePcNeverLetsGoOf) {
+  CalculatorEnd device({.transitionTimeout = 20});
   device.Step(true, true);
   EXPECT_EQ(device.Step(true, false), kHoldA);  // a 1: answered on line A
   for (int i = 0; i < 30; ++i) device.Step(false, false);

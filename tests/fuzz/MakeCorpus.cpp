@@ -46,7 +46,7 @@ class RecordingPort : public PortBackend {
 // The readings the PC sees while it receives `calls` bytes from the model
 // sending `bytes` with `faults`.
 std::vector<uint16_t> RecordModel(const Bytes& bytes, std::vector<BitFault> faults,
-                                  Ti92Link::Options options, int calls) {
+                                  CalculatorEnd::Options options, int calls) {
   ModelPortBackend model(options);
   RecordingPort recorder(model);
   StatusPort = 0;
@@ -136,7 +136,7 @@ void WriteLinkSeeds(const fs::path& dir) {
   // The model's own line states in the header, then the layers sent cleanly.
   const Bytes oneLayer = transfer(bands, 1);
   const Bytes layers(oneLayer.begin() + 3, oneLayer.end());
-  const auto modelHeader = [&](std::vector<BitFault> faults, Ti92Link::Options options) {
+  const auto modelHeader = [&](std::vector<BitFault> faults, CalculatorEnd::Options options) {
     return RecordModel(oneLayer, std::move(faults), options, 3);
   };
   // Both lines low reads as a 0: harmless on a 0 bit, it turns "S" into "Q" on a 1.

@@ -134,7 +134,7 @@ TEST_F(TimedHandshakeTest, ReceivingWaitsByTheClockNotByAPollCount) {
 TEST_F(TimedHandshakeTest, EachWaitOfAReceiveRunsOutAndLeavesTheLinkReleased) {
   struct Case {
     const char* what;
-    Ti92Link::Options options;
+    CalculatorEnd::Options options;
     std::vector<BitFault> faults;
     bool sending;
     size_t writes;  // two per bit answered

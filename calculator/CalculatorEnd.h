@@ -28,15 +28,15 @@ struct AnswerFault {
   bool keepAnswer = false;  // answer it, but never let the answer go
 };
 
-class Ti92Link {
+class CalculatorEnd {
  public:
   struct Options {
     int responseDelay = 0;      // steps between noticing an answer and reacting to it
     int transitionTimeout = 0;  // steps to wait for the PC before giving up; 0: forever
   };
 
-  Ti92Link() = default;
-  explicit Ti92Link(Options options) : options_(options) {}
+  CalculatorEnd() = default;
+  explicit CalculatorEnd(Options options) : options_(options) {}
 
   // Queues a transfer (any bytes, header included); replaces one in progress
   // and drops a byte half received.

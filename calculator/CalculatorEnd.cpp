@@ -1,4 +1,4 @@
-#include "calculator/Ti92Link.h"
+#include "calculator/CalculatorEnd.h"
 
 #include <utility>
 
@@ -10,7 +10,7 @@ constexpr int kBothLowSteps = 8;
 
 }  // namespace
 
-void Ti92Link::Send(std::vector<uint8_t> bytes, std::vector<BitFault> faults) {
+void CalculatorEnd::Send(std::vector<uint8_t> bytes, std::vector<BitFault> faults) {
   bytes_ = std::move(bytes);
   faults_ = std::move(faults);
   bitsDone_ = 0;
@@ -21,7 +21,7 @@ void Ti92Link::Send(std::vector<uint8_t> bytes, std::vector<BitFault> faults) {
   if (!bytes_.empty()) StartBit();
 }
 
-void Ti92Link::Abort() {
+void CalculatorEnd::Abort() {
   bytes_.clear();
   faults_.clear();
   held_ = 0;
@@ -30,23 +30,23 @@ void Ti92Link::Abort() {
   listen_ = Listen::kDeaf;
 }
 
-void Ti92Link::SetAnswerFaults(std::vector<AnswerFault> faults) {
+void CalculatorEnd::SetAnswerFaults(std::vector<AnswerFault> faults) {
   answerFaults_ = std::move(faults);
   bitsAnswered_ = 0;
 }
 
-void Ti92Link::DropPartialByte() {
+void CalculatorEnd::DropPartialByte() {
   rxBits_ = 0;
   rxByte_ = 0;
 }
 
-const AnswerFault* Ti92Link::FaultForBit() const {
+const AnswerFault* CalculatorEnd::FaultForBit() const {
   for (const AnswerFault& fault : answerFaults_)
     if (fault.bit == bitsAnswered_) return &fault;
   return nullptr;
 }
 
-void Ti92Link::StartBit() {
+void CalculatorEnd::StartBit() {
   stallLeft_ = 0;
   bothLowLeft_ = 0;
   for (const BitFault& fault : faults_) {
@@ -59,7 +59,7 @@ void Ti92Link::StartBit() {
   phase_ = Phase::kStall;
 }
 
-void Ti92Link::NextBit() {
+void CalculatorEnd::NextBit() {
   ++bitsDone_;
   if (bitsDone_ / 8 >= bytes_.size()) {
     Abort();
@@ -68,7 +68,7 @@ void Ti92Link::NextBit() {
   StartBit();
 }
 
-bool Ti92Link::Settled(bool ready) {
+bool CalculatorEnd::Settled(bool ready) {
   if (!ready) return false;
   if (delayLeft_ > 0) {
     --delayLeft_;
@@ -79,7 +79,7 @@ bool Ti92Link::Settled(bool ready) {
   return true;
 }
 
-uint8_t Ti92Link::Receive(bool lineAHigh, bool lineBHigh) {
+uint8_t CalculatorEnd::Receive(bool lineAHigh, bool lineBHigh) {
   const bool bothHigh = lineAHigh && lineBHigh;
   switch (listen_) {
     case Listen::kDeaf:
@@ -138,7 +138,7 @@ uint8_t Ti92Link::Receive(bool lineAHigh, bool lineBHigh) {
   return held_;
 }
 
-uint8_t Ti92Link::Step(bool lineAHigh, bool lineBHigh) {
+uint8_t CalculatorEnd::Step(bool lineAHigh, bool lineBHigh) {
   if (phase_ == Phase::kIdle) return Receive(lineAHigh, lineBHigh);
   const bool one = (bytes_[bitsDone_ / 8] >> (bitsDone_ % 8)) & 1;
 
