@@ -26,8 +26,9 @@ std::vector<int> results;
 // The register accesses of one call against the handshake: each bit is a
 // status reading that shows it, an answer on the data register (1 for a 1 on
 // line B, 2 for a 0 on line A or both lines low), a reading that shows the
-// device's line released, then 3. Writes, reads and the poll count must all
-// add up to the result.
+// device's line released, then 3. A call that times out while the device
+// still holds its line lets the answer go (3) as its last access. Writes,
+// reads and the poll count must all add up to the result.
 void CheckCall(const std::vector<PortAccess>& accesses, int result, bool pairReady) {
   // Runs for every register access: the message is only built on failure.
   const auto check = [result](bool holds, const char* what) {
@@ -42,7 +43,9 @@ void CheckCall(const std::vector<PortAccess>& accesses, int result, bool pairRea
   int lastReading = -1;  // line bits of the access just before, when it was a read
   int answer = 0;        // the answer written for the bit in progress, 0 between bits
   int byte = 0;
+  bool letGo = false;  // 3 written on a time-out before the device let go
   for (const PortAccess& access : accesses) {
+    check(!letGo, "the port touched after the answer was let go on a time-out");
     if (!access.write) {
       check(access.address == StatusPort, "read outside the status register");
       ++reads;
@@ -63,22 +66,25 @@ void CheckCall(const std::vector<PortAccess>& accesses, int result, bool pairRea
     } else {
       check(access.value == 3, "answer not followed by 3");
       const int released = answer == 1 ? kLineB : kLineA;
-      check((lastReading & released) != 0, "3 written before the device let go");
+      if ((lastReading & released) != 0)
+        ++bitsDone;
+      else
+        letGo = true;
       answer = 0;
-      ++bitsDone;
     }
     lastReading = -1;
     readsSinceWrite = 0;
   }
   check(reads <= kMaxReadsPerCall, "more than 20041 status reads");
   if (result >= 0) {
-    check(bitsDone == 8 && answer == 0, "a byte returned before its eight bits");
+    check(bitsDone == 8 && answer == 0 && !letGo, "a byte returned before its eight bits");
     check(result == byte, "result differs from the bits answered");
     check(readsSinceWrite == 3, "not three settling reads after the last bit");
     check(reads - 8 * kUncountedPerBit <= size_t(kPollLimit), "more than 20000 polls");
   } else {
     // A time-out strikes at exactly the poll after the 20000th, whether it
     // comes while waiting for a bit or for a line to be released.
+    check(answer == 0, "a time-out left the answer on the data register");
     const size_t uncounted = bitsDone * kUncountedPerBit + 1;
     check(reads == uncounted + kPollLimit + 1, "time-out not at poll 20001");
   }
