@@ -26,15 +26,6 @@ void ClaimCurrentPair() {
   if (DataPort != 0 && activeBackend != nullptr) problem = activeBackend->Claim(DataPort);
 }
 
-// Waits for `line` to read 1, counting each poll. False when the count passes
-// the limit first.
-bool WaitForRelease(int line, int& polls) {
-  while ((ReadPort(StatusPort) & line) == 0) {
-    if (++polls > kPollLimit) return false;
-  }
-  return true;
-}
-
 }  // namespace
 
 void UsePortBackend(PortBackend* backend) {
@@ -56,6 +47,8 @@ std::string PortDescription() {
   const std::string what = activeBackend->Describe();
   return what.empty() ? std::string() : EntryName() + " is " + what;
 }
+
+PortBackend* UsableBackend() { return PairReady() ? activeBackend : nullptr; }
 
 ByteSource* CurrentByteSource() { return PairReady() ? activeBackend->Bytes() : nullptr; }
 
@@ -82,41 +75,4 @@ void SelectPort(int index) {
   ClaimCurrentPair();
 }
 
-int ReceiveByte() {
-  if (!PairReady()) return -1;
-  if (ByteSource* source = activeBackend->Bytes()) return source->ReceiveByte();
-  constexpr int kBothIdle = kLineA | kLineB;
-  int polls = 0;  // shared by every wait of all eight bits
-  int byte = 0;
-  for (int bit = 0; bit < 8; ++bit) {
-    int s = ReadPort(StatusPort) & kBothIdle;
-    while (s == kBothIdle) {
-      s = ReadPort(StatusPort) & kBothIdle;
-      if (++polls > kPollLimit) return -1;
-    }
-    // Line B low alone: a 1, answered on line A while waiting for B to be
-    // released. Line A low (B either way): a 0, answered on B, waiting for A.
-    const bool one = s == kLineA;
-    byte = (byte >> 1) | (one ? 0x80 : 0);
-    WritePort(DataPort, one ? 1 : 2);
-    const bool released = WaitForRelease(one ? kLineB : kLineA, polls);
-    // Let our answer go even when giving up: left held through the caller's
-    // pause, it would look to the calculator as if the PC were sending, and
-    // our next poll would read our own line as a bit.
-    WritePort(DataPort, 3);
-    if (!released) return -1;
-    // Settling delay before the next bit.
-    for (int i = 0; i < 3; ++i) ReadPort(StatusPort);
-  }
-  return byte;
-}
-
 std::string LostLinkText() { return activeBackend ? activeBackend->LostReason() : std::string(); }
-
-bool WaitWhileLinesIdle(std::chrono::milliseconds limit) {
-  if (!PairReady() || activeBackend->Bytes() != nullptr || !activeBackend->CanWaitForLineChange())
-    return false;
-  constexpr int kBothIdle = kLineA | kLineB;
-  if ((ReadPort(StatusPort) & kBothIdle) != kBothIdle) return false;
-  return activeBackend->WaitForLineChange(limit);
-}

@@ -33,6 +33,10 @@ std::string NoAccessText();
 // empty when no pair is chosen, it cannot be reached, or there is nothing to say.
 std::string PortDescription();
 
+// The backend behind the current pair when the pair is chosen and was
+// claimed; nullptr otherwise.
+PortBackend* UsableBackend();
+
 // The link cable standing behind the current pair when it hands over whole
 // bytes (and can send them); nullptr for a register link or none.
 ByteSource* CurrentByteSource();

@@ -15,11 +15,11 @@ inline constexpr int kLineA = 0x10;
 inline constexpr int kLineB = 0x20;
 inline constexpr int kBothLines = kLineA | kLineB;
 
-// What the PC writes to its data register: 1 holds line B low (the answer to
-// a bit on line B, or a 1 sent), 2 holds line A low (the answer to a bit on
-// line A, or a 0 sent), 3 lets both go.
-inline constexpr uint16_t kHoldLineB = 1;
-inline constexpr uint16_t kHoldLineA = 2;
+// What the PC writes to its data register: 1 holds line A low (the answer to
+// a bit on line B, or a 0 sent), 2 holds line B low (the answer to a bit on
+// line A, or a 1 sent), 3 lets both go.
+inline constexpr uint16_t kHoldLineA = 1;
+inline constexpr uint16_t kHoldLineB = 2;
 inline constexpr uint16_t kReleased = 3;
 
 // The lines the calculator holds low, as bits.
