@@ -7,6 +7,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <optional>
 #include <utility>
 
 #include "files/FileDescriptor.h"
@@ -68,11 +69,11 @@ struct Outcome {
   SaveResult result;
 };
 
-// Puts bytes at target through a temporary file and a rename. old is the
+// Puts the new content at target through a temporary file and a rename. old is the
 // file being replaced, or nullptr when there is none. kInPlace: the folder or
 // the file does not allow it, and nothing has been changed.
 Outcome ReplaceThroughTemporary(const std::string& target, const struct stat* old,
-                                const std::vector<uint8_t>& bytes, TemporaryKind kind) {
+                                const SaveSource& source, TemporaryKind kind) {
   const std::string folder = FolderOf(target);
   TemporaryFile temporary;
   if (!temporary.Open(folder, old != nullptr, kind)) return {};
@@ -91,7 +92,7 @@ Outcome ReplaceThroughTemporary(const std::string& target, const struct stat* ol
     }
   }
 
-  if (!WriteAll(fd, bytes) || !Flush(fd)) {
+  if (!source.WriteFresh(fd) || !Flush(fd)) {
     const int error = errno;
     temporary.Discard();
     return {Route::kDone, Failed(SaveFailure::kWriteFailed, error)};
@@ -118,82 +119,123 @@ Outcome ReplaceThroughTemporary(const std::string& target, const struct stat* ol
 // A file that is not a regular one, for a save that may write only those.
 int NotRegularError(mode_t mode) { return S_ISDIR(mode) ? EISDIR : EINVAL; }
 
+bool IsFile(const struct stat& info, const FileIdentity& file) {
+  return info.st_dev == file.device && info.st_ino == file.inode;
+}
+
 // Opens target for writing. regularOnly: never waits for a pipe's reader
 // (O_NONBLOCK) and refuses whatever is not a regular file, even one that
-// took the name since it was looked at.
+// took the name since it was looked at. edits: the file that must be the
+// one opened.
 SaveResult OpenForWriting(const std::string& target, int flags, bool regularOnly,
-                          FileDescriptor& fd) {
+                          const std::optional<FileIdentity>& edits, FileDescriptor& fd) {
   fd.Reset(::open(target.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY | flags |
                                       (regularOnly ? O_NONBLOCK : 0),
                   0666));
   if (fd.Get() < 0) return Failed(SaveFailure::kCannotCreate, errno);
-  if (!regularOnly) return {};
+  if (!regularOnly && !edits) return {};
   struct stat info {};
   if (::fstat(fd.Get(), &info) != 0) return Failed(SaveFailure::kCannotCreate, errno);
+  // The change was worked out from the file the source read; another one
+  // put there since is not ours to overwrite with it.
+  if (edits && !IsFile(info, *edits)) return Failed(SaveFailure::kCannotCreate, ESTALE);
+  if (!regularOnly) return {};
   if (!S_ISREG(info.st_mode)) return Failed(SaveFailure::kCannotCreate, NotRegularError(info.st_mode));
   ::fcntl(fd.Get(), F_SETFL, ::fcntl(fd.Get(), F_GETFL) & ~O_NONBLOCK);
   return {};
 }
 
-// Writes bytes over what the open file holds, as a plain write does.
-SaveResult Rewrite(FileDescriptor& fd, const std::vector<uint8_t>& bytes) {
+// Writes the new content over what the open file holds, as a plain write
+// does: a regular file gets the room for the change before any of it.
+SaveResult Rewrite(FileDescriptor& fd, const SaveSource& source) {
   SaveResult result;
-  if (!RewriteInPlace(fd.Get(), bytes)) result = Failed(SaveFailure::kWriteFailed, errno);
+  struct stat info {};
+  const bool regular = ::fstat(fd.Get(), &info) == 0 && S_ISREG(info.st_mode);
+  const bool written =
+      regular ? ReserveRoom(fd.Get(), source.UnchangedUpTo(), source.Size()) &&
+                    source.RewriteInPlace(fd.Get()) && Flush(fd.Get())
+              : source.WriteFresh(fd.Get());
+  if (!written) result = Failed(SaveFailure::kWriteFailed, errno);
   if (!fd.Close() && result.Ok()) result = Failed(SaveFailure::kWriteFailed, errno);
   return result;
 }
 
 SaveResult OpenAndRewrite(const std::string& target, int flags, bool regularOnly,
-                          const std::vector<uint8_t>& bytes) {
+                          const SaveSource& source) {
   FileDescriptor fd;
-  if (const SaveResult opened = OpenForWriting(target, flags, regularOnly, fd); !opened.Ok())
-    return opened;
-  return Rewrite(fd, bytes);
+  const SaveResult opened = OpenForWriting(target, flags, regularOnly, source.Edits(), fd);
+  if (!opened.Ok()) return opened;
+  return Rewrite(fd, source);
 }
+
+// Bytes held in memory, the usual new content.
+class BytesSource : public SaveSource {
+ public:
+  explicit BytesSource(const std::vector<uint8_t>& bytes) : bytes_(bytes) {}
+  uint64_t Size() const override { return bytes_.size(); }
+  bool WriteFresh(int fd) const override { return WriteAll(fd, bytes_); }
+  // Written over from the start and only then cut to length, so that the old
+  // content is never given up before the new one has its room.
+  bool RewriteInPlace(int fd) const override {
+    return WriteAll(fd, bytes_) && ::ftruncate(fd, static_cast<off_t>(bytes_.size())) == 0;
+  }
+
+ private:
+  const std::vector<uint8_t>& bytes_;
+};
 
 }  // namespace
 
-SaveResult SaveFile(const std::string& path, const std::vector<uint8_t>& bytes,
-                    TemporaryKind kind, SaveTarget what) {
+SaveResult SaveFile(const std::string& path, const SaveSource& source, TemporaryKind kind,
+                    SaveTarget what) {
   const bool regularOnly = what == SaveTarget::kRegularFileOnly;
+  const std::optional<FileIdentity> edits = source.Edits();
   std::string target = path;
   bool asItIs = false;
   if (int error = 0; !FollowLinks(target, asItIs, error))
     return Failed(SaveFailure::kCannotCreate, error);
   // A pipe or an unnamed file behind a link in /proc has no folder to put a
   // replacement in: it is written where it is.
-  if (asItIs) return OpenAndRewrite(target, 0, regularOnly, bytes);
+  if (asItIs) return OpenAndRewrite(target, 0, regularOnly, source);
 
   for (int round = 0; round < kRounds; ++round) {
     struct stat old {};
     if (::stat(target.c_str(), &old) != 0) {
-      if (errno != ENOENT) return Failed(SaveFailure::kCannotCreate, errno);
-      const Outcome outcome = ReplaceThroughTemporary(target, nullptr, bytes, kind);
+      if (errno != ENOENT || edits) return Failed(SaveFailure::kCannotCreate, errno);
+      const Outcome outcome = ReplaceThroughTemporary(target, nullptr, source, kind);
       if (outcome.route == Route::kDone) return outcome.result;
       if (outcome.route == Route::kAgain) continue;
-      return OpenAndRewrite(target, O_CREAT, regularOnly, bytes);
+      return OpenAndRewrite(target, O_CREAT, regularOnly, source);
     }
+    // Looked at before opening, so that a pipe put in the edited file's place
+    // is never waited on.
+    if (edits && !IsFile(old, *edits)) return Failed(SaveFailure::kCannotCreate, ESTALE);
     // Devices, pipes and the like are written to, not replaced; a folder
     // refuses the open.
     if (!S_ISREG(old.st_mode)) {
       if (regularOnly) return Failed(SaveFailure::kCannotCreate, NotRegularError(old.st_mode));
-      return OpenAndRewrite(target, 0, false, bytes);
+      return OpenAndRewrite(target, 0, false, source);
     }
 
     // Opening the file for writing asks the system whether we may, exactly
     // as a plain write would, without changing anything yet.
     FileDescriptor file;
-    if (const SaveResult opened = OpenForWriting(target, 0, regularOnly, file); !opened.Ok())
+    if (const SaveResult opened = OpenForWriting(target, 0, regularOnly, edits, file); !opened.Ok())
       return opened;
     // Other hard links would keep the old content under their names.
     if (old.st_nlink == 1 && !HasAccessControlList(file.Get())) {
-      const Outcome outcome = ReplaceThroughTemporary(target, &old, bytes, kind);
+      const Outcome outcome = ReplaceThroughTemporary(target, &old, source, kind);
       if (outcome.route == Route::kDone) return outcome.result;
       if (outcome.route == Route::kAgain) continue;
     }
-    return Rewrite(file, bytes);
+    return Rewrite(file, source);
   }
   return Failed(SaveFailure::kCannotCreate, EEXIST);
+}
+
+SaveResult SaveFile(const std::string& path, const std::vector<uint8_t>& bytes,
+                    TemporaryKind kind, SaveTarget what) {
+  return SaveFile(path, BytesSource(bytes), kind, what);
 }
 
 std::string WriteFileAtomically(const std::string& path, const std::vector<uint8_t>& bytes) {

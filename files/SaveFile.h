@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "files/SaveSource.h"
 #include "files/TemporaryFile.h"
 
 enum class SaveFailure {
@@ -51,6 +52,13 @@ enum class SaveTarget {
 // kNamedTemporary takes the way used on file systems without unnamed files
 // even where they exist, so that tests can try it.
 SaveResult SaveFile(const std::string& path, const std::vector<uint8_t>& bytes,
+                    TemporaryKind kind = TemporaryKind::kUnnamedWherePossible,
+                    SaveTarget target = SaveTarget::kAnyFile);
+
+// The same for content that source writes as it goes, so that it need not
+// be held in memory. A source that edits a file finds any other file at
+// path refused (kCannotCreate, ESTALE), as is a path that names none (ENOENT).
+SaveResult SaveFile(const std::string& path, const SaveSource& source,
                     TemporaryKind kind = TemporaryKind::kUnnamedWherePossible,
                     SaveTarget target = SaveTarget::kAnyFile);
 

@@ -1,8 +1,7 @@
 // Saves a change to one stretch of a large file without holding the file in
-// memory: the rest streams from the old file to the new one. It writes the
-// way SaveFile does (links followed, a rename where that keeps what the user
-// has, else in place, a file the user may not write refused) and stands in for
-// a streaming entry point in SaveFile for the settings file.
+// memory: the rest streams from the old file to the new one, through
+// SaveFile (links followed, a rename where that keeps what the user has, else
+// in place, a file the user may not write refused).
 #pragma once
 
 #include <cstdint>

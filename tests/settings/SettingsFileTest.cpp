@@ -1,50 +1,16 @@
 // The settings file on disk: where it lives, reading it, and replacing it
 // without ever losing the old content.
 #include <gtest/gtest.h>
-#include <signal.h>
-#include <stdlib.h>
-#include <sys/resource.h>
-#include <sys/stat.h>
 
 #include <filesystem>
-#include <fstream>
-#include <functional>
-#include <iterator>
 #include <map>
 #include <optional>
-#include <sstream>
 #include <string>
 
 #include "settings/SettingsFile.h"
-#include "tests/support/OrdinaryUser.h"
-
-namespace fs = std::filesystem;
+#include "tests/settings/SettingsFileFixture.h"
 
 namespace {
-
-// Sets or unsets an environment variable for one scope.
-class ScopedEnv {
- public:
-  ScopedEnv(const char* name, const std::optional<std::string>& value) : name_(name) {
-    if (const char* old = std::getenv(name)) old_ = old;
-    Apply(value);
-  }
-  ~ScopedEnv() { Apply(old_); }
-  ScopedEnv(const ScopedEnv&) = delete;
-  ScopedEnv& operator=(const ScopedEnv&) = delete;
-
- private:
-  void Apply(const std::optional<std::string>& value) {
-    if (value) {
-      ::setenv(name_, value->c_str(), 1);
-    } else {
-      ::unsetenv(name_);
-    }
-  }
-
-  const char* name_;
-  std::optional<std::string> old_;
-};
 
 struct PathCase {
   const char* what;
@@ -67,65 +33,6 @@ TEST(SettingsFilePathTest, FollowsTheConfigDirectoryRules) {
     EXPECT_EQ(SettingsFilePath(), c.expected);
   }
 }
-
-std::string ReadAll(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-void WriteAll(const fs::path& path, const std::string& text) {
-  std::ofstream(path, std::ios::binary) << text;
-}
-
-// Each test gets its own directory, with XDG_CONFIG_HOME pointing at a
-// "config" folder inside it that does not exist yet.
-class SettingsFileTest : public ::testing::Test {
- protected:
-  void SetUp() override {
-    std::string pattern = (fs::temp_directory_path() / "lumigrab-settings-XXXXXX").string();
-    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-    root_ = pattern;
-    configHome_.emplace("XDG_CONFIG_HOME", ConfigDir().string());
-    oldUmask_ = ::umask(022);
-  }
-
-  void TearDown() override {
-    ::umask(oldUmask_);
-    configHome_.reset();
-    std::error_code ignored;
-    fs::remove_all(root_, ignored);
-  }
-
-  fs::path ConfigDir() const { return root_ / "config"; }
-  fs::path SettingsPath() const { return ConfigDir() / "Lumigrab.ini"; }
-  std::string Failure() const { return "Unable to write to " + SettingsPath().string(); }
-
-  void WriteSettings(const std::string& text) {
-    fs::create_directories(ConfigDir());
-    WriteAll(SettingsPath(), text);
-  }
-
-  // Everything under the test's directory: kind, mode and content of each
-  // entry. Equal snapshots mean nothing was changed, added or left behind.
-  std::map<std::string, std::string> Snapshot() const {
-    std::map<std::string, std::string> entries;
-    for (const fs::directory_entry& entry : fs::recursive_directory_iterator(root_)) {
-      const fs::file_status status = entry.symlink_status();
-      std::ostringstream description;
-      description << static_cast<int>(status.type()) << " " << static_cast<int>(status.permissions());
-      if (status.type() == fs::file_type::regular) description << " " << ReadAll(entry.path());
-      if (status.type() == fs::file_type::symlink) description << " " << fs::read_symlink(entry);
-      entries[entry.path().lexically_relative(root_).string()] = description.str();
-    }
-    return entries;
-  }
-
-  fs::path root_;
-
- private:
-  std::optional<ScopedEnv> configHome_;
-  mode_t oldUmask_ = 0;
-};
 
 TEST_F(SettingsFileTest, MissingFileReadsOneAndFirstWriteCreatesIt) {
   EXPECT_EQ(LoadPortNumber(), 1);
@@ -224,128 +131,6 @@ TEST_F(SettingsFileTest, LargeFileIsReadAndRewrittenLikeAnyOther) {
   EXPECT_EQ(SavePortNumber(1), "");
   EXPECT_EQ(ReadAll(SettingsPath()), before + "[Settings]\nLPT=1\n" + after);
   EXPECT_EQ(LoadPortNumber(), 1);
-}
-
-struct UnusableCase {
-  const char* what;
-  std::function<void(const fs::path& settings)> make;
-};
-
-TEST_F(SettingsFileTest, UnusableFileReadsOneAndIsNeverReplaced) {
-  const UnusableCase cases[] = {
-      {"a directory",
-       [](const fs::path& settings) {
-         fs::create_directories(settings);
-         WriteAll(settings / "keep", "[Settings]\nLPT=2\n");
-       }},
-      {"a FIFO", [](const fs::path& settings) { ASSERT_EQ(::mkfifo(settings.c_str(), 0644), 0); }},
-      {"a loop of links",
-       [](const fs::path& settings) { fs::create_symlink(settings.filename(), settings); }},
-  };
-  for (const UnusableCase& c : cases) {
-    SCOPED_TRACE(c.what);
-    fs::remove_all(ConfigDir());
-    fs::create_directories(ConfigDir());
-    c.make(SettingsPath());
-    const std::map<std::string, std::string> before = Snapshot();
-
-    EXPECT_EQ(LoadPortNumber(), 1);
-    EXPECT_EQ(SavePortNumber(2), Failure());
-    EXPECT_EQ(Snapshot(), before);
-  }
-}
-
-TEST_F(SettingsFileTest, DirectoryThatCannotBeCreatedGivesTheError) {
-  // A regular file where a parent directory should be stops root as well.
-  WriteAll(root_ / "plain", "not a directory");
-  const ScopedEnv configHome("XDG_CONFIG_HOME", (root_ / "plain" / "config").string());
-  const std::map<std::string, std::string> before = Snapshot();
-
-  EXPECT_EQ(LoadPortNumber(), 1);
-  EXPECT_EQ(SavePortNumber(2), "Unable to write to " + (root_ / "plain/config/Lumigrab.ini").string());
-  EXPECT_EQ(Snapshot(), before);
-}
-
-// Lowers the file size limit, which binds root too, so that writing the new
-// content breaks off half-way.
-class ScopedFileSizeLimit {
- public:
-  explicit ScopedFileSizeLimit(rlim_t bytes) {
-    ::getrlimit(RLIMIT_FSIZE, &old_);
-    oldHandler_ = ::signal(SIGXFSZ, SIG_IGN);
-    rlimit lowered = old_;
-    lowered.rlim_cur = bytes;
-    ::setrlimit(RLIMIT_FSIZE, &lowered);
-  }
-  ~ScopedFileSizeLimit() {
-    ::setrlimit(RLIMIT_FSIZE, &old_);
-    ::signal(SIGXFSZ, oldHandler_);
-  }
-  ScopedFileSizeLimit(const ScopedFileSizeLimit&) = delete;
-  ScopedFileSizeLimit& operator=(const ScopedFileSizeLimit&) = delete;
-
- private:
-  rlimit old_{};
-  sighandler_t oldHandler_ = SIG_DFL;
-};
-
-TEST_F(SettingsFileTest, WriteFailingHalfWayLeavesTheOldFileIntact) {
-  // A second name for the file makes the save rewrite it in place, where the
-  // space for the change is claimed before anything is changed.
-  for (const bool hardLinked : {false, true}) {
-    SCOPED_TRACE(hardLinked ? "rewritten in place" : "replaced");
-    fs::remove_all(root_ / "second-name.ini");
-    WriteSettings("[Settings]\nLPT=2\n[Other]\nnotes=" + std::string(4000, 'n') + "\n");
-    if (hardLinked) fs::create_hard_link(SettingsPath(), root_ / "second-name.ini");
-    const std::map<std::string, std::string> before = Snapshot();
-    {
-      const ScopedFileSizeLimit limit(1024);
-      EXPECT_EQ(SavePortNumber(12345), Failure());
-    }
-    EXPECT_EQ(Snapshot(), before);
-    EXPECT_EQ(LoadPortNumber(), 2);
-  }
-}
-
-// The settings folder usually belongs to the user, but need not: a file the
-// user may write is written wherever it lies, as a plain write would, and
-// closing the window never fails for want of a temporary file.
-TEST_F(SettingsFileTest, AnOrdinaryUserWritesTheFileWhereAPlainWriteCould) {
-  if (const std::string why = OrdinaryUserUnavailable(); !why.empty()) GTEST_SKIP() << why;
-  struct Case {
-    const char* what;
-    uid_t owner;
-    mode_t mode;
-    bool written;
-  };
-  const Case cases[] = {
-      {"own file, folder not writable", kOrdinaryUid, 0644, true},
-      {"someone else's file that all may write", 0, 0666, true},
-      {"own read-only file", kOrdinaryUid, 0444, false},
-  };
-  fs::permissions(root_, fs::perms(0755));
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.what);
-    WriteSettings("; mine\n[Settings]\nLPT=1\n");
-    ASSERT_EQ(::chown(SettingsPath().c_str(), c.owner, c.owner == 0 ? 0 : kOrdinaryGid), 0);
-    fs::permissions(SettingsPath(), fs::perms(c.mode));
-    const std::map<std::string, std::string> before = Snapshot();
-
-    const std::optional<std::string> result = RunAsOrdinaryUser([] { return SavePortNumber(2); });
-    ASSERT_TRUE(result.has_value()) << "the child could not become nobody";
-    if (c.written) {
-      EXPECT_EQ(*result, "");
-      EXPECT_EQ(ReadAll(SettingsPath()), "; mine\n[Settings]\nLPT=2\n");
-      struct stat info {};
-      ASSERT_EQ(::stat(SettingsPath().c_str(), &info), 0);
-      EXPECT_EQ(info.st_uid, c.owner);
-      EXPECT_EQ(info.st_mode & 07777, c.mode);
-      EXPECT_EQ(Snapshot().size(), before.size()) << "nothing is left beside it";
-    } else {
-      EXPECT_EQ(*result, Failure());
-      EXPECT_EQ(Snapshot(), before);
-    }
-  }
 }
 
 }  // namespace
