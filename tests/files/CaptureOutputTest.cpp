@@ -8,6 +8,7 @@
 
 #include <filesystem>
 #include <sstream>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -68,36 +69,41 @@ TEST_F(CaptureOutput, AReadOnlyFileIsRefusedForAnOrdinaryUser) {
   EXPECT_EQ(StatOf(path).st_mode & 07777, 0444u);
 }
 
-// The program itself, its standard output a pipe, told to write /dev/stdout.
+// The program itself, its standard output a pipe, told to write /dev/stdout:
+// the pipe gets the picture and nothing else, the saved file's name included.
 TEST(CaptureProgramOutput, DevStdoutOnAPipeGetsThePicture) {
-  TempFolder folder;
-  int ends[2];
-  ASSERT_EQ(::pipe2(ends, O_CLOEXEC), 0);
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_adddup2(&actions, ends[1], 1);
-  posix_spawn_file_actions_addopen(&actions, 2, (folder / "err.txt").c_str(),
-                                   O_WRONLY | O_CREAT | O_TRUNC, 0644);
-  const char* args[] = {CAPTURE_TOOL, "--demo", "--request-screen", "/dev/stdout", nullptr};
-  pid_t child = -1;
-  const int spawned = posix_spawn(&child, CAPTURE_TOOL, &actions, nullptr,
-                                  const_cast<char* const*>(args), nullptr);
-  posix_spawn_file_actions_destroy(&actions);
-  ::close(ends[1]);
-  ASSERT_EQ(spawned, 0);
-  std::vector<uint8_t> received;
-  uint8_t buffer[4096];
-  for (ssize_t got; (got = ::read(ends[0], buffer, sizeof buffer)) > 0;)
-    received.insert(received.end(), buffer, buffer + got);
-  ::close(ends[0]);
-  int status = 0;
-  ASSERT_EQ(::waitpid(child, &status, 0), child);
-  ASSERT_TRUE(WIFEXITED(status));
-  EXPECT_EQ(WEXITSTATUS(status), 0) << ReadText(folder / "err.txt");
-  // The picture comes first; what the program says after it is its own affair.
-  const std::vector<uint8_t> picture = EncodeBmp(NearestGreys(SampleScreens()[0].picture, 1));
-  ASSERT_GE(received.size(), picture.size());
-  EXPECT_EQ(std::vector<uint8_t>(received.begin(), received.begin() + picture.size()), picture);
+  const std::vector<const char*> ways[] = {{"--request-screen"}, {"--wait", "120"}};
+  for (const std::vector<const char*>& way : ways) {
+    SCOPED_TRACE(way[0]);
+    TempFolder folder;
+    int ends[2];
+    ASSERT_EQ(::pipe2(ends, O_CLOEXEC), 0);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, ends[1], 1);
+    posix_spawn_file_actions_addopen(&actions, 2, (folder / "err.txt").c_str(),
+                                     O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    std::vector<const char*> args = {CAPTURE_TOOL, "--demo"};
+    args.insert(args.end(), way.begin(), way.end());
+    args.insert(args.end(), {"/dev/stdout", nullptr});
+    pid_t child = -1;
+    const int spawned = posix_spawn(&child, CAPTURE_TOOL, &actions, nullptr,
+                                    const_cast<char* const*>(args.data()), nullptr);
+    posix_spawn_file_actions_destroy(&actions);
+    ::close(ends[1]);
+    ASSERT_EQ(spawned, 0);
+    std::vector<uint8_t> received;
+    uint8_t buffer[4096];
+    for (ssize_t got; (got = ::read(ends[0], buffer, sizeof buffer)) > 0;)
+      received.insert(received.end(), buffer, buffer + got);
+    ::close(ends[0]);
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0) << ReadText(folder / "err.txt");
+    EXPECT_TRUE(received == EncodeBmp(NearestGreys(SampleScreens()[0].picture, 1)))
+        << received.size() << " bytes, not the picture alone";
+  }
 }
 
 }  // namespace

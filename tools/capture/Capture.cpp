@@ -6,13 +6,11 @@
 #include <string>
 #include <thread>
 #include <utility>
-#include <vector>
 
 #include "link/Port.h"
-#include "image/FileFormat.h"
 #include "transfer/ReceptionCycle.h"
-#include "files/SaveFile.h"
 #include "tools/capture/OutputCheck.h"
+#include "tools/capture/PictureOutput.h"
 #include "tools/capture/ScreenCapture.h"
 #include "tools/common/WaitTime.h"
 
@@ -95,13 +93,6 @@ void SleepForChange(BoundedBackend& bounded) {
   std::this_thread::sleep_for(bounded.Within(kIdleLook));
 }
 
-// The picture itself for OUTPUT "-"; empty on success.
-std::string WriteToStream(std::ostream& out, const std::vector<uint8_t>& bytes) {
-  out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-  out.flush();
-  return out ? "" : "writing the picture to standard output failed";
-}
-
 }  // namespace
 
 int RunCapture(const CaptureOptions& options, PortBackend& backend, std::ostream& log,
@@ -136,19 +127,11 @@ int RunCapture(const CaptureOptions& options, PortBackend& backend, std::ostream
       [&](const Picture& picture) {
         pictureArrived = true;
         if (saveFailed) return;
-        const bool toStandardOutput = options.output == kStandardOutput;
-        const std::string path = OutputPath(options.output, savedCount + 1);
-        const std::vector<uint8_t> bytes =
-            EncodePicture(options.format.value_or(FormatForFileName(path)), picture);
-        const std::string problem =
-            toStandardOutput ? WriteToStream(saved, bytes) : WriteFileAtomically(path, bytes);
-        if (!problem.empty()) {
-          log << "lumigrab-capture: " << problem << "\n";
+        if (!WritePicture(options, savedCount + 1, picture, log, saved)) {
           saveFailed = true;
           return;
         }
         ++savedCount;
-        if (!toStandardOutput) saved << path << "\n" << std::flush;
       },
       [&](int milliseconds) {
         // After a whole picture, straight back to waiting: the next transfer

@@ -13,8 +13,9 @@
 
 // Puts backend behind the registers for the run (and takes it away after),
 // selects the port and receives. Status texts and problems go to log, the
-// names of saved files to saved; with OUTPUT "-", the picture itself goes to
-// saved, and no name. pause serves the rest after an error. Returns one of the
-// kCapture exit statuses.
+// names of saved files to saved (but for a file that is standard output
+// itself); with OUTPUT "-", the picture itself goes to saved, and no name.
+// pause serves the rest after an error. Returns one of the kCapture exit
+// statuses.
 int RunCapture(const CaptureOptions& options, PortBackend& backend, std::ostream& log,
                std::ostream& saved, const HeadlessView::PauseFunction& pause = HeadlessView::Sleep);

@@ -11,7 +11,8 @@
 // screen to the output name (its "{}" read as 1) in the format asked for or
 // the name's; OUTPUT "-" writes the picture itself to saved instead. --wait
 // is how long the calculator may take to start each answer. Status texts and
-// the reason for a failure go to log, the saved file's name to saved.
+// the reason for a failure go to log, the saved file's name to saved
+// (unless that file is standard output itself).
 // kCaptureDone; with no file written, kCaptureWaitedOut when the exchange
 // failed after waitPassed() became true (--wait ran out), otherwise
 // kCaptureFailed when the calculator gave no answer or a bad one, or the

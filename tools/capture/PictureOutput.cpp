@@ -1,0 +1,48 @@
+#include "tools/capture/PictureOutput.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "files/SaveFile.h"
+#include "image/FileFormat.h"
+
+namespace {
+
+// Whether path names the file standard output is open on: the names of
+// saved files go there, and one written after the picture would become part
+// of it. Looked at before the save, which may put a new file in its place.
+bool IsStandardOutput(const std::string& path) {
+  struct stat named {}, output {};
+  return ::stat(path.c_str(), &named) == 0 && ::fstat(STDOUT_FILENO, &output) == 0 &&
+         named.st_dev == output.st_dev && named.st_ino == output.st_ino;
+}
+
+// The picture itself for OUTPUT "-"; empty on success.
+std::string WriteToStream(std::ostream& out, const std::vector<uint8_t>& bytes) {
+  out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+  out.flush();
+  return out ? "" : "writing the picture to standard output failed";
+}
+
+}  // namespace
+
+bool WritePicture(const CaptureOptions& options, int number, const Picture& picture,
+                  std::ostream& log, std::ostream& saved) {
+  const bool toStandardOutput = options.output == kStandardOutput;
+  const std::string path = OutputPath(options.output, number);
+  const std::vector<uint8_t> bytes =
+      EncodePicture(options.format.value_or(FormatForFileName(path)), picture);
+  const bool tellName = !toStandardOutput && !IsStandardOutput(path);
+  const std::string problem =
+      toStandardOutput ? WriteToStream(saved, bytes) : WriteFileAtomically(path, bytes);
+  if (!problem.empty()) {
+    log << "lumigrab-capture: " << problem << "\n";
+    return false;
+  }
+  if (tellName) saved << path << "\n" << std::flush;
+  return true;
+}

@@ -1,0 +1,18 @@
+// Where lumigrab-capture puts a picture it has: encoded into the file OUTPUT
+// names, or with OUTPUT "-" onto standard output, with the saved file's name
+// told afterwards. Both ways of capturing save through here.
+#pragma once
+
+#include <ostream>
+
+#include "image/Picture.h"
+#include "tools/capture/CaptureCommand.h"
+
+// Writes picture as the number-th of the run: to the output name (its "{}"
+// read as number) in the format asked for or the name's, and then that name
+// to saved; with OUTPUT "-" the picture itself goes to saved, and no name.
+// Nor is a name told when the file is the program's own standard output
+// (OUTPUT /dev/stdout, say), where it would end up behind the picture's bytes.
+// false after telling log why, when the picture could not be written.
+bool WritePicture(const CaptureOptions& options, int number, const Picture& picture,
+                  std::ostream& log, std::ostream& saved);
