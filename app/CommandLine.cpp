@@ -3,7 +3,7 @@
 #include <QCommandLineParser>
 #include <QFile>
 
-#include "chooser/CableValue.h"
+#include "chooser/LinkOption.h"
 
 namespace {
 
@@ -22,6 +22,18 @@ QString HelpText(const QCommandLineParser& parser) {
     text.replace(0, end < 0 ? text.size() : end, usage + QStringLiteral("lumigrab [options]"));
   }
   return text;
+}
+
+// Hands a link option as given to the chooser, its value (a file or device
+// name) in the system's own encoding, as open() wants it. Empty when the
+// option could be used, otherwise why not.
+std::string ChooseLinkBy(const QCommandLineParser& parser, const QCommandLineOption& option,
+                         BackendChoice& request) {
+  const std::string name = "--" + option.names().first().toStdString();
+  const QStringList values = parser.values(option);
+  if (values.size() > 1) return name + " can be given only once";
+  const std::string value = values.isEmpty() ? std::string() : QFile::encodeName(values.first()).toStdString();
+  return ChooseLink(name, value, request);
 }
 
 }  // namespace
@@ -78,30 +90,13 @@ CommandLine ParseCommandLine(const QStringList& arguments) {
     result.action = CommandLine::Action::kError;
     result.message = ErrorText(
         QStringLiteral("only one of --demo, --virtual-cable and --cable can be used at a time."));
-  } else if (parser.isSet(demoOption)) {
-    result.backend.kind = BackendChoice::Kind::kDemo;
-  } else if (parser.isSet(cableOption)) {
-    const QStringList values = parser.values(cableOption);
-    if (values.size() > 1 || values.first().isEmpty()) {
-      result.action = CommandLine::Action::kError;
-      result.message = ErrorText(values.size() > 1
-                                     ? QStringLiteral("--virtual-cable can be given only once.")
-                                     : QStringLiteral("--virtual-cable needs a file name."));
-    } else {
-      result.backend.kind = BackendChoice::Kind::kVirtualCable;
-      // The file name in the system's own encoding, as open() wants it.
-      result.backend.cablePath = QFile::encodeName(values.first()).toStdString();
-    }
-  } else if (parser.isSet(linkCableOption)) {
-    const QStringList values = parser.values(linkCableOption);
-    // Device names in the system's own encoding, as open() wants them.
-    const std::string problem =
-        values.size() > 1 ? std::string("--cable can be given only once")
-                          : ParseCableValue(QFile::encodeName(values.first()).toStdString(),
-                                            result.backend);
-    if (!problem.empty()) {
-      result.action = CommandLine::Action::kError;
-      result.message = ErrorText(QString::fromStdString(problem) + QStringLiteral("."));
+  } else {
+    for (const QCommandLineOption* option : {&demoOption, &cableOption, &linkCableOption}) {
+      if (!parser.isSet(*option)) continue;
+      if (const std::string problem = ChooseLinkBy(parser, *option, result.backend); !problem.empty()) {
+        result.action = CommandLine::Action::kError;
+        result.message = ErrorText(QString::fromStdString(problem) + QStringLiteral("."));
+      }
     }
   }
   result.backend.verbose = parser.isSet(verboseOption);

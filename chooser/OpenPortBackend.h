@@ -1,24 +1,25 @@
-// The one place that decides what stands behind the port registers.
+// What the options ask of the link, and the link opened from it through the
+// table of kinds (chooser/LinkKinds.h).
 #pragma once
 
 #include <chrono>
 #include <memory>
 #include <string>
 
+#include "chooser/LinkKinds.h"
 #include "link/PortBackend.h"
-#include "link/cable/ByteCable.h"
 
+// A request for a link: its kind's row and what that row opens with.
 struct BackendChoice {
-  enum class Kind { kHardware, kDemo, kVirtualCable, kParport, kByteCable };
+  using Kind = LinkKind;
   Kind kind = Kind::kHardware;
-  std::string cablePath;  // for kVirtualCable
+  std::string cablePath;  // for the virtual cable
   // Each virtual cable access takes at least this long, as on a real port. A
   // longer time stretches the byte time-out (20000 polls) with it, for a
   // calculator process that a busy machine may leave waiting.
   std::chrono::nanoseconds cableAccessTime = std::chrono::microseconds(1);
-  // kParport: the ppdev node; kByteCable: the serial port (none for SilverLink).
+  // The ppdev node of kParport, the serial port of a serial cable.
   std::string device = {};
-  ByteCableModel byteCable = ByteCableModel::kSilverLink;  // for kByteCable
   // Lets the cable library's own log through to standard error.
   bool verbose = false;
 };

@@ -8,9 +8,6 @@
 #include <string>
 #include <vector>
 
-// The link cables that hand over whole bytes.
-enum class ByteCableModel { kSilverLink, kGrayLink, kBlackLink };
-
 class ByteCable {
  public:
   enum class Result { kByte, kTimeOut, kFailed };

@@ -8,18 +8,6 @@
 
 namespace {
 
-CableModel LibraryModel(ByteCableModel model) {
-  switch (model) {
-    case ByteCableModel::kGrayLink:
-      return CABLE_GRY;
-    case ByteCableModel::kBlackLink:
-      return CABLE_BLK;
-    case ByteCableModel::kSilverLink:
-      break;
-  }
-  return CABLE_SLV;
-}
-
 std::string LibraryMessage(int code) {
   char* text = nullptr;
   ticables_error_get(code, &text);
@@ -31,7 +19,7 @@ std::string LibraryMessage(int code) {
 }  // namespace
 
 LibraryCable::LibraryCable(ByteCableModel model, std::string device, UsbPaths usbPaths)
-    : model_(model), device_(std::move(device)), usbPaths_(std::move(usbPaths)) {
+    : facts_(FactsOf(model)), device_(std::move(device)), usbPaths_(std::move(usbPaths)) {
   ticables_library_init();
 }
 
@@ -45,11 +33,11 @@ LibraryCable::~LibraryCable() {
 
 std::string LibraryCable::Open() {
   if (handle_) return {};
-  const bool usb = model_ == ByteCableModel::kSilverLink;
+  const bool usb = facts_.usb;
   const std::string problem = usb ? UsbCableProblem(usbPaths_) : PrepareSerialPort(device_);
   if (!problem.empty()) return problem;
 
-  CableHandle* handle = ticables_handle_new(LibraryModel(model_), PORT_1);
+  CableHandle* handle = ticables_handle_new(static_cast<CableModel>(facts_.libraryModel), PORT_1);
   if (!handle) return "the cable library was built without this cable";
   if (!usb) ticables_cable_set_device(handle, device_.c_str());
   // Taken up when the cable opens; the handle cannot pass it on before.
@@ -98,19 +86,9 @@ std::string LibraryCable::Send(const std::vector<uint8_t>& bytes) {
   return LibraryOpenProblem(code, LibraryMessage(code), device_);
 }
 
-std::string LibraryCable::Name() const {
-  switch (model_) {
-    case ByteCableModel::kGrayLink:
-      return "GrayLink";
-    case ByteCableModel::kBlackLink:
-      return "BlackLink";
-    case ByteCableModel::kSilverLink:
-      break;
-  }
-  return "SilverLink";
-}
+std::string LibraryCable::Name() const { return facts_.name; }
 
 std::string LibraryCable::Where() const {
-  if (model_ == ByteCableModel::kSilverLink) return "the SilverLink cable on USB";
+  if (facts_.usb) return "the " + Name() + " cable on USB";
   return "the " + Name() + " cable on " + device_;
 }

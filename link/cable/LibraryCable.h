@@ -5,6 +5,7 @@
 #include <string>
 
 #include "link/cable/ByteCable.h"
+#include "link/cable/ByteCableModels.h"
 #include "link/cable/CableProblems.h"
 
 struct _CableHandle;
@@ -29,7 +30,7 @@ class LibraryCable : public ByteCable {
   // Sets the library's time-out (in tenths of a second) when it changes.
   void SetTimeOut(std::chrono::milliseconds wait);
 
-  ByteCableModel model_;
+  const ByteCableFacts& facts_;
   std::string device_;
   UsbPaths usbPaths_;
   _CableHandle* handle_ = nullptr;

@@ -52,8 +52,8 @@ TEST(CommandLineTest, TheCableOptionChoosesALinkCable) {
     std::string device;
     bool verbose;
   } cases[] = {
-      {{"--cable", "graylink:/dev/ttyUSB0"}, Action::kRun, Kind::kByteCable, "/dev/ttyUSB0", false},
-      {{"--cable=silverlink", "--verbose"}, Action::kRun, Kind::kByteCable, "", true},
+      {{"--cable", "graylink:/dev/ttyUSB0"}, Action::kRun, Kind::kGrayLink, "/dev/ttyUSB0", false},
+      {{"--cable=silverlink", "--verbose"}, Action::kRun, Kind::kSilverLink, "", true},
       {{"--cable", "parport:/dev/parport1"}, Action::kRun, Kind::kParport, "/dev/parport1", false},
       {{"--verbose"}, Action::kRun, Kind::kHardware, "", true},
       {{"--cable", "serial"}, Action::kError, Kind::kHardware, "", false},

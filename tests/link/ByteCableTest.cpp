@@ -1,158 +1,19 @@
 // A link cable that hands over whole bytes, behind ReceiveByte: the reception
-// cycle on a scripted cable whose bytes arrive at set times on a clock the
-// test owns, so that every time-out is exact and nothing waits for real.
-#include <algorithm>
-#include <deque>
-#include <functional>
-#include <memory>
-
+// cycle on a scripted cable whose pictures arrive whole, late, cut short or
+// not at all, and a cable that cannot be opened or breaks down.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include "image/LayerEncoding.h"
 #include "calculator/SampleScreens.h"
-#include "calculator/ScreenResponder.h"
-#include "link/cable/ByteCableBackend.h"
 #include "link/ByteSource.h"
-#include "link/CurrentByteLink.h"
-#include "link/PortPairLink.h"
-#include "transfer/ReceptionCycle.h"
-#include "transfer/ScreenRequest.h"
-#include "tests/support/Fakes.h"
+#include "tests/link/ByteCableFixture.h"
 #include "tests/support/Packets.h"
 
 namespace {
 
 using namespace std::chrono_literals;
-using Clock = ByteCableBackend::Clock;
-
-// Bytes arrive at given times; each wait moves the clock on instead of taking time.
-class ScriptedCable : public ByteCable {
- public:
-  explicit ScriptedCable(Clock::time_point& now) : now_(now) {}
-
-  // bytes, the first at `at` from the start and then one every `spacing`.
-  void Arrive(std::chrono::milliseconds at, const std::vector<uint8_t>& bytes,
-              std::chrono::microseconds spacing = 1000us) {
-    ArriveAt(start_ + at, bytes, spacing);
-  }
-  // The same, from the clock's present.
-  void ArriveAfter(std::chrono::milliseconds delay, const std::vector<uint8_t>& bytes) {
-    ArriveAt(now_ + delay, bytes, 1000us);
-  }
-  void ArriveAt(Clock::time_point when, const std::vector<uint8_t>& bytes,
-                std::chrono::microseconds spacing) {
-    for (const uint8_t byte : bytes) {
-      arrivals_.push_back({when, byte});
-      when += spacing;
-    }
-    std::sort(arrivals_.begin(), arrivals_.end(),
-              [](const Arrival& a, const Arrival& b) { return a.when < b.when; });
-  }
-
-  std::string Open() override {
-    ++opens;
-    if (!openProblem.empty()) return openProblem;
-    open_ = true;
-    return {};
-  }
-  bool IsOpen() const override { return open_; }
-  Result Receive(uint8_t& byte, std::chrono::milliseconds wait) override {
-    waits.push_back(wait);
-    if (broken) {
-      now_ += wait;
-      return Result::kFailed;
-    }
-    if (!arrivals_.empty() && arrivals_.front().when <= now_ + wait) {
-      now_ = std::max(now_, arrivals_.front().when);
-      byte = arrivals_.front().byte;
-      arrivals_.pop_front();
-      return Result::kByte;
-    }
-    now_ += wait;
-    return Result::kTimeOut;
-  }
-  bool Pending() override { return !arrivals_.empty() && arrivals_.front().when <= now_; }
-  std::string Send(const std::vector<uint8_t>& bytes) override {
-    if (!sendProblem.empty()) return sendProblem;
-    sent.insert(sent.end(), bytes.begin(), bytes.end());
-    if (onSend) onSend(bytes);
-    return {};
-  }
-  std::string Name() const override { return name; }
-  std::string Where() const override { return "the " + name + " cable on /dev/ttyS0"; }
-
-  std::string name = "GrayLink";
-  std::string openProblem;
-  std::string sendProblem;
-  // What the calculator at the other end does with the bytes sent to it.
-  std::function<void(const std::vector<uint8_t>&)> onSend;
-  bool broken = false;
-  int opens = 0;
-  std::vector<std::chrono::milliseconds> waits;
-  std::vector<uint8_t> sent;
-
- private:
-  struct Arrival {
-    Clock::time_point when;
-    uint8_t byte;
-  };
-  Clock::time_point& now_;
-  const Clock::time_point start_ = now_;
-  std::deque<Arrival> arrivals_;
-  bool open_ = false;
-};
-
-// The window's pauses move the test's clock on, as they take real time.
-class PausingView : public RecordingView {
- public:
-  explicit PausingView(Clock::time_point& now) : now_(now) {}
-  void Pause(int milliseconds) override {
-    RecordingView::Pause(milliseconds);
-    now_ += std::chrono::milliseconds(milliseconds);
-  }
-
- private:
-  Clock::time_point& now_;
-};
-
-class ByteCableTest : public PortStateTest {
- protected:
-  void SetUp() override {
-    PortStateTest::SetUp();
-    auto cable = std::make_unique<ScriptedCable>(now_);
-    cable_ = cable.get();
-    backend_ = std::make_unique<ByteCableBackend>(std::move(cable), [this] { return now_; });
-  }
-  void TearDown() override {
-    PortStateTest::TearDown();
-    backend_.reset();
-  }
-  void Connect(int index = 0) {
-    UsePortBackend(backend_.get());
-    SelectPort(index);
-  }
-  // Runs cycles until one has shown "...Done" (or gives up after `limit`).
-  void CycleUntilDone(int limit = 2000) {
-    const size_t before = DoneCount();
-    for (int i = 0; i < limit && DoneCount() == before; ++i) ReceptionCycle(view_);
-  }
-  size_t DoneCount() const {
-    return std::count_if(view_.events.begin(), view_.events.end(),
-                         [](const std::string& event) { return event.ends_with("Done"); });
-  }
-  std::vector<std::string> StatusTexts() const {
-    std::vector<std::string> texts;
-    for (const std::string& event : view_.events)
-      if (event.starts_with("status: ")) texts.push_back(event.substr(8));
-    return texts;
-  }
-
-  Clock::time_point now_ = Clock::time_point() + 1h;
-  ScriptedCable* cable_ = nullptr;
-  std::unique_ptr<ByteCableBackend> backend_;
-  PausingView view_{now_};
-};
+using byte_cable_test::ByteCableTest;
 
 TEST_F(ByteCableTest, IdleTicksWaitBrieflyAndChangeNothing) {
   Connect();
@@ -260,99 +121,6 @@ TEST_F(ByteCableTest, ACableThatCannotBeOpenedIsReportedAndTriedAgain) {
   SelectPort(0);
   EXPECT_EQ(cable_->opens, 2);
   EXPECT_EQ(PortDescription(), "LPT1 is the SilverLink cable on /dev/ttyS0");
-}
-
-TEST_F(ByteCableTest, BytesGoOutThroughTheSameCable) {
-  Connect();
-  ASSERT_NE(CurrentByteSource(), nullptr);
-  EXPECT_EQ(CurrentByteSource()->SendBytes({0x08, 0x6D}), "");
-  EXPECT_EQ(cable_->sent, (std::vector<uint8_t>{0x08, 0x6D}));
-
-  RecordingBackend registers;
-  UsePortBackend(&registers);
-  EXPECT_EQ(CurrentByteSource(), nullptr);  // a register link sends nothing this way
-}
-
-TEST_F(ByteCableTest, ABrokenCableGivesNothingAndTouchesNoRegister) {
-  Connect();
-  cable_->broken = true;
-  EXPECT_EQ(ReceiveByte(), -1);
-  EXPECT_EQ(backend_->Read(kLpt1Status), 0xFFFF);
-  cable_->broken = false;
-  cable_->ArriveAfter(10ms, {42});
-  EXPECT_EQ(ReceiveByte(), 42);
-}
-
-// A screen request over the cable: the calculator at the other end answers
-// each packet a moment after it has gone out, the first screen with a bad
-// checksum; the PC asks for it again and shows the resent one.
-TEST_F(ByteCableTest, AScreenRequestGoesThroughTheCablesOwnSendAndReceive) {
-  Connect();
-  const Picture screen = SampleScreens()[2].picture;
-  ScreenResponder calculator;
-  calculator.SetScreen(screen);
-  calculator.FailChecksumOnce();
-  cable_->onSend = [&](const std::vector<uint8_t>& bytes) {
-    for (const uint8_t byte : bytes)
-      if (const std::vector<uint8_t> answer = calculator.Take(byte); !answer.empty())
-        cable_->ArriveAfter(600ms, answer);  // longer than an idle tick waits
-  };
-  const std::unique_ptr<ByteLink> link = CurrentByteLink();
-  Picture picture;
-  std::string error;
-  ASSERT_TRUE(RequestScreen(*link, picture, error)) << error;
-  EXPECT_EQ(picture, NearestGreys(screen, 1));
-  EXPECT_EQ(cable_->sent, kRequest + kResend + kPcAck);
-  EXPECT_EQ(calculator.ScreensSent(), 2);
-  EXPECT_EQ(calculator.ScreensAcknowledged(), 1);
-  EXPECT_FALSE(calculator.InExchange());
-
-  // The reception cycle carries on as before: the next picture arrives whole.
-  const Picture next = SampleScreens()[1].picture;
-  cable_->ArriveAfter(300ms, EncodeTransfer(next, 2));
-  CycleUntilDone();
-  EXPECT_EQ(view_.picture, NearestGreys(next, 2));
-}
-
-TEST_F(ByteCableTest, AScreenRequestThatFailsOnTheCableSaysWhy) {
-  struct Case {
-    const char* what;
-    std::string sendProblem;
-    Bytes answer;       // to the first packet
-    const char* error;  // part of the reason
-  };
-  const Case cases[] = {
-      {"silence", "", {}, "did not answer the screen request"},
-      {"a send the cable refuses", "the cable was unplugged", {}, "did not take the screen request"},
-      {"another command", "", Bytes{0x89, 0x36, 0x00, 0x01, 0x23}, "89 36 00 01"},
-  };
-  for (const Case& c : cases) {
-    SetUp();
-    Connect();
-    cable_->sendProblem = c.sendProblem;
-    bool answered = false;
-    cable_->onSend = [&](const std::vector<uint8_t>&) {
-      if (!std::exchange(answered, true) && !c.answer.empty()) cable_->ArriveAfter(30ms, c.answer);
-    };
-    Picture picture;
-    picture.At(5, 5) = 0x000000;
-    const Picture before = picture;
-    std::string error;
-    EXPECT_FALSE(RequestScreen(*CurrentByteLink(), picture, error)) << c.what;
-    EXPECT_THAT(error, ::testing::HasSubstr(c.error)) << c.what;
-    EXPECT_EQ(picture, before) << c.what;
-    EXPECT_FALSE(cable_->Pending()) << c.what;  // nothing left over for the next cycle
-    TearDown();
-  }
-}
-
-TEST_F(ByteCableTest, ARegisterLinkSendsThroughThePortPair) {
-  RecordingBackend registers;
-  UsePortBackend(&registers);
-  SelectPort(0);
-  EXPECT_NE(dynamic_cast<PortPairLink*>(CurrentByteLink().get()), nullptr);
-  Connect();
-  EXPECT_EQ(dynamic_cast<PortPairLink*>(CurrentByteLink().get()), nullptr);
 }
 
 }  // namespace

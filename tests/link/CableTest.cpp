@@ -17,7 +17,7 @@
 #include "tests/support/TempFolder.h"
 #include "link/cable/CableLibraryLog.h"
 #include "link/cable/CableProblems.h"
-#include "chooser/CableValue.h"
+#include "chooser/LinkOption.h"
 #include "link/cable/LibraryCable.h"
 #include "tools/capture/CaptureCommand.h"
 
@@ -30,24 +30,22 @@ TEST(CableValue, ReadsEachCableAndRefusesTheRest) {
   struct Case {
     std::string value;
     Kind kind;
-    ByteCableModel model;
     std::string device;
     std::string problem;
   };
   const Case cases[] = {
-      {"parport:/dev/parport1", Kind::kParport, ByteCableModel::kSilverLink, "/dev/parport1", ""},
-      {"silverlink", Kind::kByteCable, ByteCableModel::kSilverLink, "", ""},
-      {"graylink:/dev/ttyUSB0", Kind::kByteCable, ByteCableModel::kGrayLink, "/dev/ttyUSB0", ""},
-      {"blacklink:/dev/ttyS0", Kind::kByteCable, ByteCableModel::kBlackLink, "/dev/ttyS0", ""},
-      {"graylink:/dev/serial/by-id/usb-x:y", Kind::kByteCable, ByteCableModel::kGrayLink,
-       "/dev/serial/by-id/usb-x:y", ""},
-      {"graylink", Kind::kHardware, {}, "", "--cable graylink needs a device, as in graylink:/dev/ttyS0"},
-      {"blacklink:", Kind::kHardware, {}, "", "--cable blacklink needs a device, as in blacklink:/dev/ttyS0"},
-      {"parport", Kind::kHardware, {}, "", "--cable parport needs a device, as in parport:/dev/parport0"},
-      {"silverlink:/dev/x", Kind::kHardware, {}, "", "--cable silverlink takes no device (the cable is found on USB)"},
-      {"GrayLink:/dev/ttyS0", Kind::kHardware, {}, "",
-       "unknown cable 'GrayLink:/dev/ttyS0' for --cable; use " + std::string(kCableForms)},
-      {"", Kind::kHardware, {}, "", "unknown cable '' for --cable; use " + std::string(kCableForms)},
+      {"parport:/dev/parport1", Kind::kParport, "/dev/parport1", ""},
+      {"silverlink", Kind::kSilverLink, "", ""},
+      {"graylink:/dev/ttyUSB0", Kind::kGrayLink, "/dev/ttyUSB0", ""},
+      {"blacklink:/dev/ttyS0", Kind::kBlackLink, "/dev/ttyS0", ""},
+      {"graylink:/dev/serial/by-id/usb-x:y", Kind::kGrayLink, "/dev/serial/by-id/usb-x:y", ""},
+      {"graylink", Kind::kHardware, "", "--cable graylink needs a device, as in graylink:/dev/ttyS0"},
+      {"blacklink:", Kind::kHardware, "", "--cable blacklink needs a device, as in blacklink:/dev/ttyS0"},
+      {"parport", Kind::kHardware, "", "--cable parport needs a device, as in parport:/dev/parport0"},
+      {"silverlink:/dev/x", Kind::kHardware, "", "--cable silverlink takes no device (the cable is found on USB)"},
+      {"GrayLink:/dev/ttyS0", Kind::kHardware, "",
+       "unknown cable 'GrayLink:/dev/ttyS0' for --cable; use " + CableForms()},
+      {"", Kind::kHardware, "", "unknown cable '' for --cable; use " + CableForms()},
   };
   for (const Case& c : cases) {
     BackendChoice choice;
@@ -55,9 +53,6 @@ TEST(CableValue, ReadsEachCableAndRefusesTheRest) {
     EXPECT_EQ(choice.kind, c.kind) << c.value;
     if (c.problem.empty()) {
       EXPECT_EQ(choice.device, c.device) << c.value;
-      if (c.kind == Kind::kByteCable) {
-        EXPECT_EQ(choice.byteCable, c.model) << c.value;
-      }
     }
   }
 }
@@ -66,7 +61,7 @@ TEST(CableValue, LumigrabCaptureTakesTheCableAndVerbose) {
   const CaptureCommand serial =
       ParseCaptureCommand({"--cable", "graylink:/dev/ttyS1", "--verbose", "--count", "2", "s{}.bmp"});
   ASSERT_EQ(serial.action, CaptureCommand::Action::kRun) << serial.error;
-  EXPECT_EQ(serial.options.backend.kind, Kind::kByteCable);
+  EXPECT_EQ(serial.options.backend.kind, Kind::kGrayLink);
   EXPECT_EQ(serial.options.backend.device, "/dev/ttyS1");
   EXPECT_TRUE(serial.options.backend.verbose);
   EXPECT_FALSE(ParseCaptureCommand({"x.bmp"}).options.backend.verbose);

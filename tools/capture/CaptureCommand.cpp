@@ -2,7 +2,7 @@
 
 #include <chrono>
 
-#include "chooser/CableValue.h"
+#include "chooser/LinkOption.h"
 #include "tools/common/ToolArguments.h"
 
 namespace {
@@ -95,6 +95,11 @@ bool IsEither(const std::optional<std::string>& value, const char* lower, const 
   return value == lower || value == upper;
 }
 
+// The link options go to the chooser as they are given.
+const char* LinkOptionName(int id) {
+  return id == kDemoOption ? "--demo" : id == kCableOption ? "--cable" : "--virtual-cable";
+}
+
 }  // namespace
 
 CaptureCommand ParseCaptureCommand(const std::vector<std::string>& words) {
@@ -107,36 +112,18 @@ CaptureCommand ParseCaptureCommand(const std::vector<std::string>& words) {
   bool cableGiven = false;
   bool accessTimeGiven = false;
   bool outputGiven = false;
-  OptionReader reader(words, kCaptureOptions);
-  while (const auto item = reader.Next()) {
-    if (!item->problem.empty()) return fail(item->problem);
-    const std::optional<std::string>& value = item->value;
-    switch (item->id) {
-      case kHelpOption:
-        command.action = CaptureCommand::Action::kHelp;
-        return command;
-      case kVersionOption:
-        command.action = CaptureCommand::Action::kVersion;
-        return command;
+  const bool read = ReadOptions(command, words, kCaptureOptions, [&](const OptionReader::Item& item) {
+    const std::optional<std::string>& value = item.value;
+    switch (item.id) {
       case kDemoOption:
       case kCableOption:
       case kVirtualCableOption:
         if (sourceGiven)
-          return fail("only one of --demo, --virtual-cable and --cable can be given, and only once");
+          return std::string("only one of --demo, --virtual-cable and --cable can be given, and only once");
         sourceGiven = true;
-        if (item->id == kDemoOption) {
-          options.backend.kind = BackendChoice::Kind::kDemo;
-        } else if (item->id == kCableOption) {
-          cableGiven = true;
-          if (!value) return fail(std::string("--cable needs a cable: ") + kCableForms);
-          if (const std::string problem = ParseCableValue(*value, options.backend); !problem.empty())
-            return fail(problem);
-        } else {
-          if (!value || value->empty()) return fail("--virtual-cable needs a file name");
-          options.backend.kind = BackendChoice::Kind::kVirtualCable;
-          options.backend.cablePath = *value;
-        }
-        break;
+        cableGiven = item.id == kCableOption;
+        if (cableGiven && !value) return "--cable needs a cable: " + CableForms();
+        return ChooseLink(LinkOptionName(item.id), value.value_or(""), options.backend);
       case kVerboseOption:
         options.backend.verbose = true;
         break;
@@ -147,52 +134,49 @@ CaptureCommand ParseCaptureCommand(const std::vector<std::string>& words) {
         } else if (IsEither(value, "lpt2", "LPT2")) {
           options.portIndex = 1;
         } else {
-          return fail("--port needs lpt1 or lpt2");
+          return std::string("--port needs lpt1 or lpt2");
         }
         break;
-      case kCountOption: {
-        const auto count = value ? ParsePositive(*value) : std::nullopt;
-        if (!count) return fail("--count needs a whole number from 1 up");
-        options.count = *count;
-        break;
-      }
+      case kCountOption:
+        return ReadCount(value, options.count);
       case kRequestScreenOption:
         options.requestScreen = true;
         break;
-      case kWaitOption: {
-        const auto seconds = value ? ParseSeconds(*value) : std::nullopt;
-        if (!seconds) return fail("--wait needs a number of seconds from 0 up");
-        options.waitSeconds = seconds;
+      case kWaitOption:
+        options.waitSeconds = ParseSeconds(value);
+        if (!options.waitSeconds) return std::string("--wait needs a number of seconds from 0 up");
         break;
-      }
       case kFormatOption:
         if (IsEither(value, "bmp", "BMP")) {
           options.format = PictureFormat::kBmp;
         } else if (IsEither(value, "png", "PNG")) {
           options.format = PictureFormat::kPng;
         } else {
-          return fail("--format needs bmp or png");
+          return std::string("--format needs bmp or png");
         }
         break;
       case kAccessTimeOption: {
-        const auto microseconds = value ? ParsePositive(*value) : std::nullopt;
-        if (!microseconds) return fail("--access-time needs a whole number of microseconds from 1 up");
+        const auto microseconds = ParsePositive(value);
+        if (!microseconds)
+          return std::string("--access-time needs a whole number of microseconds from 1 up");
         options.backend.cableAccessTime = std::chrono::microseconds(*microseconds);
         accessTimeGiven = true;
         break;
       }
       case OptionReader::kOperand:
-        if (outputGiven) return fail("only one OUTPUT file name may be given");
+        if (outputGiven) return std::string("only one OUTPUT file name may be given");
         outputGiven = true;
         options.output = *value;
         break;
     }
-  }
+    return std::string();
+  });
+  if (!read) return command;
   if (!outputGiven || options.output.empty()) return fail("no OUTPUT file name given");
   // The usage shows them as alternatives: a cable is found by its own name,
   // not behind a port.
   if (portGiven && cableGiven) return fail("--port and --cable cannot both be given");
-  if (accessTimeGiven && options.backend.kind != BackendChoice::Kind::kVirtualCable)
+  if (accessTimeGiven && !RowOf(options.backend.kind).pacedAccess)
     return fail("--access-time is for a virtual cable only");
   if (options.requestScreen && options.count > 1)
     return fail("--request-screen asks for one screen: it cannot go with --count above 1");

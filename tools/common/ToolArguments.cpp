@@ -19,7 +19,9 @@ std::vector<std::string> ArgumentWords(int argc, const char* const* argv) {
   return words;
 }
 
-std::optional<int> ParsePositive(const std::string& text) {
+std::optional<int> ParsePositive(const std::optional<std::string>& given) {
+  if (!given) return std::nullopt;
+  const std::string& text = *given;
   if (text.empty() || text.size() > 10) return std::nullopt;
   long long value = 0;
   for (const char c : text) {
@@ -30,13 +32,22 @@ std::optional<int> ParsePositive(const std::string& text) {
   return static_cast<int>(value);
 }
 
-std::optional<double> ParseSeconds(const std::string& text) {
+std::optional<double> ParseSeconds(const std::optional<std::string>& given) {
+  if (!given) return std::nullopt;
+  const std::string& text = *given;
   if (text.empty() || text[0] == '-' || text[0] == '+' || text[0] == ' ') return std::nullopt;
   char* end = nullptr;
   errno = 0;
   const double value = std::strtod(text.c_str(), &end);
   if (*end != '\0' || errno != 0 || !std::isfinite(value) || value < 0) return std::nullopt;
   return value;
+}
+
+std::string ReadCount(const std::optional<std::string>& value, int& count) {
+  const auto number = ParsePositive(value);
+  if (!number) return "--count needs a whole number from 1 up";
+  count = *number;
+  return {};
 }
 
 OptionReader::OptionReader(const std::vector<std::string>& words,

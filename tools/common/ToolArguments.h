@@ -14,11 +14,17 @@
 // The words after the program's name.
 std::vector<std::string> ArgumentWords(int argc, const char* const* argv);
 
-// A whole number from 1 up, in decimal digits and nothing else.
-std::optional<int> ParsePositive(const std::string& text);
+// A whole number from 1 up, in decimal digits and nothing else; nothing
+// when text is not one, or is missing (an option given without its value).
+std::optional<int> ParsePositive(const std::optional<std::string>& text);
 
-// A finite number of seconds from 0 up, fractions allowed ("2.5").
-std::optional<double> ParseSeconds(const std::string& text);
+// A finite number of seconds from 0 up, fractions allowed ("2.5"); nothing
+// when text is not one, or is missing.
+std::optional<double> ParseSeconds(const std::optional<std::string>& text);
+
+// Reads the value of --count, how many pictures, into count. Empty when it
+// can be used, otherwise why not.
+std::string ReadCount(const std::optional<std::string>& value, int& count);
 
 // Option ids every tool has; a tool numbers its own from kFirstToolOption.
 // An id that is a letter is also the option's one-letter form (-h).
@@ -90,6 +96,33 @@ struct ToolCommand {
     return *this;
   }
 };
+
+// Reads words through a tool's options into command: --help and --version
+// end the reading with their answer, and a word that is no option of the
+// tool refuses the command. Every other option and operand goes to take,
+// which returns why it cannot be used (empty: it can). True when every word
+// was taken, and the tool's checks of the options together come next.
+template <class Options, class Take>
+bool ReadOptions(ToolCommand<Options>& command, const std::vector<std::string>& words,
+                 const std::vector<option>& options, Take take) {
+  using Action = typename ToolCommand<Options>::Action;
+  OptionReader reader(words, options);
+  while (const auto item = reader.Next()) {
+    if (!item->problem.empty()) {
+      command.Refuse(item->problem);
+      return false;
+    }
+    if (item->id == kHelpOption || item->id == kVersionOption) {
+      command.action = item->id == kHelpOption ? Action::kHelp : Action::kVersion;
+      return false;
+    }
+    if (std::string why = take(*item); !why.empty()) {
+      command.Refuse(std::move(why));
+      return false;
+    }
+  }
+  return true;
+}
 
 // Answers --help and --version (on standard output, status 0) and unusable
 // words (why, on standard error after the tool's name, status badArguments);

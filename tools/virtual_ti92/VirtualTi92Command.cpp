@@ -96,52 +96,38 @@ std::string VirtualTi92Usage() {
 VirtualTi92Command ParseVirtualTi92Command(const std::vector<std::string>& words) {
   VirtualTi92Command command;
   VirtualTi92Options& options = command.options;
-  auto fail = [&command](const std::string& why) { return command.Refuse(why); };
-
-  OptionReader reader(words, kVirtualTi92Options);
-  while (const auto item = reader.Next()) {
-    if (!item->problem.empty()) return fail(item->problem);
-    const std::optional<std::string>& value = item->value;
-    switch (item->id) {
-      case kHelpOption:
-        command.action = VirtualTi92Command::Action::kHelp;
-        return command;
-      case kVersionOption:
-        command.action = VirtualTi92Command::Action::kVersion;
-        return command;
+  const bool read = ReadOptions(command, words, kVirtualTi92Options, [&](const OptionReader::Item& item) {
+    const std::optional<std::string>& value = item.value;
+    switch (item.id) {
       case kCableOption:
-        if (!value || value->empty()) return fail("--cable needs a file name");
+        if (!value || value->empty()) return std::string("--cable needs a file name");
         options.cable = *value;
         break;
       case kImageOption:
-        if (!value || value->empty()) return fail("--image needs a file name");
+        if (!value || value->empty()) return std::string("--image needs a file name");
         options.image = *value;
         break;
       case kLayersOption: {
-        const auto layers = value ? ParsePositive(*value) : std::nullopt;
-        if (!layers || *layers > 3) return fail("--layers needs 1, 2 or 3");
+        const auto layers = ParsePositive(value);
+        if (!layers || *layers > 3) return std::string("--layers needs 1, 2 or 3");
         options.layers = *layers;
         break;
       }
-      case kCountOption: {
-        const auto count = value ? ParsePositive(*value) : std::nullopt;
-        if (!count) return fail("--count needs a whole number from 1 up");
-        options.count = *count;
-        break;
-      }
+      case kCountOption:
+        return ReadCount(value, options.count);
       case kIntervalOption: {
-        const auto seconds = value ? ParseSeconds(*value) : std::nullopt;
-        if (!seconds) return fail("--interval needs a number of seconds from 0 up");
+        const auto seconds = ParseSeconds(value);
+        if (!seconds) return std::string("--interval needs a number of seconds from 0 up");
         options.intervalSeconds = *seconds;
         break;
       }
       case kHeaderOption:
         options.header = value ? ParseHeader(*value) : std::nullopt;
-        if (!options.header) return fail("--header needs three bytes 0-255, as in 68,83,1");
+        if (!options.header) return std::string("--header needs three bytes 0-255, as in 68,83,1");
         break;
       case kStopAfterOption: {
-        const auto bytes = value ? ParsePositive(*value) : std::nullopt;
-        if (!bytes) return fail("--stop-after needs a number of bytes from 1 up");
+        const auto bytes = ParsePositive(value);
+        if (!bytes) return std::string("--stop-after needs a number of bytes from 1 up");
         options.stopAfter = static_cast<size_t>(*bytes);
         break;
       }
@@ -149,9 +135,10 @@ VirtualTi92Command ParseVirtualTi92Command(const std::vector<std::string>& words
         options.badChecksumOnce = true;
         break;
       case OptionReader::kOperand:
-        return fail("unexpected argument " + *value);
+        return "unexpected argument " + *value;
     }
-  }
-  if (options.cable.empty()) return fail("--cable FILE is required");
+    return std::string();
+  });
+  if (read && options.cable.empty()) command.Refuse("--cable FILE is required");
   return command;
 }

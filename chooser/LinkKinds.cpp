@@ -1,0 +1,63 @@
+#include "chooser/LinkKinds.h"
+
+#include "calculator/DemoCalculator.h"
+#include "calculator/SampleScreens.h"
+#include "chooser/OpenPortBackend.h"
+#include "link/cable/ByteCableBackend.h"
+#include "link/cable/CableLibraryLog.h"
+#include "link/cable/LibraryCable.h"
+#include "link/parport/HardwarePortBackend.h"
+#include "link/parport/PpdevBackend.h"
+#include "link/virtual/VirtualCableBackend.h"
+
+namespace {
+
+std::unique_ptr<PortBackend> OpenLegacyPorts(const BackendChoice&, std::string&) {
+  return std::make_unique<HardwarePortBackend>();
+}
+
+std::unique_ptr<PortBackend> OpenParport(const BackendChoice& request, std::string&) {
+  return std::make_unique<PpdevBackend>(PpdevPaths{}, request.device);
+}
+
+template <ByteCableModel kModel>
+std::unique_ptr<PortBackend> OpenByteCable(const BackendChoice& request, std::string&) {
+  RouteCableLibraryLog(request.verbose);
+  return std::make_unique<ByteCableBackend>(std::make_unique<LibraryCable>(kModel, request.device));
+}
+
+std::unique_ptr<PortBackend> OpenVirtualCable(const BackendChoice& request, std::string& error) {
+  return VirtualCableBackend::Open(request.cablePath, error, request.cableAccessTime);
+}
+
+std::unique_ptr<PortBackend> OpenDemo(const BackendChoice&, std::string&) {
+  return std::make_unique<DemoCalculator>(SampleScreens());
+}
+
+constexpr const char* kUsb = "the cable is found on USB";
+
+// The cables come in the order the list of forms names them.
+constexpr LinkRow kLinkRows[] = {
+    {LinkKind::kHardware, nullptr, "lpt", LinkDevice::kNone, "", "", "", "", false, OpenLegacyPorts},
+    {LinkKind::kParport, "--cable", "parport", LinkDevice::kRequired, "/dev/parportN", "a device",
+     "/dev/parport0", "", false, OpenParport},
+    {LinkKind::kSilverLink, "--cable", "silverlink", LinkDevice::kNone, "", "", "", kUsb, false,
+     OpenByteCable<ByteCableModel::kSilverLink>},
+    {LinkKind::kGrayLink, "--cable", "graylink", LinkDevice::kRequired, "DEVICE", "a device",
+     "/dev/ttyS0", "", false, OpenByteCable<ByteCableModel::kGrayLink>},
+    {LinkKind::kBlackLink, "--cable", "blacklink", LinkDevice::kRequired, "DEVICE", "a device",
+     "/dev/ttyS0", "", false, OpenByteCable<ByteCableModel::kBlackLink>},
+    {LinkKind::kVirtualCable, "--virtual-cable", "virtual-cable", LinkDevice::kRequired, "FILE",
+     "a file name", "", "", true, OpenVirtualCable},
+    {LinkKind::kDemo, "--demo", "demo", LinkDevice::kNone, "", "", "", "", false, OpenDemo},
+};
+
+}  // namespace
+
+std::span<const LinkRow> LinkRows() { return kLinkRows; }
+
+const LinkRow& RowOf(LinkKind kind) {
+  for (const LinkRow& row : kLinkRows)
+    if (row.kind == kind) return row;
+  return kLinkRows[0];
+}

@@ -1,0 +1,46 @@
+// The kinds of link Lumigrab can talk through, one row each: the name the
+// user chooses it by, whether it takes a device, and how it opens. Reading a
+// link option and opening the link both go through these rows alone.
+#pragma once
+
+#include <memory>
+#include <span>
+#include <string>
+
+#include "link/PortBackend.h"
+
+struct BackendChoice;
+
+enum class LinkKind {
+  kHardware,  // LPT1 and LPT2 at their legacy addresses, through ppdev or direct I/O
+  kParport,   // a parallel port or card by its ppdev node
+  kSilverLink,
+  kGrayLink,
+  kBlackLink,
+  kVirtualCable,
+  kDemo,
+};
+
+enum class LinkDevice { kNone, kRequired };
+
+// Makes the kind's backend for request; nullptr with error set when it cannot.
+using LinkOpener = std::unique_ptr<PortBackend> (*)(const BackendChoice& request, std::string& error);
+
+struct LinkRow {
+  LinkKind kind;
+  // The option that chooses it ("--cable", "--demo"); nullptr for the one
+  // taken without options.
+  const char* option;
+  const char* name;  // as the option's value names it ("graylink"), or the option's own name
+  LinkDevice device;
+  const char* deviceForm;     // how the list of forms shows the device ("DEVICE")
+  const char* deviceNoun;     // what a missing device is called ("a device")
+  const char* deviceExample;  // a device the message for a missing one shows
+  const char* whyNoDevice;    // why it takes none, for a device given all the same
+  bool pacedAccess;           // each access can be made to take longer (--access-time)
+  LinkOpener open;
+};
+
+std::span<const LinkRow> LinkRows();
+
+const LinkRow& RowOf(LinkKind kind);

@@ -1,0 +1,115 @@
+// A link cable that hands over whole bytes, the way out: bytes and screen
+// requests go through the cable's own send and receive, and a register link
+// takes over when the port pair is chosen again.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include "image/LayerEncoding.h"
+#include "calculator/SampleScreens.h"
+#include "calculator/ScreenResponder.h"
+#include "link/ByteSource.h"
+#include "link/CurrentByteLink.h"
+#include "link/PortPairLink.h"
+#include "transfer/ScreenRequest.h"
+#include "tests/link/ByteCableFixture.h"
+#include "tests/support/Packets.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+using byte_cable_test::ByteCableTest;
+
+TEST_F(ByteCableTest, BytesGoOutThroughTheSameCable) {
+  Connect();
+  ASSERT_NE(CurrentByteSource(), nullptr);
+  EXPECT_EQ(CurrentByteSource()->SendBytes({0x08, 0x6D}), "");
+  EXPECT_EQ(cable_->sent, (std::vector<uint8_t>{0x08, 0x6D}));
+
+  RecordingBackend registers;
+  UsePortBackend(&registers);
+  EXPECT_EQ(CurrentByteSource(), nullptr);  // a register link sends nothing this way
+}
+
+TEST_F(ByteCableTest, ABrokenCableGivesNothingAndTouchesNoRegister) {
+  Connect();
+  cable_->broken = true;
+  EXPECT_EQ(ReceiveByte(), -1);
+  EXPECT_EQ(backend_->Read(kLpt1Status), 0xFFFF);
+  cable_->broken = false;
+  cable_->ArriveAfter(10ms, {42});
+  EXPECT_EQ(ReceiveByte(), 42);
+}
+
+// A screen request over the cable: the calculator at the other end answers
+// each packet a moment after it has gone out, the first screen with a bad
+// checksum; the PC asks for it again and shows the resent one.
+TEST_F(ByteCableTest, AScreenRequestGoesThroughTheCablesOwnSendAndReceive) {
+  Connect();
+  const Picture screen = SampleScreens()[2].picture;
+  ScreenResponder calculator;
+  calculator.SetScreen(screen);
+  calculator.FailChecksumOnce();
+  cable_->onSend = [&](const std::vector<uint8_t>& bytes) {
+    for (const uint8_t byte : bytes)
+      if (const std::vector<uint8_t> answer = calculator.Take(byte); !answer.empty())
+        cable_->ArriveAfter(600ms, answer);  // longer than an idle tick waits
+  };
+  const std::unique_ptr<ByteLink> link = CurrentByteLink();
+  Picture picture;
+  std::string error;
+  ASSERT_TRUE(RequestScreen(*link, picture, error)) << error;
+  EXPECT_EQ(picture, NearestGreys(screen, 1));
+  EXPECT_EQ(cable_->sent, kRequest + kResend + kPcAck);
+  EXPECT_EQ(calculator.ScreensSent(), 2);
+  EXPECT_EQ(calculator.ScreensAcknowledged(), 1);
+  EXPECT_FALSE(calculator.InExchange());
+
+  // The reception cycle carries on as before: the next picture arrives whole.
+  const Picture next = SampleScreens()[1].picture;
+  cable_->ArriveAfter(300ms, EncodeTransfer(next, 2));
+  CycleUntilDone();
+  EXPECT_EQ(view_.picture, NearestGreys(next, 2));
+}
+
+TEST_F(ByteCableTest, AScreenRequestThatFailsOnTheCableSaysWhy) {
+  struct Case {
+    const char* what;
+    std::string sendProblem;
+    Bytes answer;       // to the first packet
+    const char* error;  // part of the reason
+  };
+  const Case cases[] = {
+      {"silence", "", {}, "did not answer the screen request"},
+      {"a send the cable refuses", "the cable was unplugged", {}, "did not take the screen request"},
+      {"another command", "", Bytes{0x89, 0x36, 0x00, 0x01, 0x23}, "89 36 00 01"},
+  };
+  for (const Case& c : cases) {
+    SetUp();
+    Connect();
+    cable_->sendProblem = c.sendProblem;
+    bool answered = false;
+    cable_->onSend = [&](const std::vector<uint8_t>&) {
+      if (!std::exchange(answered, true) && !c.answer.empty()) cable_->ArriveAfter(30ms, c.answer);
+    };
+    Picture picture;
+    picture.At(5, 5) = 0x000000;
+    const Picture before = picture;
+    std::string error;
+    EXPECT_FALSE(RequestScreen(*CurrentByteLink(), picture, error)) << c.what;
+    EXPECT_THAT(error, ::testing::HasSubstr(c.error)) << c.what;
+    EXPECT_EQ(picture, before) << c.what;
+    EXPECT_FALSE(cable_->Pending()) << c.what;  // nothing left over for the next cycle
+    TearDown();
+  }
+}
+
+TEST_F(ByteCableTest, ARegisterLinkSendsThroughThePortPair) {
+  RecordingBackend registers;
+  UsePortBackend(&registers);
+  SelectPort(0);
+  EXPECT_NE(dynamic_cast<PortPairLink*>(CurrentByteLink().get()), nullptr);
+  Connect();
+  EXPECT_EQ(dynamic_cast<PortPairLink*>(CurrentByteLink().get()), nullptr);
+}
+
+}  // namespace
