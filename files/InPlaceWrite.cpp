@@ -6,38 +6,39 @@
 
 #include <cerrno>
 
-bool WriteAll(int fd, const std::vector<uint8_t>& bytes) {
-  const uint8_t* next = bytes.data();
-  std::size_t left = bytes.size();
-  while (left > 0) {
-    const ssize_t written = ::write(fd, next, left);
+namespace {
+
+// Hands count bytes to writeSome (which writes some of them, given where
+// they start, how many are left and how many are already written) until all
+// are written. A write of nothing is taken for a full disk.
+template <typename WriteSome>
+bool WriteEvery(const void* bytes, std::size_t count, WriteSome writeSome) {
+  const char* next = static_cast<const char*>(bytes);
+  for (std::size_t done = 0; done < count;) {
+    const ssize_t written = writeSome(next + done, count - done, done);
     if (written < 0 && errno == EINTR) continue;
     if (written < 0) return false;
     if (written == 0) {
       errno = ENOSPC;
       return false;
     }
-    next += written;
-    left -= static_cast<std::size_t>(written);
+    done += static_cast<std::size_t>(written);
   }
   return true;
 }
 
+}  // namespace
+
+bool WriteAll(int fd, const std::vector<uint8_t>& bytes) {
+  return WriteEvery(bytes.data(), bytes.size(), [fd](const char* from, std::size_t left, std::size_t) {
+    return ::write(fd, from, left);
+  });
+}
+
 bool WriteAt(int fd, const void* bytes, std::size_t count, uint64_t offset) {
-  const char* from = static_cast<const char*>(bytes);
-  while (count > 0) {
-    const ssize_t written = ::pwrite(fd, from, count, static_cast<off_t>(offset));
-    if (written < 0 && errno == EINTR) continue;
-    if (written < 0) return false;
-    if (written == 0) {
-      errno = ENOSPC;
-      return false;
-    }
-    from += written;
-    offset += static_cast<uint64_t>(written);
-    count -= static_cast<std::size_t>(written);
-  }
-  return true;
+  return WriteEvery(bytes, count, [fd, offset](const char* from, std::size_t left, std::size_t done) {
+    return ::pwrite(fd, from, left, static_cast<off_t>(offset + done));
+  });
 }
 
 bool Flush(int fd) { return ::fsync(fd) == 0 || errno == EINVAL; }
