@@ -8,14 +8,17 @@
 #include <cstdint>
 #include <vector>
 
-#include "calculator/ScreenResponder.h"
 #include "calculator/CalculatorEnd.h"
+#include "calculator/ScreenExchange.h"
+#include "calculator/ScreenResponder.h"
 #include "link/PortBackend.h"
 
 class ModelPortBackend : public PortBackend {
  public:
   ModelPortBackend() = default;
   explicit ModelPortBackend(CalculatorEnd::Options options) : device_(options) {}
+  ModelPortBackend(const ModelPortBackend&) = delete;
+  ModelPortBackend& operator=(const ModelPortBackend&) = delete;
 
   std::string Claim(uint16_t) override { return {}; }
   uint16_t Read(uint16_t address) override;
@@ -26,9 +29,7 @@ class ModelPortBackend : public PortBackend {
   // In the middle of an exchange the PC started: a byte or a packet of its
   // half received, an answer waiting to go out, or a screen sent and not yet
   // answered. Whoever has the model send on its own should wait meanwhile.
-  bool InExchange() const {
-    return device_.Receiving() || !reply_.empty() || responder_.InExchange();
-  }
+  bool InExchange() const { return device_.Receiving() || exchange_.InExchange(); }
   // Every byte the PC has sent, oldest first.
   const std::vector<uint8_t>& Received() const { return received_; }
   uint8_t DataRegister() const { return data_; }
@@ -37,13 +38,12 @@ class ModelPortBackend : public PortBackend {
  private:
   LineLevels Levels() const { return LevelsOf(data_, device_.Held()); }
   void Advance();
-  void Answer();
 
   CalculatorEnd device_;
   ScreenResponder responder_;
+  // Counted in accesses: an answer starts after four steps of idle lines.
+  ScreenExchange<uint64_t> exchange_{responder_, 4};
   std::vector<uint8_t> received_;
-  std::vector<uint8_t> reply_;  // waiting to go out
-  int quietSteps_ = 0;          // steps with both lines idle since the PC's last byte
   uint8_t data_ = 3;            // both lines released until the PC first writes
   uint64_t accesses_ = 0;
 };

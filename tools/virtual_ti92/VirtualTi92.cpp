@@ -4,10 +4,9 @@
 #include <string>
 #include <thread>
 
-#include "calculator/CableDevice.h"
-#include "calculator/CableListener.h"
-#include "image/LayerEncoding.h"
+#include "calculator/CalculatorLoop.h"
 #include "calculator/ScreenResponder.h"
+#include "image/LayerEncoding.h"
 #include "tools/common/WaitTime.h"
 
 namespace {
@@ -28,15 +27,15 @@ bool Sleep(double seconds, const std::atomic<bool>& stop) {
 
 // Rests until the interval has passed, answering the PC's screen requests
 // meanwhile.
-CableListener::Outcome Rest(double seconds, CableListener& listener,
-                            const std::atomic<bool>& stop) {
-  using Clock = CableListener::Clock;
+CalculatorLoop::Outcome Rest(double seconds, CalculatorLoop& calculator,
+                             ScreenResponder& responder, const std::atomic<bool>& stop) {
+  using Clock = CalculatorLoop::Clock;
   const auto until = Clock::now() + WaitDuration(seconds);
-  return listener.ListenUntil(until, stop);
+  return calculator.ListenUntil(until, responder, stop);
 }
 
 // Says what became of the screen requests since the last report.
-void ReportRequests(const ScreenResponder& responder, const CableListener& listener,
+void ReportRequests(const ScreenResponder& responder, const CalculatorLoop& calculator,
                     int& reportedScreens, int& reportedTimeOuts, std::ostream& out) {
   const int screens = responder.ScreensSent();
   if (screens != reportedScreens) {
@@ -44,10 +43,10 @@ void ReportRequests(const ScreenResponder& responder, const CableListener& liste
         << " screens sent in all (resends after a bad checksum included)\n";
     reportedScreens = screens;
   }
-  if (listener.TimeOuts() != reportedTimeOuts) {
-    out << "Screen requests: " << listener.TimeOuts()
+  if (calculator.TimeOuts() != reportedTimeOuts) {
+    out << "Screen requests: " << calculator.TimeOuts()
         << " given up because the PC stopped in the middle\n";
-    reportedTimeOuts = listener.TimeOuts();
+    reportedTimeOuts = calculator.TimeOuts();
   }
   out << std::flush;
 }
@@ -69,13 +68,12 @@ std::vector<uint8_t> PlannedTransfer(const Picture& screen, const VirtualTi92Opt
 
 int RunVirtualTi92(const VirtualTi92Options& options, const Picture& screen, VirtualCable& cable,
                    std::ostream& out, std::ostream& problems, const std::atomic<bool>& stop) {
-  CableDevice device(cable);
+  CalculatorLoop calculator(cable);
   // Between its pictures the calculator answers screen requests with the
   // picture it sends, reduced to one layer.
   ScreenResponder responder;
   responder.SetScreen(screen);
   if (options.badChecksumOnce) responder.FailChecksumOnce();
-  CableListener listener(cable, responder);
   int reportedScreens = 0;
   int reportedTimeOuts = 0;
   bool timedOut = false;
@@ -88,13 +86,13 @@ int RunVirtualTi92(const VirtualTi92Options& options, const Picture& screen, Vir
   }
   for (int index = 0; index < options.count; ++index) {
     if (index > 0) {
-      const CableListener::Outcome rest = Rest(options.intervalSeconds, listener, stop);
-      ReportRequests(responder, listener, reportedScreens, reportedTimeOuts, out);
-      if (rest == CableListener::Outcome::kStopped || stop.load()) {
+      const CalculatorLoop::Outcome rest = Rest(options.intervalSeconds, calculator, responder, stop);
+      ReportRequests(responder, calculator, reportedScreens, reportedTimeOuts, out);
+      if (rest == CalculatorLoop::Outcome::kStopped || stop.load()) {
         out << "Interrupted before picture " << index + 1 << " of " << options.count << "\n";
         return kDeviceInterrupted;
       }
-      if (rest == CableListener::Outcome::kCableLost) {
+      if (rest == CalculatorLoop::Outcome::kCableLost) {
         problems << "virtual-ti92: " << cable.LostText() << "\n";
         return kDeviceFailed;
       }
@@ -105,21 +103,22 @@ int RunVirtualTi92(const VirtualTi92Options& options, const Picture& screen, Vir
     out << name << ": sending " << LayersText(options.layers) << ", " << transfer.size()
         << " bytes\n" << std::flush;
 
-    const CableDevice::Result result = device.Send(transfer, stop);
+    const CalculatorLoop::Result result = calculator.Send(transfer, stop);
     switch (result.outcome) {
-      case CableDevice::Outcome::kSent:
+      case CalculatorLoop::Outcome::kSent:
+      case CalculatorLoop::Outcome::kQuiet:  // not from Send
         out << name << ": sent\n";
         break;
-      case CableDevice::Outcome::kTimedOut:
+      case CalculatorLoop::Outcome::kTimedOut:
         timedOut = true;
         out << name << ": time-out after " << result.bytesSent << " of " << transfer.size()
             << " bytes: the PC did not answer within "
             << result.timeout.count() / 1000.0 << " s; back to idle\n";
         break;
-      case CableDevice::Outcome::kStopped:
+      case CalculatorLoop::Outcome::kStopped:
         out << name << ": interrupted after " << result.bytesSent << " bytes\n";
         return kDeviceInterrupted;
-      case CableDevice::Outcome::kCableLost:
+      case CalculatorLoop::Outcome::kCableLost:
         out << name << ": stopped after " << result.bytesSent << " bytes\n" << std::flush;
         problems << "virtual-ti92: " << cable.LostText() << "\n";
         return kDeviceFailed;

@@ -15,7 +15,7 @@
 #include "tests/support/CableEnds.h"
 #include "transfer/ReceptionCycle.h"
 #include "tests/support/Fakes.h"
-#include "calculator/CableDevice.h"
+#include "calculator/CalculatorLoop.h"
 #include "link/Port.h"
 
 namespace {
@@ -23,86 +23,86 @@ namespace {
 using std::chrono::microseconds;
 using std::chrono::milliseconds;
 
-class CableDeviceTest : public CableEndsTest {
+class CalculatorLoopSendTest : public CableEndsTest {
  protected:
   void SetUp() override { OpenBothEnds(microseconds(1)); }
 
   // Runs the device in a thread of its own.
-  std::future<CableDevice::Result> SendInBackground(std::vector<uint8_t> bytes, milliseconds timeout,
-                                                    milliseconds firstAnswer = CableDevice::kFirstAnswerTimeout) {
+  std::future<CalculatorLoop::Result> SendInBackground(std::vector<uint8_t> bytes, milliseconds timeout,
+                                                    milliseconds firstAnswer = CalculatorLoop::kFirstAnswerTimeout) {
     return std::async(std::launch::async, [this, bytes = std::move(bytes), timeout, firstAnswer] {
-      return CableDevice(*device_, timeout, firstAnswer).Send(bytes, stop_);
+      return CalculatorLoop(*device_, timeout, firstAnswer).Send(bytes, stop_);
     });
   }
 
   std::atomic<bool> stop_{false};
 };
 
-TEST_F(CableDeviceTest, SendsBytesThatThePcReceives) {
+TEST_F(CalculatorLoopSendTest, SendsBytesThatThePcReceives) {
   const std::vector<uint8_t> bytes = {'D', 'S', 1, 0x00, 0xFF, 0x41, 0x80, 0x01, 0xA5, 0x5A};
-  auto sending = SendInBackground(bytes, CableDevice::kTransitionTimeout);
+  auto sending = SendInBackground(bytes, CalculatorLoop::kTransitionTimeout);
   for (const uint8_t expected : bytes) ASSERT_EQ(ReceiveByte(), expected);
-  const CableDevice::Result result = sending.get();
-  EXPECT_EQ(result.outcome, CableDevice::Outcome::kSent);
+  const CalculatorLoop::Result result = sending.get();
+  EXPECT_EQ(result.outcome, CalculatorLoop::Outcome::kSent);
   EXPECT_EQ(result.bytesSent, bytes.size());
   EXPECT_EQ(device_->DeviceHeld(), 0);
   EXPECT_EQ(device_->PcData(), 3);
 }
 
-TEST_F(CableDeviceTest, GivesUpWhenThePcStopsAnsweringAndLetsGoOfTheLines) {
-  auto sending = SendInBackground({0x12, 0x34, 0x56, 0x78}, CableDevice::kTransitionTimeout);
+TEST_F(CalculatorLoopSendTest, GivesUpWhenThePcStopsAnsweringAndLetsGoOfTheLines) {
+  auto sending = SendInBackground({0x12, 0x34, 0x56, 0x78}, CalculatorLoop::kTransitionTimeout);
   ASSERT_EQ(ReceiveByte(), 0x12);
   ASSERT_EQ(ReceiveByte(), 0x34);
   // The PC goes away in the middle of the transfer.
-  const CableDevice::Result result = sending.get();
-  EXPECT_EQ(result.outcome, CableDevice::Outcome::kTimedOut);
+  const CalculatorLoop::Result result = sending.get();
+  EXPECT_EQ(result.outcome, CalculatorLoop::Outcome::kTimedOut);
   EXPECT_EQ(result.bytesSent, 2u);
   EXPECT_EQ(device_->DeviceHeld(), 0);
   EXPECT_EQ(pc_->Read(kLpt1Status), 0xFFFF);
 }
 
-TEST_F(CableDeviceTest, GivesUpWhenNoPcIsThere) {
+TEST_F(CalculatorLoopSendTest, GivesUpWhenNoPcIsThere) {
   UsePortBackend(nullptr);
-  const CableDevice::Result result =
-      CableDevice(*device_, milliseconds(50), milliseconds(50)).Send({1, 2}, stop_);
-  EXPECT_EQ(result.outcome, CableDevice::Outcome::kTimedOut);
+  const CalculatorLoop::Result result =
+      CalculatorLoop(*device_, milliseconds(50), milliseconds(50)).Send({1, 2}, stop_);
+  EXPECT_EQ(result.outcome, CalculatorLoop::Outcome::kTimedOut);
   EXPECT_EQ(result.bytesSent, 0u);
   EXPECT_EQ(device_->DeviceHeld(), 0);
 }
 
-TEST_F(CableDeviceTest, StopsWhenAskedAndLetsGoOfTheLines) {
+TEST_F(CalculatorLoopSendTest, StopsWhenAskedAndLetsGoOfTheLines) {
   auto sending = SendInBackground({0x12, 0x34}, std::chrono::hours(1));
   ASSERT_EQ(ReceiveByte(), 0x12);
   stop_ = true;
-  const CableDevice::Result result = sending.get();
-  EXPECT_EQ(result.outcome, CableDevice::Outcome::kStopped);
+  const CalculatorLoop::Result result = sending.get();
+  EXPECT_EQ(result.outcome, CalculatorLoop::Outcome::kStopped);
   EXPECT_EQ(device_->DeviceHeld(), 0);
 }
 
-TEST_F(CableDeviceTest, TheFirstBitWaitsLongerForABusyPc) {
+TEST_F(CalculatorLoopSendTest, TheFirstBitWaitsLongerForABusyPc) {
   // Later bits would give up after a second; the PC comes to the first one
   // later than that.
   auto sending = SendInBackground({0x12, 0x34}, milliseconds(1000), std::chrono::hours(1));
   std::this_thread::sleep_for(milliseconds(1300));
   EXPECT_EQ(ReceiveByte(), 0x12);
   EXPECT_EQ(ReceiveByte(), 0x34);
-  EXPECT_EQ(sending.get().outcome, CableDevice::Outcome::kSent);
+  EXPECT_EQ(sending.get().outcome, CalculatorLoop::Outcome::kSent);
 }
 
-TEST_F(CableDeviceTest, TheFirstBitStillGivesUpInTheEnd) {
-  const CableDevice::Result result =
-      CableDevice(*device_, milliseconds(10), milliseconds(50)).Send({1, 2}, stop_);
-  EXPECT_EQ(result.outcome, CableDevice::Outcome::kTimedOut);
+TEST_F(CalculatorLoopSendTest, TheFirstBitStillGivesUpInTheEnd) {
+  const CalculatorLoop::Result result =
+      CalculatorLoop(*device_, milliseconds(10), milliseconds(50)).Send({1, 2}, stop_);
+  EXPECT_EQ(result.outcome, CalculatorLoop::Outcome::kTimedOut);
   EXPECT_EQ(result.timeout, milliseconds(50));
   EXPECT_EQ(device_->DeviceHeld(), 0);
 }
 
-TEST_F(CableDeviceTest, StopsWhenTheCableFileIsCutShort) {
+TEST_F(CalculatorLoopSendTest, StopsWhenTheCableFileIsCutShort) {
   auto sending = SendInBackground({0x12, 0x34, 0x56}, std::chrono::hours(1), std::chrono::hours(1));
   ASSERT_EQ(ReceiveByte(), 0x12);
   ASSERT_EQ(truncate((folder_ / "cable").c_str(), 0), 0);
-  const CableDevice::Result result = sending.get();
-  EXPECT_EQ(result.outcome, CableDevice::Outcome::kCableLost);
+  const CalculatorLoop::Result result = sending.get();
+  EXPECT_EQ(result.outcome, CalculatorLoop::Outcome::kCableLost);
   // The first byte counts as handed over once the device has seen the PC's
   // last release, which may come only after the file is gone.
   EXPECT_LE(result.bytesSent, 1u);
@@ -122,17 +122,17 @@ class PauseWatchingView : public RecordingView {
   const VirtualCable& cable_;
 };
 
-TEST_F(CableDeviceTest, APcThatGivesUpOnAStalledBitLetsGoOfItsAnswerDuringThePause) {
+TEST_F(CalculatorLoopSendTest, APcThatGivesUpOnAStalledBitLetsGoOfItsAnswerDuringThePause) {
   // A 3-layer picture starts; two bytes into the layers the calculator takes
   // line B for a bit and stalls there, past the PC's time-out.
   auto sending = std::async(std::launch::async, [this] {
-    const auto result = CableDevice(*device_).Send({'D', 'S', 3, 0x5A, 0xA5}, stop_);
+    const auto result = CalculatorLoop(*device_).Send({'D', 'S', 3, 0x5A, 0xA5}, stop_);
     device_->SetDeviceHeld(kHoldB);
     return result;
   });
   PauseWatchingView view(*device_);
   ReceptionCycle(view);
-  EXPECT_EQ(sending.get().outcome, CableDevice::Outcome::kSent);
+  EXPECT_EQ(sending.get().outcome, CalculatorLoop::Outcome::kSent);
   EXPECT_EQ(view.status, kWaitingText);
   EXPECT_NE(std::find(view.events.begin(), view.events.end(), "status: " + std::string(kErrorText)),
             view.events.end());

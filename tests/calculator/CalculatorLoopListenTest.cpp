@@ -9,7 +9,7 @@
 
 #include "tests/support/CableEnds.h"
 #include "tests/support/TestPictures.h"
-#include "calculator/CableListener.h"
+#include "calculator/CalculatorLoop.h"
 #include "image/LayerEncoding.h"
 #include "link/CurrentByteLink.h"
 #include "protocol/Lines.h"
@@ -20,14 +20,14 @@ namespace {
 
 using std::chrono::microseconds;
 using std::chrono::milliseconds;
-using Clock = CableListener::Clock;
+using Clock = CalculatorLoop::Clock;
 
 // How long the calculator listens while the test plays the PC: the test stops
 // it, so this only has to outlast the exchange, which on a loaded machine
 // under the sanitizers can take a minute or more.
 constexpr auto kUntilStopped = std::chrono::minutes(10);
 
-class CableListenerTest : public CableEndsTest {
+class CalculatorLoopListenTest : public CableEndsTest {
  protected:
   void SetUp() override {
     OpenBothEnds(microseconds(5));
@@ -40,12 +40,12 @@ class CableListenerTest : public CableEndsTest {
   }
 
   // Listens in a thread of its own until `until` from now, or until stopped.
-  std::future<CableListener::Outcome>& ListenInBackground(Clock::duration until,
+  std::future<CalculatorLoop::Outcome>& ListenInBackground(Clock::duration until,
                                                           milliseconds timeout) {
     return listening_ = std::async(std::launch::async, [this, until, timeout] {
-      CableListener listener(*device_, responder_, timeout);
-      const auto outcome = listener.ListenUntil(Clock::now() + until, stop_);
-      timeOuts_ = listener.TimeOuts();
+      CalculatorLoop calculator(*device_, timeout);
+      const auto outcome = calculator.ListenUntil(Clock::now() + until, responder_, stop_);
+      timeOuts_ = calculator.TimeOuts();
       return outcome;
     });
   }
@@ -53,18 +53,18 @@ class CableListenerTest : public CableEndsTest {
   ScreenResponder responder_;
   std::atomic<bool> stop_{false};
   std::atomic<int> timeOuts_{0};
-  std::future<CableListener::Outcome> listening_;
+  std::future<CalculatorLoop::Outcome> listening_;
 };
 
-TEST_F(CableListenerTest, AnswersARequestWithTheScreenAndResendsAfterABadChecksum) {
+TEST_F(CalculatorLoopListenTest, AnswersARequestWithTheScreenAndResendsAfterABadChecksum) {
   responder_.FailChecksumOnce();
-  auto& listening = ListenInBackground(kUntilStopped, CableDevice::kTransitionTimeout);
+  auto& listening = ListenInBackground(kUntilStopped, CalculatorLoop::kTransitionTimeout);
   Picture picture;
   std::string error;
   ASSERT_TRUE(RequestScreen(*CurrentByteLink(), picture, error)) << error;
   EXPECT_EQ(picture, NearestGreys(AllGreys(), 1));
   stop_ = true;
-  EXPECT_EQ(listening.get(), CableListener::Outcome::kStopped);
+  EXPECT_EQ(listening.get(), CalculatorLoop::Outcome::kStopped);
   EXPECT_EQ(responder_.ScreensSent(), 2);
   EXPECT_EQ(responder_.ScreensAcknowledged(), 1);
   EXPECT_EQ(timeOuts_, 0);
@@ -73,15 +73,15 @@ TEST_F(CableListenerTest, AnswersARequestWithTheScreenAndResendsAfterABadChecksu
   // With nothing under way it returns once its time is up.
   stop_ = false;
   EXPECT_EQ(ListenInBackground(milliseconds(20), milliseconds(100)).get(),
-            CableListener::Outcome::kQuiet);
+            CalculatorLoop::Outcome::kQuiet);
 }
 
 // A PC that stops half-way through its request: the calculator gives up on
 // it, lets go of the lines and reads the next request afresh.
-TEST_F(CableListenerTest, GivesUpOnAPcThatStopsInTheMiddleAndListensAfresh) {
+TEST_F(CalculatorLoopListenTest, GivesUpOnAPcThatStopsInTheMiddleAndListensAfresh) {
   // The calculator's own patience: a shorter one gives up on a PC that is
   // merely slow on a loaded machine, and the request after it fails too.
-  const auto patience = CableDevice::kTransitionTimeout;
+  const auto patience = CalculatorLoop::kTransitionTimeout;
   auto& listening = ListenInBackground(kUntilStopped, patience);
   ASSERT_TRUE(SendByte(0x09));
   ASSERT_TRUE(SendByte(0x6D));
@@ -92,7 +92,7 @@ TEST_F(CableListenerTest, GivesUpOnAPcThatStopsInTheMiddleAndListensAfresh) {
   EXPECT_TRUE(RequestScreen(*CurrentByteLink(), picture, error)) << error;
   EXPECT_EQ(picture, NearestGreys(AllGreys(), 1));
   stop_ = true;
-  EXPECT_EQ(listening.get(), CableListener::Outcome::kStopped);
+  EXPECT_EQ(listening.get(), CalculatorLoop::Outcome::kStopped);
   EXPECT_EQ(timeOuts_, 1);
   EXPECT_EQ(device_->DeviceHeld(), 0);
 }
