@@ -9,17 +9,24 @@ constexpr int kBothIdle = kLineA | kLineB;
 
 bool PairUsable() { return DataPort != 0 && PortProblem().empty(); }
 
+// Once a wait's bound has passed, the lines are looked at this many times
+// more before it is called a time-out. A process that was not scheduled for
+// a while must not take that time for the calculator's silence; and a
+// calculator played in this same process (the demo, a model) moves only
+// when the lines are looked at, a few looks for each of its steps.
+constexpr int kLooksAfterBound = 64;
+
 // Polls the status register until ready(low byte) holds; false when `bound`
-// passes first. The clock is read before each poll, so the last poll always
-// comes after the bound: a process that was not scheduled for a while still
-// looks at the lines once more before calling it a time-out.
+// passes first. The clock is read before each poll, so the last polls always
+// come after the bound.
 template <class Ready>
 bool WaitFor(Ready ready, std::chrono::milliseconds bound) {
   const auto deadline = Clock::now() + bound;
+  int looksAfterBound = 0;
   for (;;) {
     const bool late = Clock::now() >= deadline;
     if (ready(ReadPort(StatusPort) & 0xFF)) return true;
-    if (late) return false;
+    if (late && ++looksAfterBound >= kLooksAfterBound) return false;
   }
 }
 
@@ -31,6 +38,7 @@ bool WaitForQuiet(std::chrono::milliseconds bound) {
   const auto deadline = Clock::now() + bound;
   bool idle = false;
   Clock::time_point idleSince;
+  int looksAfterBound = 0;
   for (;;) {
     const auto now = Clock::now();
     if ((ReadPort(StatusPort) & kBothIdle) != kBothIdle) {
@@ -41,7 +49,7 @@ bool WaitForQuiet(std::chrono::milliseconds bound) {
     } else if (now - idleSince >= kIdleBeforeSending) {
       return true;
     }
-    if (now >= deadline) return false;
+    if (now >= deadline && ++looksAfterBound >= kLooksAfterBound) return false;
   }
 }
 

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <thread>
 
 #include "calculator/ModelPortBackend.h"
 #include "link/Port.h"
@@ -170,6 +171,34 @@ TEST_F(TimedHandshakeTest, BothDirectionsTakeTurnsOnOneLink) {
     device.Device().Send({0x3C});
     EXPECT_EQ(ReceiveByte(), 0x3C) << responseDelay;
   }
+}
+
+// A calculator played in this process, which moves only when the lines are
+// looked at (a few looks a step), and a process held up past the bound now
+// and then in the middle of a wait, as on a loaded machine: the held-up time
+// is no silence of the calculator's, and every byte still goes through.
+class HeldUpNowAndThen : public ModelPortBackend {
+ public:
+  HeldUpNowAndThen() : ModelPortBackend({.responseDelay = 8}) {}
+  uint16_t Read(uint16_t address) override {
+    if (++reads_ % 29 == 0) std::this_thread::sleep_for(2 * kShortBound);
+    return ModelPortBackend::Read(address);
+  }
+
+ private:
+  int reads_ = 0;
+};
+
+TEST_F(TimedHandshakeTest, AProcessHeldUpPastTheBoundStillSeesTheCalculatorMove) {
+  HeldUpNowAndThen device;
+  UsePortBackend(&device);
+  SelectPort(0);
+  const std::vector<uint8_t> bytes = {0x5A, 0xFF, 0x00};
+  for (const uint8_t byte : bytes) EXPECT_TRUE(SendByte(byte, kShortBound)) << int{byte};
+  EXPECT_EQ(device.Received(), bytes);
+  device.Device().Send(bytes);
+  for (const uint8_t byte : bytes) EXPECT_EQ(ReceiveByteWithin(kShortBound, kShortBound), byte);
+  EXPECT_EQ(device.Device().TimeOuts(), 0);
 }
 
 }  // namespace
