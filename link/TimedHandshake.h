@@ -23,10 +23,10 @@ inline constexpr std::chrono::milliseconds kIdleBeforeSending{1};
 // kIdleBeforeSending. For each bit the PC holds line B low for a 1
 // (writes 2) or line A for a 0 (writes 1), waits for the calculator to answer
 // on the other line, releases (writes 3) and waits for that line to be
-// released. Each wait, the one for idle lines included, lasts at most
-// transitionTimeout. Returns false on a time-out, with no pair chosen or when
-// the pair cannot be reached (and then touches nothing); otherwise the data
-// register holds 3 afterwards.
+// released. Each wait, the one for idle lines included, lasts
+// transitionTimeout and a few looks at the lines after it. Returns false on
+// a time-out, with no pair chosen or when the pair cannot be reached (and
+// then touches nothing); otherwise the data register holds 3 afterwards.
 bool SendByte(int value, std::chrono::milliseconds transitionTimeout = kTransitionTimeout);
 
 // Receives one byte with the same handshake as ReceiveByte, but waits up to
