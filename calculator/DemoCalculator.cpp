@@ -1,8 +1,39 @@
 #include "calculator/DemoCalculator.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
 #include <utility>
 
 #include "image/LayerEncoding.h"
+
+namespace {
+
+// How often the held-up time is looked at: rarely enough to cost nothing
+// beside the accesses, often enough that a long gap between two looks is the
+// process held up or resting.
+constexpr auto kHeldUpLook = std::chrono::milliseconds(10);
+// Held-up time between two looks up to this much still counts as the PC's
+// silence. A PC resting after an error is woken late on a busy machine, and
+// that delay counts as held up; forgiving it would leave the rest a hair
+// short of the calculator's patience. A stall that matters is far longer.
+constexpr auto kHeldUpCounted = std::chrono::milliseconds(100);
+
+}  // namespace
+
+std::chrono::nanoseconds ThreadHeldUpTime() {
+  // The second figure is the time spent waiting on a run queue, in ns.
+  const int fd = open("/proc/thread-self/schedstat", O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return {};
+  char text[128] = {};
+  const ssize_t got = read(fd, text, sizeof text - 1);
+  close(fd);
+  unsigned long long running = 0, waiting = 0;
+  if (got <= 0 || std::sscanf(text, "%llu %llu", &running, &waiting) != 2) return {};
+  return std::chrono::nanoseconds(waiting);
+}
 
 DemoCalculator::DemoCalculator(std::vector<DemoPicture> pictures)
     : DemoCalculator(std::move(pictures), Options{}) {}
@@ -17,6 +48,21 @@ DemoCalculator::DemoCalculator(std::vector<DemoPicture> pictures, Options option
 
 void DemoCalculator::PutNextOnScreen() {
   if (!pictures_.empty()) port_.Responder().SetScreen(pictures_[sent_ % pictures_.size()].picture);
+}
+
+DemoCalculator::Clock::time_point DemoCalculator::CalmNow() {
+  const auto now = options_.now();
+  if (!heldUpLooked_ || now - heldUpLookedAt_ >= kHeldUpLook) {
+    const auto heldUp = options_.heldUp();
+    if (heldUpLooked_) {
+      const Clock::duration beyond = heldUp - heldUpThen_ - kHeldUpCounted;
+      heldUpDiscount_ += std::clamp<Clock::duration>(beyond, {}, now - heldUpLookedAt_);
+    }
+    heldUpLooked_ = true;
+    heldUpLookedAt_ = now;
+    heldUpThen_ = heldUp;
+  }
+  return now - heldUpDiscount_;
 }
 
 bool DemoCalculator::Exchanging(Clock::time_point now) const {
@@ -36,7 +82,7 @@ DemoCalculator::Clock::time_point DemoCalculator::BeforeAccess(bool pcWrites) {
     while (Clock::now() < until) {
     }
   }
-  const auto now = options_.now();
+  const auto now = CalmNow();
   CalculatorEnd& device = port_.Device();
   if (device.Busy() && options_.transitionTimeout.count() > 0 &&
       now - lastTransition_ > options_.transitionTimeout) {

@@ -6,6 +6,11 @@
 // for too long, and then sends that picture again. It answers the PC's screen
 // requests with the picture it would send next, reduced to one layer, and
 // starts no picture of its own while such an exchange is under way.
+//
+// The PC and this calculator share one thread: time the process spends held
+// up by the system (descheduled on a busy machine) is no silence of the
+// PC's, so the calculator's patience does not count it; a PC that rests of
+// its own accord (the pause after an error) finds the calculator given up.
 #pragma once
 
 #include <chrono>
@@ -15,6 +20,10 @@
 #include "calculator/ModelPortBackend.h"
 #include "image/Picture.h"
 #include "protocol/Patience.h"
+
+// How long the calling thread has so far been ready to run but held up,
+// waiting for a processor; zero where the system does not say.
+std::chrono::nanoseconds ThreadHeldUpTime();
 
 struct DemoPicture {
   Picture picture;
@@ -37,8 +46,10 @@ class DemoCalculator : public PortBackend {
     // middle of a picture pauses longer than this before it listens again, so
     // by then the calculator has given up and both ends start afresh.
     std::chrono::milliseconds transitionTimeout = kCalculatorPatience;
-    // Where the time comes from; tests put a clock of their own here.
+    // Where the time comes from, and how long the thread has been held up;
+    // tests put a clock and a meter of their own here.
     std::function<Clock::time_point()> now = [] { return Clock::now(); };
+    std::function<std::chrono::nanoseconds()> heldUp = ThreadHeldUpTime;
   };
 
   explicit DemoCalculator(std::vector<DemoPicture> pictures);
@@ -62,6 +73,9 @@ class DemoCalculator : public PortBackend {
   // for longer than the calculator waits for a step.
   bool Exchanging(Clock::time_point now) const;
   void PutNextOnScreen();
+  // The calculator's own time: the clock, less the time the process was held
+  // up beyond a moment (as it is on any machine).
+  Clock::time_point CalmNow();
 
   std::vector<DemoPicture> pictures_;
   Options options_;
@@ -75,4 +89,8 @@ class DemoCalculator : public PortBackend {
   bool exchangeSeen_ = false;
   Clock::time_point lastExchange_;    // the PC's last step in an exchange of its own
   int timeOuts_ = 0;
+  bool heldUpLooked_ = false;
+  Clock::time_point heldUpLookedAt_;     // on the clock
+  std::chrono::nanoseconds heldUpThen_{0};
+  Clock::duration heldUpDiscount_{0};    // taken off the clock so far
 };

@@ -97,17 +97,24 @@ TEST_F(DemoCalculatorTest, SendsItsPicturesInTurn) {
 }
 
 // A clock that moves on a microsecond at each look, as a port access takes
-// about that long, and once by `jump` at look number `jumpAt`.
+// about that long, and once by `jump` at look number `jumpAt`: the process
+// held up that long by the system when heldUpJump, resting of its own
+// accord otherwise.
 struct FakeClock {
   DemoCalculator::Clock::time_point operator()() {
     time += std::chrono::microseconds(1);
-    if (++looks == jumpAt) time += jump;
+    if (++looks == jumpAt) {
+      time += jump;
+      if (heldUpJump) heldUp += jump;
+    }
     return time;
   }
   DemoCalculator::Clock::time_point time{};
+  std::chrono::nanoseconds heldUp{0};
   long looks = 0;
   long jumpAt = -1;
   std::chrono::milliseconds jump{0};
+  bool heldUpJump = false;
 };
 
 // A view whose pauses pass on the fake clock.
@@ -123,7 +130,10 @@ class PausingView : public RecordingView {
   FakeClock& clock_;
 };
 
-TEST_F(DemoCalculatorTest, GivesUpOnAPcThatFallsSilentMidByteAndSendsThePictureAgain) {
+// A PC that falls silent in the middle of a picture: the calculator gives up
+// on it and sends the picture again, whole. The same process held up as
+// long by the system is no silence of the PC's: the picture goes on.
+TEST_F(DemoCalculatorTest, GivesUpOnlyOnAPcThatFallsSilentNotOnAProcessHeldUp) {
   std::vector<DemoPicture> pictures(2);
   for (int x = 0; x < kPictureWidth; x += 3) pictures[0].picture.At(x, x % kPictureHeight) = 0x000000;
   pictures[1].picture.At(1, 1) = 0x555555;
@@ -132,6 +142,8 @@ TEST_F(DemoCalculatorTest, GivesUpOnAPcThatFallsSilentMidByteAndSendsThePictureA
   struct Case {
     const char* what;
     std::function<void(FakeClock&)> fallOutOfStep;
+    int timeOuts;          // pictures the calculator gave up
+    size_t failedBefore;   // transfers that failed before the whole picture
   };
   const Case cases[] = {
       {"the PC times out half-way through a bit, its answer still on the line",
@@ -141,12 +153,21 @@ TEST_F(DemoCalculatorTest, GivesUpOnAPcThatFallsSilentMidByteAndSendsThePictureA
          while (lines == 0x30) lines = ReadPort(StatusPort) & 0x30;
          WritePort(DataPort, lines == 0x10 ? 1 : 2);
          clock.time += std::chrono::milliseconds(1500);  // "Error recieving picture" is shown
-       }},
-      {"the PC's thread is held up for two seconds in the middle of a byte",
+       },
+       1, 0},
+      {"the PC rests for two seconds in the middle of a byte",
        [](FakeClock& clock) {
          clock.jumpAt = clock.looks + 50000;  // well into the first layer
          clock.jump = std::chrono::seconds(2);
-       }},
+       },
+       1, 1},
+      {"the process is held up for two seconds in the middle of a byte",
+       [](FakeClock& clock) {
+         clock.jumpAt = clock.looks + 50000;
+         clock.jump = std::chrono::seconds(2);
+         clock.heldUpJump = true;
+       },
+       0, 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -157,7 +178,8 @@ TEST_F(DemoCalculatorTest, GivesUpOnAPcThatFallsSilentMidByteAndSendsThePictureA
     DemoCalculator demo(pictures, {.accessTime = {}, .firstDelay = {},
                                    .interval = std::chrono::milliseconds(1000),
                                    .responseDelay = 2, .transitionTimeout = std::chrono::milliseconds(1500),
-                                   .now = [&clock] { return clock(); }});
+                                   .now = [&clock] { return clock(); },
+                                   .heldUp = [&clock] { return clock.heldUp; }});
     UsePortBackend(&demo);
     SelectPort(0);
     c.fallOutOfStep(clock);
@@ -178,8 +200,8 @@ TEST_F(DemoCalculatorTest, GivesUpOnAPcThatFallsSilentMidByteAndSendsThePictureA
     ASSERT_TRUE(done()) << transfers.size() << " transfers, none complete";
     EXPECT_EQ(view->events[4], "status: " + ReceivingText(1) + "Done");
     EXPECT_EQ(view->picture, pictures[0].picture);
-    EXPECT_LE(transfers.size(), 2u) << "at most one failed transfer before it";
-    EXPECT_EQ(demo.TimeOuts(), 1);
+    EXPECT_EQ(transfers.size(), c.failedBefore + 1);
+    EXPECT_EQ(demo.TimeOuts(), c.timeOuts);
   }
 }
 
@@ -196,7 +218,8 @@ TEST_F(DemoCalculatorTest, AnswersScreenRequestsWithThePictureItWouldSendNext) {
   FakeClock clock;
   DemoCalculator demo(pictures, {.accessTime = {}, .firstDelay = {},
                                  .interval = std::chrono::milliseconds(100), .responseDelay = 2,
-                                 .now = [&clock] { return clock(); }});
+                                 .now = [&clock] { return clock(); },
+                                 .heldUp = [&clock] { return clock.heldUp; }});
   UsePortBackend(&demo);
   SelectPort(0);
   PortPairLink link{std::chrono::milliseconds(500)};
