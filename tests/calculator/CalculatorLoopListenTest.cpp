@@ -30,7 +30,7 @@ constexpr auto kUntilStopped = std::chrono::minutes(10);
 class CalculatorLoopListenTest : public CableEndsTest {
  protected:
   void SetUp() override {
-    OpenBothEnds(microseconds(5));
+    OpenBothEnds(microseconds(1));
     responder_.SetScreen(AllGreys());
   }
   void TearDown() override {
