@@ -10,8 +10,8 @@
 #include "app/CommandLine.h"
 #include "app/Main.h"
 #include "chooser/OpenPortBackend.h"
-#include "link/Port.h"
 #include "files/StandardDescriptors.h"
+#include "link/Port.h"
 
 namespace {
 

@@ -19,9 +19,9 @@
 #include "app/PictureDrag.h"
 #include "app/PictureFile.h"
 #include "app/ScreenRequestCommand.h"
-#include "settings/SettingsFile.h"
 #include "app/WindowKeys.h"
 #include "link/Port.h"
+#include "settings/SettingsFile.h"
 #include "transfer/ReceptionCycle.h"
 
 namespace {

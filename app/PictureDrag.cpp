@@ -10,8 +10,8 @@
 
 #include "app/Image.h"
 #include "app/PictureImage.h"
-#include "image/Png.h"
 #include "files/SaveFile.h"
+#include "image/Png.h"
 
 namespace {
 

@@ -2,8 +2,8 @@
 
 #include <QFile>
 
-#include "image/Bmp.h"
 #include "files/SaveFile.h"
+#include "image/Bmp.h"
 
 QString SavePictureFile(const QString& fileName, const Picture& picture) {
   // Only a regular file is written: the window must not wait on a pipe

@@ -4,12 +4,12 @@
 
 #include <memory>
 
-#include "image/LayerEncoding.h"
 #include "calculator/ModelPortBackend.h"
 #include "calculator/SampleScreens.h"
-#include "link/Port.h"
 #include "image/Bmp.h"
+#include "image/LayerEncoding.h"
 #include "image/LayerRendering.h"
+#include "link/Port.h"
 #include "transfer/PictureView.h"
 #include "transfer/ReceptionCycle.h"
 

@@ -5,9 +5,9 @@
 #include <cstdlib>
 #include <fstream>
 
-#include "image/LayerEncoding.h"
 #include "calculator/SampleScreens.h"
 #include "image/Bmp.h"
+#include "image/LayerEncoding.h"
 
 int main(int argc, char** argv) {
   const int layers = argc == 3 ? std::atoi(argv[1]) : 0;

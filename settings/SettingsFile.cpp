@@ -13,12 +13,12 @@
 #include <string_view>
 #include <system_error>
 
+#include "files/FileDescriptor.h"
+#include "files/SaveFile.h"
 #include "settings/IniInteger.h"
 #include "settings/IniScanner.h"
 #include "settings/IniText.h"
 #include "settings/SplicedSave.h"
-#include "files/FileDescriptor.h"
-#include "files/SaveFile.h"
 
 namespace fs = std::filesystem;
 

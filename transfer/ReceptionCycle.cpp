@@ -2,10 +2,10 @@
 
 #include <memory>
 
-#include "link/Port.h"
 #include "image/LayerRendering.h"
-#include "transfer/PictureView.h"
+#include "link/Port.h"
 #include "protocol/Transfer.h"
+#include "transfer/PictureView.h"
 
 namespace {
 

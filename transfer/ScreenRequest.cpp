@@ -6,10 +6,10 @@
 #include <memory>
 
 #include "link/ByteLink.h"
-#include "transfer/PictureView.h"
-#include "transfer/ReceptionCycle.h"
 #include "protocol/Packets.h"
 #include "protocol/Patience.h"
+#include "transfer/PictureView.h"
+#include "transfer/ReceptionCycle.h"
 
 namespace {
 

@@ -21,9 +21,9 @@
 #include <functional>
 #include <memory>
 
-#include "link/cable/ByteCable.h"
 #include "link/ByteSource.h"
 #include "link/PortBackend.h"
+#include "link/cable/ByteCable.h"
 #include "protocol/Patience.h"
 
 class ByteCableBackend : public PortBackend, public ByteSource {

@@ -14,10 +14,10 @@
 #include <QTest>
 #include <QWindow>
 
-#include "tests/support/WindowTest.h"
 #include "app/Image.h"
-#include "settings/SettingsFile.h"
 #include "link/PortBackend.h"
+#include "settings/SettingsFile.h"
+#include "tests/support/WindowTest.h"
 #include "transfer/ReceptionCycle.h"
 
 namespace {

@@ -18,10 +18,10 @@
 
 #include <gtest/gtest.h>
 
-#include "tests/support/VirtualDisplay.h"
-#include "tests/support/WindowTest.h"
 #include "app/ApplicationSetup.h"
 #include "app/ErrorDisplay.h"
+#include "tests/support/VirtualDisplay.h"
+#include "tests/support/WindowTest.h"
 
 namespace {
 

@@ -4,8 +4,8 @@
 #include <QStatusBar>
 #include <QTest>
 
-#include "tests/support/WindowTest.h"
 #include "link/PortBackend.h"
+#include "tests/support/WindowTest.h"
 #include "transfer/ReceptionCycle.h"
 
 namespace {

@@ -10,12 +10,12 @@
 #include <QPushButton>
 #include <QTest>
 
-#include "tests/support/WindowTest.h"
 #include "app/Image.h"
-#include "image/LayerEncoding.h"
 #include "calculator/ModelPortBackend.h"
 #include "calculator/SampleScreens.h"
 #include "image/Bmp.h"
+#include "image/LayerEncoding.h"
+#include "tests/support/WindowTest.h"
 #include "transfer/ReceptionCycle.h"
 
 namespace {

@@ -7,13 +7,13 @@
 
 #include <gtest/gtest.h>
 
-#include "tests/support/CableEnds.h"
-#include "tests/support/TestPictures.h"
 #include "calculator/CalculatorLoop.h"
 #include "image/LayerEncoding.h"
 #include "link/CurrentByteLink.h"
-#include "protocol/Lines.h"
 #include "link/TimedHandshake.h"
+#include "protocol/Lines.h"
+#include "tests/support/CableEnds.h"
+#include "tests/support/TestPictures.h"
 #include "transfer/ScreenRequest.h"
 
 namespace {

@@ -12,11 +12,11 @@
 
 #include <gtest/gtest.h>
 
-#include "tests/support/CableEnds.h"
-#include "transfer/ReceptionCycle.h"
-#include "tests/support/Fakes.h"
 #include "calculator/CalculatorLoop.h"
 #include "link/Port.h"
+#include "tests/support/CableEnds.h"
+#include "tests/support/Fakes.h"
+#include "transfer/ReceptionCycle.h"
 
 namespace {
 

@@ -5,13 +5,13 @@
 #include <memory>
 
 #include "calculator/DemoCalculator.h"
-#include "image/LayerEncoding.h"
 #include "calculator/ModelPortBackend.h"
-#include "link/PortPairLink.h"
+#include "image/LayerEncoding.h"
 #include "image/LayerRendering.h"
+#include "link/PortPairLink.h"
+#include "tests/support/Fakes.h"
 #include "transfer/ReceptionCycle.h"
 #include "transfer/ScreenRequest.h"
-#include "tests/support/Fakes.h"
 
 namespace {
 

@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
-#include "image/LayerEncoding.h"
-#include "calculator/ScreenResponder.h"
 #include "calculator/CalculatorEnd.h"
+#include "calculator/ScreenResponder.h"
+#include "image/LayerEncoding.h"
 #include "image/LayerRendering.h"
 #include "tests/support/Packets.h"
 

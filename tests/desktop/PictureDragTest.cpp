@@ -5,10 +5,10 @@
 #include <QTest>
 #include <QUrl>
 
-#include "tests/support/TestPictures.h"
-#include "tests/support/WindowTest.h"
 #include "app/Image.h"
 #include "app/PictureDrag.h"
+#include "tests/support/TestPictures.h"
+#include "tests/support/WindowTest.h"
 
 namespace {
 

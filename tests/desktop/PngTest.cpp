@@ -7,13 +7,13 @@
 
 #include <gtest/gtest.h>
 
-#include "tests/support/TempFolder.h"
-#include "tests/support/TestPictures.h"
-#include "image/LayerEncoding.h"
 #include "calculator/ModelPortBackend.h"
 #include "image/Bmp.h"
 #include "image/FileFormat.h"
+#include "image/LayerEncoding.h"
 #include "image/Png.h"
+#include "tests/support/TempFolder.h"
+#include "tests/support/TestPictures.h"
 #include "tools/capture/Capture.h"
 #include "tools/capture/CaptureCommand.h"
 

@@ -7,13 +7,13 @@
 #include <QTest>
 #include <QTimer>
 
-#include "tests/support/WindowTest.h"
 #include "app/Image.h"
 #include "calculator/DemoCalculator.h"
-#include "image/LayerEncoding.h"
 #include "calculator/ModelPortBackend.h"
 #include "calculator/SampleScreens.h"
+#include "image/LayerEncoding.h"
 #include "link/PortBackend.h"
+#include "tests/support/WindowTest.h"
 
 namespace {
 

@@ -9,10 +9,10 @@
 #include <QPushButton>
 #include <QTest>
 
-#include "tests/support/TestPictures.h"
-#include "tests/support/WindowTest.h"
 #include "app/Image.h"
 #include "image/Bmp.h"
+#include "tests/support/TestPictures.h"
+#include "tests/support/WindowTest.h"
 #include "transfer/ReceptionCycle.h"
 
 namespace {

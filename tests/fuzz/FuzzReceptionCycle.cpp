@@ -8,12 +8,12 @@
 #include <cstdint>
 #include <string>
 
-#include "transfer/ReceptionCycle.h"
 #include "tests/fuzz/ByteCallCheck.h"
 #include "tests/fuzz/CheckingView.h"
 #include "tests/fuzz/CycleOracle.h"
 #include "tests/fuzz/FuzzCheck.h"
 #include "tests/fuzz/ScriptedPort.h"
+#include "transfer/ReceptionCycle.h"
 
 namespace {
 

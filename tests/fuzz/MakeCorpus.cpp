@@ -10,9 +10,9 @@
 #include <string>
 #include <vector>
 
-#include "image/LayerEncoding.h"
 #include "calculator/ModelPortBackend.h"
 #include "calculator/SampleScreens.h"
+#include "image/LayerEncoding.h"
 #include "link/Port.h"
 #include "tests/fuzz/ScriptWriter.h"
 

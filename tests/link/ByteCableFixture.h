@@ -11,8 +11,8 @@
 #include <gtest/gtest.h>
 
 #include "link/cable/ByteCableBackend.h"
-#include "transfer/ReceptionCycle.h"
 #include "tests/support/Fakes.h"
+#include "transfer/ReceptionCycle.h"
 
 namespace byte_cable_test {
 

@@ -4,15 +4,15 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include "image/LayerEncoding.h"
 #include "calculator/SampleScreens.h"
 #include "calculator/ScreenResponder.h"
+#include "image/LayerEncoding.h"
 #include "link/ByteSource.h"
 #include "link/CurrentByteLink.h"
 #include "link/PortPairLink.h"
-#include "transfer/ScreenRequest.h"
 #include "tests/link/ByteCableFixture.h"
 #include "tests/support/Packets.h"
+#include "transfer/ScreenRequest.h"
 
 namespace {
 

@@ -4,8 +4,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include "image/LayerEncoding.h"
 #include "calculator/SampleScreens.h"
+#include "image/LayerEncoding.h"
 #include "link/ByteSource.h"
 #include "tests/link/ByteCableFixture.h"
 #include "tests/support/Packets.h"

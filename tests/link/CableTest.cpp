@@ -13,12 +13,12 @@
 
 #include <gtest/gtest.h>
 
-#include "tests/support/ChildProcess.h"
-#include "tests/support/TempFolder.h"
+#include "chooser/LinkOption.h"
 #include "link/cable/CableLibraryLog.h"
 #include "link/cable/CableProblems.h"
-#include "chooser/LinkOption.h"
 #include "link/cable/LibraryCable.h"
+#include "tests/support/ChildProcess.h"
+#include "tests/support/TempFolder.h"
 #include "tools/capture/CaptureCommand.h"
 
 namespace {

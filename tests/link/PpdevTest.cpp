@@ -9,12 +9,12 @@
 
 #include <gtest/gtest.h>
 
-#include "tests/support/TempFolder.h"
 #include "link/parport/HardwarePortBackend.h"
-#include "protocol/Lines.h"
 #include "link/parport/PpdevBackend.h"
 #include "link/parport/PpdevPorts.h"
 #include "link/parport/PpdevProblems.h"
+#include "protocol/Lines.h"
+#include "tests/support/TempFolder.h"
 
 namespace {
 

@@ -15,11 +15,11 @@
 
 #include <gtest/gtest.h>
 
-#include "tests/support/TempFolder.h"
 #include "link/Port.h"
 #include "link/virtual/VirtualCable.h"
 #include "link/virtual/VirtualCableBackend.h"
 #include "tests/support/CableFile.h"
+#include "tests/support/TempFolder.h"
 
 namespace {
 

@@ -15,12 +15,12 @@
 
 #include <gtest/gtest.h>
 
-#include "tests/support/TempFolder.h"
 #include "chooser/OpenPortBackend.h"
 #include "link/Port.h"
 #include "link/virtual/VirtualCable.h"
 #include "link/virtual/VirtualCableBackend.h"
 #include "tests/support/CableFile.h"
+#include "tests/support/TempFolder.h"
 
 namespace {
 

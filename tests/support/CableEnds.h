@@ -8,10 +8,10 @@
 
 #include <gtest/gtest.h>
 
-#include "tests/support/TempFolder.h"
 #include "link/Port.h"
 #include "link/virtual/VirtualCable.h"
 #include "link/virtual/VirtualCableBackend.h"
+#include "tests/support/TempFolder.h"
 
 class CableEndsTest : public ::testing::Test {
  protected:

@@ -8,9 +8,9 @@
 
 #include <gtest/gtest.h>
 
-#include "link/PortBackend.h"
-#include "link/Port.h"
 #include "image/Picture.h"
+#include "link/Port.h"
+#include "link/PortBackend.h"
 #include "transfer/PictureView.h"
 
 // Records each view operation as a short line ("status: ...", "clear",

@@ -11,13 +11,13 @@
 
 #include <gtest/gtest.h>
 
+#include "image/Bmp.h"
+#include "image/LayerEncoding.h"
+#include "link/virtual/VirtualCable.h"
 #include "tests/support/ChildProcess.h"
 #include "tests/support/PictureFiles.h"
 #include "tests/support/TempFolder.h"
 #include "tests/support/TestPictures.h"
-#include "image/LayerEncoding.h"
-#include "link/virtual/VirtualCable.h"
-#include "image/Bmp.h"
 #include "tools/capture/CaptureCommand.h"
 #include "tools/virtual_ti92/VirtualTi92Command.h"
 

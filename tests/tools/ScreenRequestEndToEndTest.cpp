@@ -7,13 +7,13 @@
 
 #include <gtest/gtest.h>
 
+#include "calculator/SampleScreens.h"
+#include "image/Bmp.h"
+#include "image/LayerEncoding.h"
+#include "link/virtual/VirtualCableBackend.h"
 #include "tests/support/ChildProcess.h"
 #include "tests/support/PictureFiles.h"
 #include "tests/support/TempFolder.h"
-#include "image/LayerEncoding.h"
-#include "calculator/SampleScreens.h"
-#include "link/virtual/VirtualCableBackend.h"
-#include "image/Bmp.h"
 #include "tools/capture/Capture.h"
 #include "tools/virtual_ti92/VirtualTi92.h"
 #include "tools/virtual_ti92/VirtualTi92Command.h"

@@ -13,11 +13,11 @@
 
 #include <gtest/gtest.h>
 
+#include "image/Bmp.h"
+#include "image/LayerEncoding.h"
 #include "tests/support/ChildProcess.h"
 #include "tests/support/TempFolder.h"
 #include "tests/support/TestPictures.h"
-#include "image/LayerEncoding.h"
-#include "image/Bmp.h"
 #include "tools/capture/CaptureCommand.h"
 
 namespace {

@@ -9,15 +9,15 @@
 
 #include <gtest/gtest.h>
 
+#include "calculator/CalculatorLoop.h"
+#include "calculator/SampleScreens.h"
+#include "image/Bmp.h"
+#include "image/LayerEncoding.h"
+#include "link/virtual/VirtualCable.h"
 #include "tests/support/ChildProcess.h"
 #include "tests/support/TempFolder.h"
-#include "calculator/CableDevice.h"
-#include "image/LayerEncoding.h"
-#include "calculator/SampleScreens.h"
-#include "link/virtual/VirtualCable.h"
-#include "image/Bmp.h"
-#include "tools/capture/CaptureCommand.h"
 #include "tests/support/TestPictures.h"
+#include "tools/capture/CaptureCommand.h"
 
 namespace {
 
@@ -61,12 +61,12 @@ TEST(StandardStreams, WithStandardOutputClosedTheCableFileStaysACable) {
                        ChildStream::Closed(), ChildStream::File(folder / "err.txt"));
   // Sent until whole: a loaded machine may make one attempt fail, and the
   // capture then waits for the next. The first bit waits for the capture to start.
-  CableDevice device(*calculator, CableDevice::kTransitionTimeout, std::chrono::milliseconds(60000));
+  CalculatorLoop device(*calculator, CalculatorLoop::kTransitionTimeout, std::chrono::milliseconds(60000));
   const std::atomic<bool> stop{false};
   const std::vector<uint8_t> transfer = EncodeTransfer(AllGreys(), 1);
   bool sent = false;
   for (int attempt = 0; attempt < 10 && !sent; ++attempt)
-    sent = device.Send(transfer, stop).outcome == CableDevice::Outcome::kSent;
+    sent = device.Send(transfer, stop).outcome == CalculatorLoop::Outcome::kSent;
   ASSERT_TRUE(sent) << ReadText(folder / "err.txt");
   ASSERT_EQ(capture.Wait(), kCaptureDone) << ReadText(folder / "err.txt");
   EXPECT_EQ(DecodeBmp(ReadBytes(folder / "shot.bmp")), NearestGreys(AllGreys(), 1));

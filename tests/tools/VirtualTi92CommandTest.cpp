@@ -1,8 +1,8 @@
 // virtual-ti92's command line and the transfers it plans, faults included.
 #include <gtest/gtest.h>
 
-#include "tests/support/TestPictures.h"
 #include "image/LayerEncoding.h"
+#include "tests/support/TestPictures.h"
 #include "tools/virtual_ti92/VirtualTi92.h"
 #include "tools/virtual_ti92/VirtualTi92Command.h"
 

@@ -5,15 +5,15 @@
 
 #include <gtest/gtest.h>
 
-#include "tests/support/TempFolder.h"
-#include "tests/support/TestPictures.h"
-#include "image/LayerEncoding.h"
 #include "calculator/ModelPortBackend.h"
 #include "image/Bmp.h"
+#include "image/LayerEncoding.h"
+#include "tests/support/TempFolder.h"
+#include "tests/support/TestPictures.h"
 #include "tools/capture/Capture.h"
 #include "tools/capture/CaptureCommand.h"
-#include "tools/virtual_ti92/VirtualTi92Command.h"
 #include "tools/common/WaitTime.h"
+#include "tools/virtual_ti92/VirtualTi92Command.h"
 
 namespace {
 

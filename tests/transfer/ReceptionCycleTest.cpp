@@ -1,11 +1,11 @@
 #include <gtest/gtest.h>
 
-#include "image/LayerEncoding.h"
 #include "calculator/ModelPortBackend.h"
 #include "calculator/SampleScreens.h"
+#include "image/LayerEncoding.h"
 #include "image/LayerRendering.h"
-#include "transfer/ReceptionCycle.h"
 #include "tests/support/Fakes.h"
+#include "transfer/ReceptionCycle.h"
 
 namespace {
 

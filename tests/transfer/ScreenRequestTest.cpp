@@ -5,15 +5,15 @@
 #include <deque>
 #include <memory>
 
-#include "image/LayerEncoding.h"
 #include "calculator/ModelPortBackend.h"
+#include "image/LayerEncoding.h"
 #include "link/ByteLink.h"
 #include "link/PortPairLink.h"
 #include "link/TimedHandshake.h"
-#include "transfer/ReceptionCycle.h"
-#include "transfer/ScreenRequest.h"
 #include "tests/support/Fakes.h"
 #include "tests/support/Packets.h"
+#include "transfer/ReceptionCycle.h"
+#include "transfer/ScreenRequest.h"
 
 namespace {
 

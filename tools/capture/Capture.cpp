@@ -8,11 +8,11 @@
 #include <utility>
 
 #include "link/Port.h"
-#include "transfer/ReceptionCycle.h"
 #include "tools/capture/OutputCheck.h"
 #include "tools/capture/PictureOutput.h"
 #include "tools/capture/ScreenCapture.h"
 #include "tools/common/WaitTime.h"
+#include "transfer/ReceptionCycle.h"
 
 namespace {
 

@@ -4,10 +4,10 @@
 #include <string>
 
 #include "link/CurrentByteLink.h"
-#include "transfer/ReceptionCycle.h"
-#include "transfer/ScreenRequest.h"
 #include "tools/capture/PictureOutput.h"
 #include "tools/common/WaitTime.h"
+#include "transfer/ReceptionCycle.h"
+#include "transfer/ScreenRequest.h"
 
 int CaptureScreen(const CaptureOptions& options, std::ostream& log, std::ostream& saved,
                   const std::function<bool()>& waitPassed) {

@@ -8,8 +8,8 @@
 #include <ostream>
 #include <vector>
 
-#include "link/virtual/VirtualCable.h"
 #include "image/Picture.h"
+#include "link/virtual/VirtualCable.h"
 #include "tools/virtual_ti92/VirtualTi92Command.h"
 
 // The bytes of transfer number index (from 0): "DS", the layer count and the

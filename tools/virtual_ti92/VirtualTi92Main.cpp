@@ -7,12 +7,12 @@
 #include <string>
 
 #include "calculator/SampleScreens.h"
+#include "files/StandardDescriptors.h"
 #include "link/virtual/VirtualCable.h"
-#include "tools/virtual_ti92/ScreenImage.h"
 #include "tools/common/ToolArguments.h"
+#include "tools/virtual_ti92/ScreenImage.h"
 #include "tools/virtual_ti92/VirtualTi92.h"
 #include "tools/virtual_ti92/VirtualTi92Command.h"
-#include "files/StandardDescriptors.h"
 
 namespace {
 
