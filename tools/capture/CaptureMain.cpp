@@ -2,16 +2,15 @@
 #include <ext/stdio_filebuf.h>
 #include <unistd.h>
 
-#include <csignal>
 #include <iostream>
 #include <memory>
 #include <string>
 
 #include "chooser/OpenPortBackend.h"
-#include "files/StandardDescriptors.h"
 #include "tools/capture/Capture.h"
 #include "tools/capture/CaptureCommand.h"
 #include "tools/common/ToolArguments.h"
+#include "tools/common/ToolProcess.h"
 
 namespace {
 
@@ -35,11 +34,7 @@ std::unique_ptr<FileDescriptorBuffer> TakeStandardOutput() {
 }  // namespace
 
 int main(int argc, char** argv) {
-  KeepStandardDescriptorsOpen();
-  // A reader that has gone away (as "| head -c 10" does) makes the next write
-  // fail with EPIPE, which the tool reports and ends on with its own status,
-  // rather than end it by a signal in the middle of its work.
-  std::signal(SIGPIPE, SIG_IGN);
+  PrepareToolProcess();
   const CaptureCommand command = ParseCaptureCommand(ArgumentWords(argc, argv));
   if (const auto status =
           AnswerWithoutRunning(command, "lumigrab-capture", CaptureUsage(), kCaptureBadArguments))

@@ -7,9 +7,9 @@
 #include <string>
 
 #include "calculator/SampleScreens.h"
-#include "files/StandardDescriptors.h"
 #include "link/virtual/VirtualCable.h"
 #include "tools/common/ToolArguments.h"
+#include "tools/common/ToolProcess.h"
 #include "tools/virtual_ti92/ScreenImage.h"
 #include "tools/virtual_ti92/VirtualTi92.h"
 #include "tools/virtual_ti92/VirtualTi92Command.h"
@@ -37,11 +37,7 @@ void RunAhead() {
 }  // namespace
 
 int main(int argc, char** argv) {
-  KeepStandardDescriptorsOpen();
-  // A reader that has gone away (as "| head -c 10" does) makes the next write
-  // fail with EPIPE, which the tool reports and ends on with its own status,
-  // rather than end it by a signal in the middle of its work.
-  std::signal(SIGPIPE, SIG_IGN);
+  PrepareToolProcess();
   const VirtualTi92Command command = ParseVirtualTi92Command(ArgumentWords(argc, argv));
   if (const auto status =
           AnswerWithoutRunning(command, "virtual-ti92", VirtualTi92Usage(), kDeviceBadArguments))
