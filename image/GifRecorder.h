@@ -1,0 +1,39 @@
+// Records pictures as an animated GIF, frame by frame as they arrive: each
+// frame's delay is the time until the next one, an unchanged picture only
+// lengthens the frame before it, and the greys are exact (a small global
+// palette of white, black and the grey levels of the layer tables). The file
+// is a valid GIF after every frame written, so a recorder that is killed
+// leaves the frames so far readable; memory does not grow with the frames.
+#pragma once
+
+#include <chrono>
+#include <memory>
+#include <string>
+
+#include "image/Picture.h"
+
+class GifRecorder {
+ public:
+  using Clock = std::chrono::steady_clock;
+
+  virtual ~GifRecorder() = default;
+
+  // Starts a recording into the file at path (created or replaced), each
+  // pixel enlarged to scale x scale (1 to 8). nullptr with error set when the
+  // file cannot be written.
+  static std::unique_ptr<GifRecorder> Create(const std::string& path, int scale,
+                                             std::string& error);
+
+  // The picture seen at `when`. The frame before it is written now, with its
+  // delay measured up to `when`; this one waits for the next picture or
+  // Finish. Empty on success, otherwise why the file could not be written.
+  virtual std::string AddPicture(const Picture& picture, Clock::time_point when) = 0;
+
+  // Writes the last frame (shown for as long as since it arrived, at least a
+  // hundredth of a second) and ends the file. Empty on success.
+  virtual std::string Finish(Clock::time_point when) = 0;
+
+  // Frames the file holds or will hold once finished: pictures that differed
+  // from the one before.
+  virtual int Frames() const = 0;
+};
