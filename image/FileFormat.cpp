@@ -16,10 +16,11 @@ PictureFormat FormatForFileName(const std::string& fileName) {
   return png ? PictureFormat::kPng : PictureFormat::kBmp;
 }
 
-std::vector<uint8_t> EncodePicture(PictureFormat format, const Picture& picture) {
-  return format == PictureFormat::kPng ? EncodePng(picture) : EncodeBmp(picture);
+std::vector<uint8_t> EncodePicture(PictureFormat format, const Picture& picture, int scale) {
+  return format == PictureFormat::kPng ? EncodePng(picture, scale) : EncodeBmp(picture, scale);
 }
 
-std::vector<uint8_t> EncodeForFileName(const std::string& fileName, const Picture& picture) {
-  return EncodePicture(FormatForFileName(fileName), picture);
+std::vector<uint8_t> EncodeForFileName(const std::string& fileName, const Picture& picture,
+                                       int scale) {
+  return EncodePicture(FormatForFileName(fileName), picture, scale);
 }

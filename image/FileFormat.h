@@ -14,8 +14,10 @@ enum class PictureFormat { kBmp, kPng };
 // PNG; anything else, a name without a suffix included, means BMP.
 PictureFormat FormatForFileName(const std::string& fileName);
 
-// The bytes of picture in format.
-std::vector<uint8_t> EncodePicture(PictureFormat format, const Picture& picture);
+// The bytes of picture in format, each pixel enlarged to a scale x scale
+// block (1 to 8; 1 is the screen's own size).
+std::vector<uint8_t> EncodePicture(PictureFormat format, const Picture& picture, int scale = 1);
 
-// The bytes to write for picture under fileName.
-std::vector<uint8_t> EncodeForFileName(const std::string& fileName, const Picture& picture);
+// The bytes to write for picture under fileName, enlarged as above.
+std::vector<uint8_t> EncodeForFileName(const std::string& fileName, const Picture& picture,
+                                       int scale = 1);
