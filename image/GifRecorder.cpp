@@ -26,6 +26,10 @@ std::string SystemError(const std::string& what, int error) {
   return what + ": " + std::strerror(error);
 }
 
+std::string NotRegular(const std::string& path) {
+  return "cannot record into " + path + ": not a regular file";
+}
+
 // The part of the screen where two pictures differ, in picture pixels.
 struct Region {
   int left = 0, top = 0, width = 0, height = 0;
@@ -225,7 +229,13 @@ std::unique_ptr<GifRecorder> GifRecorder::Create(const std::string& path, int sc
   // reader. Truncated only once known to be a regular file.
   const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC | O_NOCTTY | O_NONBLOCK, 0666);
   if (fd < 0) {
-    error = SystemError("cannot write " + path, errno);
+    // A FIFO without a reader fails here (ENXIO), a folder too (EISDIR):
+    // say what is in the way rather than the system's word for it.
+    const int cause = errno;
+    struct stat existing {};
+    error = ::stat(path.c_str(), &existing) == 0 && !S_ISREG(existing.st_mode)
+                ? NotRegular(path)
+                : SystemError("cannot write " + path, cause);
     return nullptr;
   }
   struct stat info {};
@@ -237,7 +247,7 @@ std::unique_ptr<GifRecorder> GifRecorder::Create(const std::string& path, int sc
   // A recording grows frame by frame and goes back over its last byte, which
   // only a regular file allows; a pipe or a device would also block or vanish.
   if (!S_ISREG(info.st_mode)) {
-    error = "cannot record into " + path + ": not a regular file";
+    error = NotRegular(path);
     ::close(fd);
     return nullptr;
   }

@@ -1,0 +1,82 @@
+// Reads a recording back with giflib's own reader, as a viewer would: every
+// frame painted over the ones before it, with the file's palette, delays and
+// loop extension, so the tests check what people will actually see.
+#pragma once
+
+#include <gif_lib.h>
+
+#include <cstdint>
+#include <cstring>
+#include <optional>
+#include <string>
+#include <vector>
+
+struct GifFrame {
+  int left = 0, top = 0, width = 0, height = 0;  // the part this frame holds
+  int delay = 0;                                 // hundredths of a second
+  std::vector<uint32_t> screen;                  // the whole screen after it, 0xRRGGBB
+};
+
+struct GifReadBack {
+  int width = 0;
+  int height = 0;
+  std::vector<uint32_t> palette;  // the global one
+  bool loopsForever = false;
+  std::vector<GifFrame> frames;
+
+  uint32_t At(size_t frame, int x, int y) const {
+    return frames[frame].screen[static_cast<size_t>(y) * width + x];
+  }
+};
+
+namespace gif_read_back {
+
+inline uint32_t Colour(const GifColorType& c) {
+  return (uint32_t{c.Red} << 16) | (uint32_t{c.Green} << 8) | c.Blue;
+}
+
+inline bool IsLoopForever(const SavedImage& image) {
+  for (int i = 0; i + 1 < image.ExtensionBlockCount; ++i) {
+    const ExtensionBlock& name = image.ExtensionBlocks[i];
+    const ExtensionBlock& data = image.ExtensionBlocks[i + 1];
+    if (name.Function == APPLICATION_EXT_FUNC_CODE && name.ByteCount == 11 &&
+        std::memcmp(name.Bytes, "NETSCAPE2.0", 11) == 0 && data.ByteCount == 3 && data.Bytes[0] == 1 &&
+        data.Bytes[1] == 0 && data.Bytes[2] == 0)
+      return true;
+  }
+  return false;
+}
+
+}  // namespace gif_read_back
+
+// The file as giflib reads it; nothing when giflib refuses it.
+inline std::optional<GifReadBack> ReadGif(const std::string& path) {
+  int error = 0;
+  GifFileType* gif = DGifOpenFileName(path.c_str(), &error);
+  if (!gif) return std::nullopt;
+  if (DGifSlurp(gif) != GIF_OK || !gif->SColorMap) {
+    DGifCloseFile(gif, &error);
+    return std::nullopt;
+  }
+  GifReadBack result;
+  result.width = gif->SWidth;
+  result.height = gif->SHeight;
+  for (int i = 0; i < gif->SColorMap->ColorCount; ++i)
+    result.palette.push_back(gif_read_back::Colour(gif->SColorMap->Colors[i]));
+  std::vector<uint32_t> screen(static_cast<size_t>(result.width) * result.height,
+                               result.palette[gif->SBackGroundColor]);
+  for (int i = 0; i < gif->ImageCount; ++i) {
+    const SavedImage& image = gif->SavedImages[i];
+    if (i == 0) result.loopsForever = gif_read_back::IsLoopForever(image);
+    GraphicsControlBlock control{};
+    DGifSavedExtensionToGCB(gif, i, &control);
+    const GifImageDesc& at = image.ImageDesc;
+    for (int y = 0; y < at.Height; ++y)
+      for (int x = 0; x < at.Width; ++x)
+        screen[static_cast<size_t>(at.Top + y) * result.width + at.Left + x] =
+            result.palette.at(image.RasterBits[static_cast<size_t>(y) * at.Width + x]);
+    result.frames.push_back({at.Left, at.Top, at.Width, at.Height, control.DelayTime, screen});
+  }
+  DGifCloseFile(gif, &error);
+  return result;
+}
