@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <functional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -43,9 +44,10 @@ TEST_F(CaptureRun, SavesEachPictureUnderItsNumber) {
 TEST_F(CaptureRun, WritesThePictureItselfToStandardOutput) {
   struct Case {
     std::vector<std::string> formatWords;
-    std::vector<uint8_t> (*encode)(const Picture&);
+    std::function<std::vector<uint8_t>(const Picture&)> encode;
   };
-  for (const Case& c : {Case{{}, EncodeBmp}, Case{{"--format", "png"}, EncodePng}}) {
+  for (const Case& c : {Case{{}, [](const Picture& p) { return EncodeBmp(p); }},
+                        Case{{"--format", "png"}, [](const Picture& p) { return EncodePng(p); }}}) {
     saved_.str("");
     backend_.Device().Send(EncodeTransfer(AllGreys(), 2));
     std::vector<std::string> words = c.formatWords;

@@ -1,5 +1,6 @@
 // The command line of lumigrab-capture, which receives pictures without a
-// window and saves each as a BMP or PNG file, or writes it to standard output.
+// window and saves each as a BMP or PNG file, writes it to standard output,
+// or records them all as an animated GIF.
 #pragma once
 
 #include <optional>
@@ -11,15 +12,24 @@
 #include "image/FileFormat.h"
 #include "tools/common/ToolArguments.h"
 
+// --count for a recording given none: it goes on until stopped.
+inline constexpr int kUntilStopped = 0;
+
 struct CaptureOptions {
   int portIndex = 0;  // 0 LPT1, 1 LPT2, as in the window's port list
   BackendChoice backend;
-  int count = 1;
+  int count = 1;  // with --record: kUntilStopped unless given
   std::optional<PictureFormat> format;  // nothing: by OUTPUT's suffix (BMP for standard output)
   std::optional<double> waitSeconds;  // nothing: wait for as long as it takes
   std::string output;                 // may hold "{}" for the picture's number
   bool requestScreen = false;  // ask the calculator for its screen instead of waiting for a transfer
+  std::string record;  // not empty: the GIF every picture becomes a frame of, instead of OUTPUT
+  std::optional<double> intervalSeconds;  // recording requests: from one to the next (nothing: at once)
+  int scale = 1;  // each pixel written as a scale x scale square (1 to 8)
 };
+
+// The largest --scale: a screen of 1920 x 1024 pixels.
+inline constexpr int kMaxScale = 8;
 
 // OUTPUT that means standard output instead of a file.
 inline constexpr std::string_view kStandardOutput = "-";

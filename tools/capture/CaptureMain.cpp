@@ -10,6 +10,7 @@
 #include "tools/capture/Capture.h"
 #include "tools/capture/CaptureCommand.h"
 #include "tools/common/ToolArguments.h"
+#include "tools/common/StopSignal.h"
 #include "tools/common/ToolProcess.h"
 
 namespace {
@@ -56,5 +57,9 @@ int main(int argc, char** argv) {
     std::cerr << "lumigrab-capture: " << error << "\n";
     return kCaptureFailed;
   }
-  return RunCapture(command.options, *backend, std::cerr, pictureBuffer ? pictureOut : std::cout);
+  // A recording stopped by the user still closes its file as a valid GIF;
+  // any other run ends at a signal as it always has.
+  if (!command.options.record.empty()) CatchStopSignals();
+  return RunCapture(command.options, *backend, std::cerr, pictureBuffer ? pictureOut : std::cout,
+                    HeadlessView::Sleep, StopRequested);
 }

@@ -57,6 +57,11 @@ int CertainFailure(const std::string& path) {
 }  // namespace
 
 std::string OutputProblem(const CaptureOptions& options) {
+  if (!options.record.empty()) {
+    if (const int error = CertainFailure(options.record); error != 0)
+      return "cannot create file " + options.record + ": " + std::strerror(error);
+    return {};
+  }
   if (options.output == kStandardOutput) return {};
   for (const int number : {1, options.count}) {
     const std::string path = OutputPath(options.output, number);

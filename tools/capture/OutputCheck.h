@@ -12,5 +12,6 @@
 // Empty when the output may be usable, otherwise why not, worded as the
 // writer would word it ("cannot create file NAME: No such file or directory").
 // "-" is standard output, checked where it is taken over. A name with "{}"
-// is checked with the first and the last number put in.
+// is checked with the first and the last number put in. A recording's GIF
+// is checked instead of OUTPUT.
 std::string OutputProblem(const CaptureOptions& options);

@@ -10,16 +10,13 @@
 #include "files/SaveFile.h"
 #include "image/FileFormat.h"
 
-namespace {
-
-// Whether path names the file standard output is open on: the names of
-// saved files go there, and one written after the picture would become part
-// of it. Looked at before the save, which may put a new file in its place.
 bool IsStandardOutput(const std::string& path) {
   struct stat named {}, output {};
   return ::stat(path.c_str(), &named) == 0 && ::fstat(STDOUT_FILENO, &output) == 0 &&
          named.st_dev == output.st_dev && named.st_ino == output.st_ino;
 }
+
+namespace {
 
 // The picture itself for OUTPUT "-"; empty on success.
 std::string WriteToStream(std::ostream& out, const std::vector<uint8_t>& bytes) {
@@ -35,7 +32,7 @@ bool WritePicture(const CaptureOptions& options, int number, const Picture& pict
   const bool toStandardOutput = options.output == kStandardOutput;
   const std::string path = OutputPath(options.output, number);
   const std::vector<uint8_t> bytes =
-      EncodePicture(options.format.value_or(FormatForFileName(path)), picture);
+      EncodePicture(options.format.value_or(FormatForFileName(path)), picture, options.scale);
   const bool tellName = !toStandardOutput && !IsStandardOutput(path);
   const std::string problem =
       toStandardOutput ? WriteToStream(saved, bytes) : WriteFileAtomically(path, bytes);

@@ -4,13 +4,19 @@
 #pragma once
 
 #include <ostream>
+#include <string>
 
 #include "image/Picture.h"
 #include "tools/capture/CaptureCommand.h"
 
-// Writes picture as the number-th of the run: to the output name (its "{}"
-// read as number) in the format asked for or the name's, and then that name
-// to saved; with OUTPUT "-" the picture itself goes to saved, and no name.
+// Whether path names the file standard output is open on: the names of
+// saved files go there, and one written after the picture would become part
+// of it. Look before the save, which may put a new file in its place.
+bool IsStandardOutput(const std::string& path);
+
+// Writes picture, each pixel enlarged to options.scale x options.scale, as
+// the number-th of the run: to the output name (its "{}" read as number) in
+// the format asked for or the name's, and then that name to saved; with OUTPUT "-" the picture itself goes to saved, and no name.
 // Nor is a name told when the file is the program's own standard output
 // (OUTPUT /dev/stdout, say), where it would end up behind the picture's bytes.
 // false after telling log why, when the picture could not be written.

@@ -1,0 +1,109 @@
+#include "tools/capture/Recording.h"
+
+#include <algorithm>
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <string>
+#include <thread>
+
+#include "image/GifRecorder.h"
+#include "link/CurrentByteLink.h"
+#include "link/Port.h"
+#include "protocol/Patience.h"
+#include "tools/capture/PictureOutput.h"
+#include "tools/capture/ReceiveLoop.h"
+#include "tools/common/WaitTime.h"
+#include "transfer/ReceptionCycle.h"
+#include "transfer/ScreenRequest.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+using TakePicture = std::function<bool(const Picture&)>;
+
+// A rest between requests is slept in pieces this long at most, so that a
+// stop request is taken up soon.
+constexpr auto kRestPiece = std::chrono::milliseconds(50);
+
+// Rests until `until`, or until the wait allowed is over or a stop is asked for.
+void RestUntil(Clock::time_point until, const BoundedBackend& bounded) {
+  for (auto now = Clock::now(); now < until && !bounded.CutOff(); now = Clock::now())
+    std::this_thread::sleep_for(bounded.Within(std::min<Clock::duration>(until - now, kRestPiece)));
+}
+
+// Asks for the screen again and again, each request --interval after the one
+// before it (at once by default), until enough() is true.
+ReceiveEnd RequestScreens(const CaptureOptions& options, BoundedBackend& bounded,
+                          std::ostream& log, const HeadlessView::PauseFunction& pause,
+                          const TakePicture& take, const std::function<bool()>& enough) {
+  const Clock::duration interval =
+      options.intervalSeconds ? WaitDuration(*options.intervalSeconds) : Clock::duration{};
+  const auto link = CurrentByteLink();
+  while (!enough()) {
+    if (const std::string lost = LostLinkText(); !lost.empty()) {
+      log << "lumigrab-capture: " << lost << "\n";
+      return ReceiveEnd::kLinkLost;
+    }
+    if (bounded.PastDeadline()) return ReceiveEnd::kWaitedOut;
+    const auto asked = Clock::now();
+    log << kRequestingText + "\n" << std::flush;
+    Picture picture;
+    std::string error;
+    if (RequestScreen(*link, picture, error)) {
+      log << kRequestingText + kDoneSuffix + "\n" << std::flush;
+      if (!take(picture)) return ReceiveEnd::kNotKept;
+    } else if (!bounded.CutOff()) {
+      log << kErrorText + "\nlumigrab-capture: " + error + "\n" << std::flush;
+      // As after a failed transfer: a calculator still in the middle of
+      // something gives up before it is asked again.
+      const auto allowed = bounded.Within(std::chrono::milliseconds(kResultPauseMs));
+      pause(static_cast<int>(std::chrono::ceil<std::chrono::milliseconds>(allowed).count()));
+    }
+    if (!enough()) RestUntil(asked + interval, bounded);
+  }
+  return ReceiveEnd::kEnough;
+}
+
+}  // namespace
+
+int RecordPictures(const CaptureOptions& options, BoundedBackend& bounded, std::ostream& log,
+                   std::ostream& saved, const HeadlessView::PauseFunction& pause) {
+  // Looked at before the file is made, which may put a new one in its place.
+  const bool tellName = !IsStandardOutput(options.record);
+  std::string error;
+  const auto recorder = GifRecorder::Create(options.record, options.scale, error);
+  if (!recorder) {
+    log << "lumigrab-capture: " << error << "\n";
+    return kCaptureFailed;
+  }
+  int pictures = 0;
+  bool writeFailed = false;
+  const TakePicture take = [&](const Picture& picture) {
+    if (const std::string problem = recorder->AddPicture(picture, Clock::now()); !problem.empty()) {
+      log << "lumigrab-capture: " << problem << "\n";
+      writeFailed = true;
+      return false;
+    }
+    ++pictures;
+    return true;
+  };
+  const auto enough = [&] {
+    return bounded.Stopped() || (options.count != kUntilStopped && pictures >= options.count);
+  };
+  const ReceiveEnd end = options.requestScreen
+                             ? RequestScreens(options, bounded, log, pause, take, enough)
+                             : ReceivePictures(bounded, log, pause, take, enough);
+  if (const std::string problem = recorder->Finish(Clock::now()); !problem.empty()) {
+    if (!writeFailed) log << "lumigrab-capture: " << problem << "\n";
+    writeFailed = true;
+  }
+  if (writeFailed || end == ReceiveEnd::kLinkLost) return kCaptureFailed;
+  if (tellName) saved << options.record << "\n" << std::flush;
+  if (pictures > 0) return kCaptureDone;
+  if (end == ReceiveEnd::kWaitedOut)
+    log << "lumigrab-capture: no picture arrived within " << *options.waitSeconds << " s\n";
+  else
+    log << "lumigrab-capture: stopped before any picture arrived\n";
+  return kCaptureWaitedOut;
+}

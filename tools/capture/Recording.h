@@ -1,0 +1,23 @@
+// lumigrab-capture --record: every picture that arrives, received or asked
+// for again and again with --request-screen, becomes a frame of an animated
+// GIF, written as it arrives, until --count pictures are in, --wait runs out
+// or the user stops the tool; the file is then closed as a valid GIF.
+#pragma once
+
+#include <ostream>
+
+#include "tools/capture/BoundedBackend.h"
+#include "tools/capture/CaptureCommand.h"
+#include "tools/capture/HeadlessView.h"
+
+// Records into options.record on the port already selected through bounded,
+// which also says when to stop (bounded.Stopped()). Status texts and
+// problems go to log; the recording's name goes to saved once it is closed
+// (unless that file is standard output itself). A failed transfer or
+// request is told on log and the recording goes on.
+// kCaptureDone when the file holds at least one frame; otherwise
+// kCaptureWaitedOut when --wait ran out or the user stopped it first;
+// kCaptureFailed when the file could not be written or the link was lost
+// (the frames so far are kept).
+int RecordPictures(const CaptureOptions& options, BoundedBackend& bounded, std::ostream& log,
+                   std::ostream& saved, const HeadlessView::PauseFunction& pause);
