@@ -194,9 +194,18 @@ class FileGifRecorder : public GifRecorder {
                          nullptr) != GIF_OK)
       return WriteError();
     line_.resize(width);
+    // Screens are runs of few colours: the last lookup is mostly the answer.
+    uint32_t lastColour = kWhite;
+    GifPixelType lastIndex = GifPaletteIndex(kWhite);
     for (int y = region.top; y < region.top + region.height; ++y) {
-      for (int x = 0; x < region.width; ++x)
-        std::fill_n(line_.begin() + x * scale_, scale_, GifPaletteIndex(picture.At(region.left + x, y)));
+      for (int x = 0; x < region.width; ++x) {
+        const uint32_t colour = picture.At(region.left + x, y);
+        if (colour != lastColour) {
+          lastColour = colour;
+          lastIndex = GifPaletteIndex(colour);
+        }
+        std::fill_n(line_.begin() + x * scale_, scale_, lastIndex);
+      }
       for (int repeat = 0; repeat < scale_; ++repeat)
         if (EGifPutLine(gif_, line_.data(), width) != GIF_OK) return WriteError();
     }
