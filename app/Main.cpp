@@ -14,11 +14,14 @@
 #include <QThread>
 #include <QTimer>
 
+#include "app/CopySize.h"
 #include "app/ErrorDisplay.h"
 #include "app/Image.h"
 #include "app/PictureDrag.h"
 #include "app/PictureFile.h"
+#include "app/RecordCommand.h"
 #include "app/ScreenRequestCommand.h"
+#include "app/WatchCommand.h"
 #include "app/WindowKeys.h"
 #include "link/Port.h"
 #include "settings/SettingsFile.h"
@@ -71,11 +74,17 @@ TMainForm::TMainForm(QWidget* parent)
       ShowError([this](const QString& message) { ShowStandardError(this, message); }) {
   CreateComponents();
   FormCreate();
-  // Copy, save and Enter keys, and dragging the picture out as a PNG file.
-  new WindowKeys(*this);
-  new PictureDrag(*Image);
-  // F5 and the picture's context menu ask the calculator for its screen.
-  new ScreenRequestCommand(*this);
+  // Copy, save and Enter keys, and dragging the picture out as a PNG file,
+  // both at the copy size chosen in the picture's context menu.
+  auto* copySize = new CopySize(*this);
+  new WindowKeys(*this, *copySize);
+  new PictureDrag(*Image, *copySize);
+  // The picture's context menu, in this order: F5 asks the calculator for
+  // its screen, F6 keeps asking, recording, and the copy size.
+  auto* request = new ScreenRequestCommand(*this);
+  watch_ = new WatchCommand(*this, *request);
+  record_ = new RecordCommand(*this);
+  Image->addAction(copySize->MenuAction());
 }
 
 void TMainForm::CreateComponents() {
@@ -168,6 +177,8 @@ void TMainForm::FormClose(QCloseEvent* event) {
     return;
   }
   closeRefused_ = false;
+  watch_->Stop();
+  record_->Stop();
   event->accept();
 }
 

@@ -16,7 +16,9 @@ class QFileDialog;
 class QPushButton;
 class QStatusBar;
 class QTimer;
+class RecordCommand;
 class TImage;
+class WatchCommand;
 
 class TMainForm : public QWidget, public PictureView {
  public:
@@ -69,4 +71,7 @@ class TMainForm : public QWidget, public PictureView {
   QString lastSaveFileName_;
   // The last close was refused because the port could not be stored.
   bool closeRefused_ = false;
+  // Ended when the window closes.
+  RecordCommand* record_ = nullptr;
+  WatchCommand* watch_ = nullptr;
 };

@@ -8,6 +8,7 @@
 #include <QPixmap>
 #include <QUrl>
 
+#include "app/CopySize.h"
 #include "app/Image.h"
 #include "app/PictureImage.h"
 #include "files/SaveFile.h"
@@ -21,8 +22,9 @@ constexpr int kDragImageScale = 2;
 
 }  // namespace
 
-std::unique_ptr<QMimeData> PictureMimeData(const Picture& picture, const QString& filePath) {
-  const std::vector<uint8_t> png = EncodePng(picture);
+std::unique_ptr<QMimeData> PictureMimeData(const Picture& picture, const QString& filePath,
+                                           int scale) {
+  const std::vector<uint8_t> png = EncodePng(picture, scale);
   if (png.empty() || !WriteFileAtomically(QFile::encodeName(filePath).toStdString(), png).empty())
     return nullptr;
   auto data = std::make_unique<QMimeData>();
@@ -30,15 +32,18 @@ std::unique_ptr<QMimeData> PictureMimeData(const Picture& picture, const QString
   const auto size = static_cast<qsizetype>(png.size());
   data->setData(QStringLiteral("image/png"),
                 QByteArray(reinterpret_cast<const char*>(png.data()), size));
-  data->setImageData(PictureToImage(picture));
+  data->setImageData(PictureToImage(picture, scale));
   return data;
 }
 
-PictureDrag::PictureDrag(TImage& image) : QObject(&image), image_(image) {
+PictureDrag::PictureDrag(TImage& image, const CopySize& size)
+    : QObject(&image), image_(image), size_(size) {
   RunDrag = [this](std::unique_ptr<QMimeData> data) {
     auto* drag = new QDrag(&image_);
     const QImage picture = qvariant_cast<QImage>(data->imageData());
-    drag->setPixmap(QPixmap::fromImage(picture.scaled(picture.size() / kDragImageScale,
+    // At the screen's size, whatever the size of the data.
+    const QSize shown = QSize(kPictureWidth, kPictureHeight) / kDragImageScale;
+    drag->setPixmap(QPixmap::fromImage(picture.scaled(shown,
                                                       Qt::IgnoreAspectRatio,
                                                       Qt::SmoothTransformation)));
     drag->setHotSpot(pressedAt_ / kDragImageScale);
@@ -86,6 +91,6 @@ void PictureDrag::StartDrag() {
   QString path = folder_.filePath(stem + QStringLiteral(".png"));
   for (int more = 2; QFile::exists(path); ++more)
     path = folder_.filePath(stem + QStringLiteral("-%1.png").arg(more));
-  std::unique_ptr<QMimeData> data = PictureMimeData(image_.ToPicture(), path);
+  std::unique_ptr<QMimeData> data = PictureMimeData(image_.ToPicture(), path, size_.Scale());
   if (data) RunDrag(std::move(data));
 }

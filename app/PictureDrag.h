@@ -13,16 +13,20 @@
 
 #include "image/Picture.h"
 
+class CopySize;
 class TImage;
 
-// The PNG file behind a drag: writes picture as PNG to filePath and returns
-// the data to drag, or nothing when the file cannot be written.
-std::unique_ptr<QMimeData> PictureMimeData(const Picture& picture, const QString& filePath);
+// The PNG file behind a drag: writes picture as PNG, each pixel a block of
+// scale x scale, to filePath and returns the data to drag, or nothing when the
+// file cannot be written.
+std::unique_ptr<QMimeData> PictureMimeData(const Picture& picture, const QString& filePath,
+                                           int scale = 1);
 
 class PictureDrag : public QObject {
  public:
-  // Lives as a child of image and watches its mouse.
-  explicit PictureDrag(TImage& image);
+  // Lives as a child of image and watches its mouse; the picture goes out at
+  // the size chosen in size.
+  PictureDrag(TImage& image, const CopySize& size);
 
   // Carries the data out of the window. Qt's drag and drop unless replaced
   // (tests put a recorder here, as a real drag waits for a drop).
@@ -38,6 +42,7 @@ class PictureDrag : public QObject {
   void StartDrag();
 
   TImage& image_;
+  const CopySize& size_;
   QTemporaryDir folder_;
   QPoint pressedAt_;
   bool pressed_ = false;

@@ -1,10 +1,11 @@
 #include "app/PictureImage.h"
 
-QImage PictureToImage(const Picture& picture) {
-  QImage image(kPictureWidth, kPictureHeight, QImage::Format_RGB32);
-  for (int y = 0; y < kPictureHeight; ++y) {
+QImage PictureToImage(const Picture& picture, int scale) {
+  QImage image(kPictureWidth * scale, kPictureHeight * scale, QImage::Format_RGB32);
+  for (int y = 0; y < image.height(); ++y) {
     auto* row = reinterpret_cast<QRgb*>(image.scanLine(y));
-    for (int x = 0; x < kPictureWidth; ++x) row[x] = qRgb(0, 0, 0) | picture.At(x, y);
+    for (int x = 0; x < image.width(); ++x)
+      row[x] = qRgb(0, 0, 0) | picture.At(x / scale, y / scale);
   }
   return image;
 }

@@ -6,5 +6,7 @@
 
 #include "image/Picture.h"
 
-// 240 x 128, QImage::Format_RGB32, every pixel the picture's colour.
-QImage PictureToImage(const Picture& picture);
+// 240 x 128 times scale, QImage::Format_RGB32, every pixel the picture's
+// colour, each one a block of scale x scale (no smoothing: the screen's
+// pixels stay sharp when enlarged).
+QImage PictureToImage(const Picture& picture, int scale = 1);

@@ -16,19 +16,19 @@ ScreenRequestCommand::ScreenRequestCommand(TMainForm& form)
   // its key, and the key works window-wide, whichever control has the focus.
   action_->setShortcut(QKeySequence(Qt::Key_F5));
   action_->setShortcutContext(Qt::WindowShortcut);
-  connect(action_, &QAction::triggered, this, &ScreenRequestCommand::Request);
+  connect(action_, &QAction::triggered, this, [this] { Request(); });
   form.Image->addAction(action_);
   form.Image->setContextMenuPolicy(Qt::ActionsContextMenu);
   form.Image->installEventFilter(this);
 }
 
-void ScreenRequestCommand::Request() {
-  if (running_) return;
+bool ScreenRequestCommand::Request() {
+  if (running_) return false;
   running_ = true;
   // The link is chosen now: the entry, or what stands behind it, may have
   // changed since the last request.
   const std::string noAccess = NoAccessText();
-  ShowRequestedScreen(form_, *CurrentByteLink());
+  const bool arrived = ShowRequestedScreen(form_, *CurrentByteLink()).empty();
   // A port that cannot be reached goes on saying so, as it does after a
   // port choice, rather than claiming to wait for a picture.
   if (!noAccess.empty()) form_.SetStatusText(noAccess);
@@ -39,6 +39,7 @@ void ScreenRequestCommand::Request() {
   // made meanwhile is taken now as well.
   QCoreApplication::processEvents();
   running_ = false;
+  return arrived;
 }
 
 bool ScreenRequestCommand::eventFilter(QObject* watched, QEvent* event) {

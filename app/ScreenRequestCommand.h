@@ -17,8 +17,11 @@ class ScreenRequestCommand : public QObject {
   // Runs the request, the way a reception cycle runs: the status bar says
   // what happens, and the timer is off until it is over. A request asked for
   // while one runs, or while the window catches up with the input that piled
-  // up during one, is dropped.
-  void Request();
+  // up during one, is dropped. True when a screen arrived and is shown.
+  bool Request();
+
+  // A request is under way (or the window is catching up after one).
+  bool Running() const { return running_; }
 
   QAction* Action() const { return action_; }
 

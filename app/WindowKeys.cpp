@@ -6,11 +6,13 @@
 #include <QPushButton>
 #include <QShortcut>
 
+#include "app/CopySize.h"
 #include "app/Image.h"
 #include "app/Main.h"
 #include "app/PictureImage.h"
 
-WindowKeys::WindowKeys(TMainForm& form) : QObject(&form), form_(form) {
+WindowKeys::WindowKeys(TMainForm& form, const CopySize& size)
+    : QObject(&form), form_(form), size_(size) {
   // Window-wide: they work whichever control has the focus, and not while a
   // dialog of the window is open in front of it.
   auto* copy = new QShortcut(QKeySequence::Copy, &form);
@@ -27,7 +29,7 @@ WindowKeys::WindowKeys(TMainForm& form) : QObject(&form), form_(form) {
 }
 
 void WindowKeys::CopyPicture() {
-  QGuiApplication::clipboard()->setImage(PictureToImage(form_.Image->ToPicture()));
+  QGuiApplication::clipboard()->setImage(PictureToImage(form_.Image->ToPicture(), size_.Scale()));
 }
 
 bool WindowKeys::eventFilter(QObject* watched, QEvent* event) {

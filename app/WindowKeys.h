@@ -5,15 +5,16 @@
 
 #include <QObject>
 
+class CopySize;
 class TMainForm;
 
 class WindowKeys : public QObject {
  public:
   // Lives as a child of form; form must already have its buttons.
-  explicit WindowKeys(TMainForm& form);
+  WindowKeys(TMainForm& form, const CopySize& size);
 
-  // Puts the picture on the clipboard as an image; the platform offers it as
-  // PNG, BMP and its other image types.
+  // Puts the picture on the clipboard as an image, at the size chosen in
+  // size; the platform offers it as PNG, BMP and its other image types.
   void CopyPicture();
 
  protected:
@@ -21,4 +22,5 @@ class WindowKeys : public QObject {
 
  private:
   TMainForm& form_;
+  const CopySize& size_;
 };

@@ -86,7 +86,7 @@ TEST_F(ScreenRequestWindowTest, TheContextMenuOffersItAndAFailureKeepsThePicture
   const auto form = ActiveForm();
   EXPECT_EQ(form->Image->contextMenuPolicy(), Qt::ActionsContextMenu);
   const QList<QAction*> actions = form->Image->actions();
-  ASSERT_EQ(actions.size(), 1);
+  ASSERT_FALSE(actions.isEmpty());
   EXPECT_EQ(actions[0]->text(), QStringLiteral("Request screen"));
   EXPECT_EQ(actions[0]->shortcut(), QKeySequence(Qt::Key_F5));
 

@@ -1,0 +1,94 @@
+#include "app/RecordCommand.h"
+
+#include <QAction>
+#include <QFile>
+#include <QFileDialog>
+#include <QStatusBar>
+#include <QTimer>
+
+#include "app/Image.h"
+#include "app/Main.h"
+#include "transfer/ReceptionCycle.h"
+
+namespace {
+
+// The recording keeps the screen's own size, as "Save..." does.
+constexpr int kRecordingScale = 1;
+
+QString StopText(int frames) {
+  return frames == 1 ? QStringLiteral("Stop recording (1 frame)")
+                     : QStringLiteral("Stop recording (%1 frames)").arg(frames);
+}
+
+}  // namespace
+
+RecordCommand::RecordCommand(TMainForm& form)
+    : QObject(&form),
+      form_(form),
+      action_(new QAction(QStringLiteral("Record..."), form.Image)),
+      dialog_(new QFileDialog(&form, QStringLiteral("Record"))) {
+  dialog_->setOption(QFileDialog::DontUseNativeDialog);
+  dialog_->setAcceptMode(QFileDialog::AcceptSave);  // asks before replacing a file
+  dialog_->setFileMode(QFileDialog::AnyFile);
+  dialog_->setNameFilter(QStringLiteral("GIF Image (*.gif)"));
+  dialog_->setDefaultSuffix({});  // the name is used exactly as typed, as when saving
+
+  connect(action_, &QAction::triggered, this, &RecordCommand::RecordOrStop);
+  form.Image->addAction(action_);
+  connect(form.StatusBar, &QStatusBar::messageChanged, this, &RecordCommand::StatusShown);
+}
+
+RecordCommand::~RecordCommand() {
+  // The window going away ends the file too, quietly: there is no window
+  // left to report to.
+  if (recorder_) recorder_->Finish(GifRecorder::Clock::now());
+}
+
+void RecordCommand::RecordOrStop() {
+  if (Recording()) {
+    Stop();
+    return;
+  }
+  if (dialog_->exec() != QDialog::Accepted) return;
+  const QStringList chosen = dialog_->selectedFiles();
+  if (!chosen.isEmpty()) Start(chosen.first());
+}
+
+void RecordCommand::Start(const QString& path) {
+  std::string error;
+  recorder_ = GifRecorder::Create(QFile::encodeName(path).toStdString(), kRecordingScale, error);
+  if (!recorder_) form_.ShowError(QString::fromStdString(error));
+  ShowMenuText();
+}
+
+void RecordCommand::Stop() {
+  if (!recorder_) return;
+  const std::string error = recorder_->Finish(GifRecorder::Clock::now());
+  recorder_.reset();
+  ShowMenuText();
+  if (!error.empty()) form_.ShowError(QString::fromStdString(error));
+}
+
+void RecordCommand::StatusShown(const QString& text) {
+  // The reception cycle and the screen request both add "Done" to their
+  // text once the picture is whole and painted; a failed or cut-short
+  // transfer never does, so no partial picture becomes a frame.
+  if (!recorder_ || !text.endsWith(QString::fromStdString(kDoneSuffix))) return;
+  const std::string error = recorder_->AddPicture(form_.Image->ToPicture(), GifRecorder::Clock::now());
+  if (!error.empty()) {
+    // The file cannot take more: what it holds so far is kept as written.
+    recorder_.reset();
+    ReportLater(error);
+  }
+  ShowMenuText();
+}
+
+void RecordCommand::ShowMenuText() {
+  action_->setText(recorder_ ? StopText(recorder_->Frames()) : QStringLiteral("Record..."));
+}
+
+void RecordCommand::ReportLater(const std::string& error) {
+  QTimer::singleShot(0, this, [this, message = QString::fromStdString(error)] {
+    form_.ShowError(message);
+  });
+}

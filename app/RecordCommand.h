@@ -1,0 +1,49 @@
+// Recording the screen from the window: "Record..." in the picture's context
+// menu asks for a GIF name, then every picture that arrives whole, received
+// or requested, becomes a frame until "Stop recording" (which says how many
+// frames the file holds), the window closes or a write fails.
+#pragma once
+
+#include <memory>
+
+#include <QObject>
+#include <QString>
+
+#include "image/GifRecorder.h"
+
+class QAction;
+class QFileDialog;
+class TMainForm;
+
+class RecordCommand : public QObject {
+ public:
+  // Lives as a child of form, whose picture and status bar must exist.
+  explicit RecordCommand(TMainForm& form);
+  ~RecordCommand() override;
+
+  // What the menu entry does: asks for a name and starts, or stops.
+  void RecordOrStop();
+  // Starts recording into path; a file that cannot be written is reported
+  // through the window's ShowError.
+  void Start(const QString& path);
+  // Ends the file; a failure to write its end is reported.
+  void Stop();
+
+  bool Recording() const { return recorder_ != nullptr; }
+  QAction* Action() const { return action_; }
+  QFileDialog* Dialog() const { return dialog_; }
+
+ private:
+  // A status text has been shown; one that ends with "Done" means a whole
+  // picture is in the window.
+  void StatusShown(const QString& text);
+  void ShowMenuText();
+  // Reports from the event loop: the failure may be found in the middle of a
+  // reception cycle, which a message box must not interrupt.
+  void ReportLater(const std::string& error);
+
+  TMainForm& form_;
+  QAction* action_;
+  QFileDialog* dialog_;
+  std::unique_ptr<GifRecorder> recorder_;
+};

@@ -1,0 +1,71 @@
+#include "app/WatchCommand.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QTimer>
+
+#include "app/Image.h"
+#include "app/Main.h"
+#include "app/ScreenRequestCommand.h"
+
+WatchCommand::WatchCommand(TMainForm& form, ScreenRequestCommand& request)
+    : QObject(&form),
+      request_(request),
+      action_(new QAction(QStringLiteral("Watch the screen"), form.Image)) {
+  action_->setCheckable(true);
+  action_->setShortcut(QKeySequence(Qt::Key_F6));
+  action_->setShortcutContext(Qt::WindowShortcut);
+  connect(action_, &QAction::triggered, this, [this](bool checked) {
+    if (checked) {
+      Start();
+    } else {
+      Stop();
+    }
+  });
+  form.Image->addAction(action_);
+  // Another port is another calculator, or none: the view stops rather than
+  // carry on over a link the user did not ask to watch.
+  connect(form.ComboBox, &QComboBox::activated, this, [this] { Stop(); });
+}
+
+void WatchCommand::Start() {
+  // F6 pressed while a request runs reaches the window only as the request
+  // ends; like F5 then, it is dropped.
+  if (request_.Running()) {
+    action_->setChecked(watching_);
+    return;
+  }
+  watching_ = true;
+  action_->setChecked(true);
+  Continue();
+}
+
+void WatchCommand::Stop() {
+  watching_ = false;
+  action_->setChecked(false);
+}
+
+void WatchCommand::Continue() {
+  if (queued_) return;
+  queued_ = true;
+  QTimer::singleShot(0, this, [this] {
+    queued_ = false;
+    RequestOnce();
+  });
+}
+
+void WatchCommand::RequestOnce() {
+  if (!watching_) return;
+  // An F5 request still finishing: this one waits its turn.
+  if (request_.Running()) {
+    Continue();
+    return;
+  }
+  // A failure ends the view: a calculator that does not answer would
+  // otherwise keep the window busy with waits.
+  if (!request_.Request()) {
+    Stop();
+    return;
+  }
+  if (watching_) Continue();
+}

@@ -1,0 +1,167 @@
+// Recording from the window: "Record..." asks for a GIF name in a dialog
+// titled "Record", every picture that arrives whole (received or requested)
+// becomes a frame, the menu entry counts them, and stopping, closing the
+// window or a failed write ends the file.
+#include <sys/resource.h>
+
+#include <csignal>
+
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QLineEdit>
+#include <QStatusBar>
+#include <QTest>
+
+#include "calculator/ModelPortBackend.h"
+#include "calculator/SampleScreens.h"
+#include "image/LayerEncoding.h"
+#include "tests/desktop/ContextMenuTest.h"
+#include "tests/desktop/GifReadBack.h"
+#include "tests/support/WindowTest.h"
+#include "transfer/ReceptionCycle.h"
+
+namespace {
+
+class RecordWindowTest : public WindowTest {
+ protected:
+  void SetUp() override {
+    WindowTest::SetUp();
+    UsePortBackend(&calculator);
+    form = MakeForm();
+    QObject::connect(form->StatusBar, &QStatusBar::messageChanged,
+                     [this](const QString& text) { statuses << text; });
+    record = MenuEntry(*form, "Record...");
+    ASSERT_NE(record, nullptr);
+  }
+  void TearDown() override {
+    form.reset();
+    WindowTest::TearDown();
+  }
+
+  // Chooses "Record..." and answers its dialog with path.
+  void StartRecording(const QString& path) {
+    QString title;
+    WhenShown answer([&] { return RecordDialog(); },
+                     [&](QWidget* widget) {
+                       auto* dialog = static_cast<QFileDialog*>(widget);
+                       title = dialog->windowTitle();
+                       dialog->findChild<QLineEdit*>("fileNameEdit")->setText(path);
+                       static_cast<QDialog*>(dialog)->accept();
+                     });
+    record->trigger();
+    EXPECT_TRUE(answer.Answered());
+    EXPECT_EQ(title, QStringLiteral("Record"));
+  }
+
+  // The window's dialogs other than its save dialog: the one "Record..." opens.
+  QFileDialog* RecordDialog() {
+    for (QFileDialog* dialog : form->findChildren<QFileDialog*>())
+      if (dialog != form->SaveDialog) return dialog;
+    return nullptr;
+  }
+
+  // The calculator sends sample's picture and the window's timer ticks
+  // receive it, up to its "...Done".
+  Picture Receive(const DemoPicture& sample) {
+    const auto done = [this] {
+      return !statuses.isEmpty() && statuses.last().endsWith(QStringLiteral("Done"));
+    };
+    calculator.Device().Send(EncodeTransfer(sample.picture, sample.layerCount));
+    statuses.clear();
+    for (int tick = 0; tick < 50 && !(done() || statuses.contains("Waiting to recieve...")); ++tick)
+      form->TimerTimer();
+    EXPECT_TRUE(statuses.filter(QStringLiteral("Done")).size() == 1) << statuses.join(" | ").toStdString();
+    return NearestGreys(sample.picture, sample.layerCount);
+  }
+
+  std::string Path(const char* name) const { return saveDir.filePath(name).toStdString(); }
+
+  ModelPortBackend calculator;
+  std::unique_ptr<TMainForm> form;
+  QAction* record = nullptr;
+  QStringList statuses;
+};
+
+TEST_F(RecordWindowTest, ReceivedAndRequestedPicturesBecomeFramesUntilStopped) {
+  StartRecording(saveDir.filePath("screen.gif"));
+  EXPECT_EQ(record->text(), QStringLiteral("Stop recording (0 frames)"));
+
+  const std::vector<DemoPicture> samples = SampleScreens();
+  ASSERT_GE(samples.size(), 3U);
+  std::vector<Picture> expected;
+  expected.push_back(Receive(samples[0]));
+  EXPECT_EQ(record->text(), QStringLiteral("Stop recording (1 frame)"));
+  expected.push_back(Receive(samples[1]));
+  expected.push_back(Receive(samples[2]));
+  EXPECT_EQ(record->text(), QStringLiteral("Stop recording (3 frames)"));
+
+  // A request that fails adds nothing; one that is answered adds its screen.
+  calculator.Device().SetAnswerFaults({{.bit = 0, .silent = true}});
+  MenuEntry(*form, "Request screen")->trigger();
+  EXPECT_EQ(record->text(), QStringLiteral("Stop recording (3 frames)"));
+  Picture requested;
+  requested.Fill(kWhite);
+  for (int x = 0; x < kPictureWidth; ++x) requested.At(x, 7) = 0x000000;
+  calculator.Device().SetAnswerFaults({});
+  calculator.Responder().SetScreen(requested);
+  MenuEntry(*form, "Request screen")->trigger();
+  ASSERT_EQ(form->Image->ToPicture(), requested);
+  expected.push_back(requested);
+  EXPECT_EQ(record->text(), QStringLiteral("Stop recording (4 frames)"));
+
+  MenuEntry(*form, "Stop recording")->trigger();
+  EXPECT_EQ(record->text(), QStringLiteral("Record..."));
+  const auto frames = ReadGifFrames(Path("screen.gif"));
+  ASSERT_TRUE(frames.has_value());
+  EXPECT_EQ(*frames, expected);
+  EXPECT_TRUE(errors.isEmpty());
+
+  // Pictures after the stop are no longer recorded.
+  Receive(samples[0]);
+  EXPECT_EQ(ReadGifFrames(Path("screen.gif"))->size(), expected.size());
+}
+
+TEST_F(RecordWindowTest, ClosingTheWindowEndsTheFile) {
+  StartRecording(saveDir.filePath("closed.gif"));
+  const Picture received = Receive(SampleScreens()[1]);
+
+  form->close();
+
+  const auto frames = ReadGifFrames(Path("closed.gif"));
+  ASSERT_TRUE(frames.has_value());
+  EXPECT_EQ(*frames, std::vector<Picture>{received});
+}
+
+TEST_F(RecordWindowTest, AFileThatCannotBeWrittenIsReportedAndEndsTheRecording) {
+  StartRecording(saveDir.filePath("missing/screen.gif"));
+  ASSERT_EQ(errors.size(), 1);
+  EXPECT_EQ(record->text(), QStringLiteral("Record..."));
+}
+
+// The file may grow no further than it is once recording starts, as on a
+// full disc: the next frame written fails, which is reported once, after the
+// reception cycle, and the recording ends.
+TEST_F(RecordWindowTest, AFailedWriteEndsTheRecordingAndIsReported) {
+  StartRecording(saveDir.filePath("full.gif"));
+  ASSERT_EQ(record->text(), QStringLiteral("Stop recording (0 frames)"));
+  rlimit unlimited{};
+  ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &unlimited), 0);
+  const auto previous = std::signal(SIGXFSZ, SIG_IGN);
+  rlimit full = unlimited;
+  full.rlim_cur = static_cast<rlim_t>(QFileInfo(saveDir.filePath("full.gif")).size());
+  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &full), 0);
+
+  const std::vector<DemoPicture> samples = SampleScreens();
+  for (size_t i = 0; i < samples.size() && record->text().startsWith("Stop"); ++i) {
+    Receive(samples[i]);
+    EXPECT_TRUE(errors.isEmpty());  // not in the middle of the cycle
+  }
+  setrlimit(RLIMIT_FSIZE, &unlimited);
+  std::signal(SIGXFSZ, previous);
+  QCoreApplication::processEvents();
+
+  EXPECT_EQ(record->text(), QStringLiteral("Record..."));
+  EXPECT_EQ(errors.size(), 1) << errors.join(" | ").toStdString();
+}
+
+}  // namespace

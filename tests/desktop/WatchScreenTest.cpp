@@ -1,0 +1,139 @@
+// The live view: F6 and "Watch the screen" ask for the screen again each time
+// the answer arrived, from the event loop, until chosen again, another port
+// is chosen or a request fails; never started while a request is under way.
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QStatusBar>
+#include <QTest>
+
+#include "calculator/ModelPortBackend.h"
+#include "link/PortBackend.h"
+#include "tests/desktop/ContextMenuTest.h"
+#include "tests/support/WindowTest.h"
+
+namespace {
+
+class WatchScreenTest : public WindowTest {
+ protected:
+  void SetUp() override {
+    WindowTest::SetUp();
+    UsePortBackend(&calculator);
+    form = MakeForm();
+    QObject::connect(form->StatusBar, &QStatusBar::messageChanged,
+                     [this](const QString& text) { statuses << text; });
+    form->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
+    watch = MenuEntry(*form, "Watch the screen");
+    ASSERT_NE(watch, nullptr);
+  }
+  void TearDown() override {
+    form.reset();
+    WindowTest::TearDown();
+  }
+
+  // Runs the event loop until done() holds, for a bounded number of rounds
+  // (each request also pauses to show its result).
+  static void RunUntil(const std::function<bool()>& done) {
+    for (int round = 0; round < 3000 && !done(); ++round) QTest::qWait(5);
+  }
+  // Runs the event loop long enough for several more requests to have started.
+  static void RunAWhile() {
+    for (int round = 0; round < 10; ++round) QTest::qWait(5);
+  }
+
+  int Requests() const { return statuses.count(QStringLiteral("Requesting the screen...")); }
+  int Answered() { return calculator.Responder().ScreensAcknowledged(); }
+
+  ModelPortBackend calculator;
+  std::unique_ptr<TMainForm> form;
+  QAction* watch = nullptr;
+  QStringList statuses;
+};
+
+TEST_F(WatchScreenTest, F6RequestsAgainAndAgainUntilPressedAgain) {
+  QTest::keyClick(form.get(), Qt::Key_F6);
+  EXPECT_TRUE(watch->isChecked());
+  RunUntil([&] { return Answered() >= 3; });
+  ASSERT_GE(Answered(), 3);
+  // Each answer is shown with the usual texts.
+  EXPECT_EQ(statuses.mid(0, 6),
+            (QStringList{"Requesting the screen...", "Requesting the screen...Done",
+                         "Waiting to recieve...", "Requesting the screen...",
+                         "Requesting the screen...Done", "Waiting to recieve..."}));
+
+  QTest::keyClick(form.get(), Qt::Key_F6);
+  EXPECT_FALSE(watch->isChecked());
+  const int requests = Requests();
+  RunAWhile();
+  EXPECT_EQ(Requests(), requests);
+  EXPECT_TRUE(form->Timer->isActive());
+}
+
+TEST_F(WatchScreenTest, ChoosingAnotherPortStopsIt) {
+  watch->trigger();
+  RunUntil([&] { return Answered() >= 2; });
+  ASSERT_GE(Answered(), 2);
+
+  form->ComboBox->setCurrentIndex(1);
+  emit form->ComboBox->activated(1);
+
+  EXPECT_FALSE(watch->isChecked());
+  const int requests = Requests();
+  RunAWhile();
+  EXPECT_EQ(Requests(), requests);
+}
+
+TEST_F(WatchScreenTest, AFailedRequestStopsIt) {
+  watch->trigger();
+  RunUntil([&] { return Answered() >= 2; });
+  ASSERT_GE(Answered(), 2);
+  // The next request goes unanswered; once it has failed the calculator
+  // answers again, so a request after it would succeed.
+  calculator.Device().SetAnswerFaults({{.bit = 0, .silent = true}});
+  RunUntil([&] { return statuses.contains(QStringLiteral("Error recieving picture")); });
+  calculator.Device().SetAnswerFaults({});
+
+  RunUntil([&] { return !watch->isChecked(); });
+  EXPECT_FALSE(watch->isChecked());
+  EXPECT_TRUE(statuses.contains(QStringLiteral("Error recieving picture")));
+  const int requests = Requests();
+  RunAWhile();
+  EXPECT_EQ(Requests(), requests);
+  EXPECT_EQ(statuses.last(), QStringLiteral("Waiting to recieve..."));
+}
+
+// Presses F6 (queued) while the PC's first request is under way.
+class F6DuringTheRequest : public PortBackend {
+ public:
+  F6DuringTheRequest(ModelPortBackend& calculator, QWidget& window)
+      : calculator_(calculator), window_(window) {}
+  std::string Claim(uint16_t dataPort) override { return calculator_.Claim(dataPort); }
+  uint16_t Read(uint16_t address) override { return calculator_.Read(address); }
+  void Write(uint16_t address, uint16_t value) override {
+    if (!pressed_) {
+      pressed_ = true;
+      QMetaObject::invokeMethod(
+          &window_, [this] { QTest::keyClick(&window_, Qt::Key_F6); }, Qt::QueuedConnection);
+    }
+    calculator_.Write(address, value);
+  }
+
+ private:
+  ModelPortBackend& calculator_;
+  QWidget& window_;
+  bool pressed_ = false;
+};
+
+TEST_F(WatchScreenTest, F6WhileARequestIsUnderWayIsDropped) {
+  F6DuringTheRequest backend(calculator, *form);
+  UsePortBackend(&backend);
+
+  QTest::keyClick(form.get(), Qt::Key_F5);
+  RunAWhile();
+
+  EXPECT_FALSE(watch->isChecked());
+  EXPECT_EQ(Requests(), 1);
+  EXPECT_EQ(Answered(), 1);
+}
+
+}  // namespace
