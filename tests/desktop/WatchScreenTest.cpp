@@ -32,9 +32,11 @@ class WatchScreenTest : public WindowTest {
   }
 
   // Runs the event loop until done() holds, for a bounded number of rounds
-  // (each request also pauses to show its result).
-  static void RunUntil(const std::function<bool()>& done) {
-    for (int round = 0; round < 3000 && !done(); ++round) QTest::qWait(5);
+  // and at most a few more requests (each pauses to show its result), so a
+  // view that never stops fails the test instead of running it for ever.
+  void RunUntil(const std::function<bool()>& done) {
+    const int most = Requests() + 5;
+    for (int round = 0; round < 3000 && !done() && Requests() <= most; ++round) QTest::qWait(5);
   }
   // Runs the event loop long enough for several more requests to have started.
   static void RunAWhile() {
