@@ -12,8 +12,13 @@ inline constexpr uint32_t kWhite = 0xFFFFFF;
 struct Picture {
   // Row-major from the top-left pixel; each entry 0x00RRGGBB.
   std::array<uint32_t, kPictureWidth * kPictureHeight> pixels;
+  // The part the calculator's display shows, from the top-left: what files,
+  // copies and drags hold. A TI-89 shows 160 x 100 of its buffer.
+  int width = kPictureWidth;
+  int height = kPictureHeight;
 
   Picture() { Fill(kWhite); }
+  // Fills the whole buffer; the visible size is left as it is.
   void Fill(uint32_t colour) { pixels.fill(colour); }
   uint32_t& At(int x, int y) { return pixels[y * kPictureWidth + x]; }
   uint32_t At(int x, int y) const { return pixels[y * kPictureWidth + x]; }

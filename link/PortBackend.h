@@ -7,6 +7,7 @@
 #include <string>
 
 class ByteSource;
+class ScreenSource;
 
 class PortBackend {
  public:
@@ -27,6 +28,11 @@ class PortBackend {
   // bit handshake itself) answers ReceiveByte in place of the registers;
   // nullptr for a link reached through the registers.
   virtual ByteSource* Bytes() { return nullptr; }
+
+  // A link that fetches the screen through a calculator library of its own
+  // answers screen requests in place of the link protocol's exchange;
+  // nullptr for every link that carries that exchange's bytes.
+  virtual ScreenSource* Screens() { return nullptr; }
 
   // Whether WaitForLineChange can sleep until the lines change: true for a
   // link that is told of each change (a virtual cable); a register link can
