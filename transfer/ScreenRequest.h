@@ -1,8 +1,6 @@
-// Asking the calculator for its screen: the request and the calculator's
-// answer in the link protocol's packets (machine id, command, 16-bit
-// little-endian length, then for a data packet the data and a 16-bit
-// little-endian sum of the data bytes), and the screen painted as a one-layer
-// picture.
+// Asking the calculator for its screen: the exchange through a screen source
+// (protocol in transfer/LinkScreenSource.h), and the screen painted as a
+// one-layer picture of which the calculator's display is the visible part.
 #pragma once
 
 #include <chrono>
@@ -10,9 +8,11 @@
 
 #include "image/LayerRendering.h"
 #include "image/Picture.h"
+#include "protocol/Calculators.h"
 
 class ByteLink;
 class PictureView;
+class ScreenSource;
 
 // What the status bar shows while the request runs; "Done" follows on success.
 inline const std::string kRequestingText = "Requesting the screen...";
@@ -22,24 +22,34 @@ inline constexpr std::chrono::milliseconds kAnswerWait{2000};
 // Data packets taken in all, resends after a bad checksum included.
 inline constexpr int kScreenTries = 3;
 
-// Runs the exchange on link and leaves the screen, one layer of 3840 bytes,
-// in the first layer of `layers`. Returns an empty text on success, otherwise
-// why not, in words for the user. After a failure whatever the calculator
-// still sends is read and dropped until it falls silent, so nothing of it is
-// later taken for the start of a transfer.
+// Runs the exchange with a TI-92 on link and leaves the screen, one layer of
+// 3840 bytes, in the first layer of `layers`. Returns an empty text on
+// success, otherwise why not, in words for the user.
 std::string ReceiveScreen(ByteLink& link, LayerBuffer& layers,
                           std::chrono::milliseconds answerWait = kAnswerWait);
 
-// Runs the exchange and on success paints the screen into picture exactly as
-// a one-layer transfer is painted (set bits black on white). False with error
-// set otherwise; the picture is then untouched.
+// Asks the calculator of `model` (kAuto: whichever answers) through source
+// and on success paints the screen into picture exactly as a one-layer
+// transfer is painted (set bits black on white), sets the picture's visible
+// size to the display of the model that answered (a TI-89's 160 x 100, every
+// pixel outside it white) and, when given, `answered` to that model. False
+// with error set otherwise; the picture is then untouched.
+bool RequestScreen(ScreenSource& source, CalculatorModel model, Picture& picture,
+                   std::string& error, std::chrono::milliseconds answerWait = kAnswerWait,
+                   CalculatorModel* answered = nullptr);
+// The same with a TI-92 over link.
 bool RequestScreen(ByteLink& link, Picture& picture, std::string& error,
                    std::chrono::milliseconds answerWait = kAnswerWait);
 
 // The request as the window runs it, in the manner of a reception cycle:
-// timer off, kRequestingText, the exchange, then the screen painted and
-// "Done", or "Error recieving picture" with the picture untouched; either
-// shown for the usual pause before "Waiting to recieve...", and the timer on
-// again. Returns why it failed (empty on success).
+// timer off, kRequestingText, the exchange, then the screen painted, the
+// view told its visible size, and "Done", or "Error recieving picture" with
+// the picture untouched; either shown for the usual pause before "Waiting to
+// recieve...", and the timer on again. Returns why it failed (empty on
+// success); `answered`, when given, is set to the model that answered.
+std::string ShowRequestedScreen(PictureView& view, ScreenSource& source, CalculatorModel model,
+                                std::chrono::milliseconds answerWait = kAnswerWait,
+                                CalculatorModel* answered = nullptr);
+// The same with a TI-92 over link.
 std::string ShowRequestedScreen(PictureView& view, ByteLink& link,
                                 std::chrono::milliseconds answerWait = kAnswerWait);
