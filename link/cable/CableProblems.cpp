@@ -1,5 +1,6 @@
 #include "link/cable/CableProblems.h"
 
+#include <dlfcn.h>
 #include <fcntl.h>
 #include <linux/serial.h>
 #include <sys/ioctl.h>
@@ -80,12 +81,21 @@ std::string PrepareSerialPort(const std::string& device) {
   return {};
 }
 
-std::string UsbCableProblem(const UsbPaths& paths) {
+UsbPaths SystemUsbPaths() {
+  using RootCall = const char* (*)();
+  const auto fakeRoot = reinterpret_cast<RootCall>(dlsym(RTLD_DEFAULT, "LumigrabFakeUsbRoot"));
+  const char* root = fakeRoot ? fakeRoot() : nullptr;
+  if (!root) return {};
+  return {std::string(root) + "/sys", std::string(root) + "/dev"};
+}
+
+std::string UsbCableProblem(const UsbPaths& paths) { return UsbCableProblem(kSilverLinkUsb, paths); }
+
+std::string UsbCableProblem(const UsbDevice& device, const UsbPaths& paths) {
   std::error_code error;
   for (const auto& entry : fs::directory_iterator(fs::path(paths.sysRoot) / "bus/usb/devices", error)) {
     const fs::path dir = entry.path();
-    if (FirstWord(dir / "idVendor") != kSilverLinkVendor ||
-        FirstWord(dir / "idProduct") != kSilverLinkProduct)
+    if (FirstWord(dir / "idVendor") != device.vendor || FirstWord(dir / "idProduct") != device.product)
       continue;
     char busAndDevice[16];
     std::snprintf(busAndDevice, sizeof busAndDevice, "%03d/%03d",
@@ -94,15 +104,16 @@ std::string UsbCableProblem(const UsbPaths& paths) {
     const std::string node = (fs::path(paths.devRoot) / "bus/usb" / busAndDevice).string();
     if (access(node.c_str(), R_OK | W_OK) == 0) return {};
     if (!fs::exists(node, error))
-      return "the cable is plugged in but its USB node " + node + " is missing (is udev running?)";
+      return std::string(device.called) + " is plugged in but its USB node " + node +
+             " is missing (is udev running?)";
     const NodeAccess nodeAccess = ReadNodeAccess(node);
-    std::string text = "no permission to open the cable's USB node " + node;
+    std::string text = "no permission to open " + std::string(device.called) + "'s USB node " + node;
     if (!nodeAccess.mode.empty())
       text += " (" + nodeAccess.mode + " " + nodeAccess.owner + " " + nodeAccess.group + ")";
-    return text + "; install the udev rule for the cable (see the README), then plug it in again";
+    return text + "; install the udev rule for " + device.called + " (see the README), then plug it in again";
   }
-  return std::string("no SilverLink cable is plugged in (no USB device ") + kSilverLinkVendor + ":" +
-         kSilverLinkProduct + ")";
+  return std::string("no ") + device.name + " is plugged in (no USB device " + device.vendor + ":" +
+         device.product + ")";
 }
 
 std::string LibraryOpenProblem(int code, const std::string& message, const std::string& device) {

@@ -12,9 +12,23 @@ struct UsbPaths {
   std::string devRoot = "/dev";
 };
 
+// The USB cable's paths: /sys and /dev, or, where a test has put a fake
+// USB library in place (it alone defines LumigrabFakeUsbRoot), that
+// fixture's own trees, so the check sees the device the library sees.
+UsbPaths SystemUsbPaths();
+
+// A USB device to look for, and what the texts call it.
+struct UsbDevice {
+  const char* vendor;   // "0451", as /sys writes it
+  const char* product;  // "e001"
+  const char* name;     // "SilverLink cable": "no SilverLink cable is plugged in"
+  const char* called;   // "the cable": "no permission to open the cable's USB node"
+};
+
 // USB vendor and product of the USB link cable.
 inline constexpr const char* kSilverLinkVendor = "0451";
 inline constexpr const char* kSilverLinkProduct = "e001";
+inline constexpr UsbDevice kSilverLinkUsb{kSilverLinkVendor, kSilverLinkProduct, "SilverLink cable", "the cable"};
 
 // Checks that device is a serial port this user may open, and sets it to
 // ignore the modem's carrier line, so that the library's own (blocking) open
@@ -22,7 +36,9 @@ inline constexpr const char* kSilverLinkProduct = "e001";
 // is no serial port passes unchanged, for the library to refuse.
 std::string PrepareSerialPort(const std::string& device);
 
-// Empty when the USB cable is plugged in and this user may open its node.
+// Empty when the USB device is plugged in and this user may open its node.
+std::string UsbCableProblem(const UsbDevice& device, const UsbPaths& paths);
+// The same for the SilverLink cable.
 std::string UsbCableProblem(const UsbPaths& paths);
 
 // The cable library refused to open the cable: its error number and its own

@@ -13,7 +13,7 @@ struct _CableHandle;
 class LibraryCable : public ByteCable {
  public:
   // device: the serial port for the serial cables; ignored for the USB cable.
-  LibraryCable(ByteCableModel model, std::string device, UsbPaths usbPaths = {});
+  LibraryCable(ByteCableModel model, std::string device, UsbPaths usbPaths = SystemUsbPaths());
   ~LibraryCable() override;
   LibraryCable(const LibraryCable&) = delete;
   LibraryCable& operator=(const LibraryCable&) = delete;

@@ -1,0 +1,31 @@
+// The messages between the fake libusb (in the program under test) and its
+// far end (in the test): one datagram of a SOCK_SEQPACKET Unix socket per
+// request and one per answer, so a USB transfer is one message each way and
+// its boundaries, empty completions included, survive the trip.
+//
+// Request: a kind byte, then
+//   kProbe: nothing                 (is the device there, and which is it)
+//   kOpen, kClose: nothing
+//   kWrite: endpoint, then the transfer's bytes
+//   kRead: endpoint, u32 length, u32 wait in milliseconds (0: forever)
+// Answer: a status byte (0, or a negative libusb error as int8), then
+//   kProbe: u16 vendor, u16 product (status LIBUSB_ERROR_NO_DEVICE: gone)
+//   kRead: the bytes read, any number up to length, none included
+// Numbers are little-endian.
+#pragma once
+
+#include <cstdint>
+
+namespace fake_usb {
+
+enum Request : uint8_t { kProbe = 'P', kOpen = 'O', kClose = 'C', kWrite = 'W', kRead = 'R' };
+
+// The environment variable that names the fixture's folder: its socket is
+// kSocketName in it, and its sys/ and dev/ trees stand in for /sys and /dev.
+inline constexpr const char* kFolderVariable = "LUMIGRAB_FAKE_USB";
+inline constexpr const char* kSocketName = "usb.socket";
+
+// Largest message either way: a transfer of up to 64 KiB and its header.
+inline constexpr int kMaxMessage = 65536 + 16;
+
+}  // namespace fake_usb
