@@ -1,5 +1,6 @@
 // The window's image control: holds the picture at 240 x 128 and shows it
-// from its top-left corner.
+// from its top-left corner, with the part the calculator's display shows (all
+// of it, or a TI-89's top-left 160 x 100 with the rest white).
 #pragma once
 
 #include <cstdint>
@@ -15,12 +16,19 @@ class TImage : public QWidget {
 
   // The colour Clear fills with.
   void SetBrushColour(uint32_t colour) { brushColour_ = colour; }
-  // Fills the whole picture with the brush colour.
+  // Fills the whole picture with the brush colour and makes all of it visible.
   void Clear();
-  // Sets one pixel to an 0xRRGGBB colour; points outside the picture are ignored.
+  // Sets one pixel to an 0xRRGGBB colour; points outside the visible part are
+  // ignored, so the rest stays white.
   void SetPixel(int x, int y, uint32_t colour);
+  // Only the top-left width x height is the display's (clamped to the
+  // picture); everything outside it turns white.
+  void SetVisibleSize(int width, int height);
+  int VisibleWidth() const { return visibleWidth_; }
+  int VisibleHeight() const { return visibleHeight_; }
 
-  // The picture as the core holds it (0xRRGGBB per pixel), for saving.
+  // The picture as the core holds it (0xRRGGBB per pixel) with its visible
+  // size, for saving and copying.
   Picture ToPicture() const;
 
  protected:
@@ -31,4 +39,6 @@ class TImage : public QWidget {
   // conversion.
   QImage bitmap_;
   uint32_t brushColour_ = kWhite;
+  int visibleWidth_ = kPictureWidth;
+  int visibleHeight_ = kPictureHeight;
 };

@@ -229,6 +229,8 @@ std::string TMainForm::StatusText() const { return StatusBar->currentMessage().t
 
 void TMainForm::ClearPicture() { Image->Clear(); }
 
+void TMainForm::SetVisibleSize(int width, int height) { Image->SetVisibleSize(width, height); }
+
 void TMainForm::RepaintNow() { repaint(); }
 
 void TMainForm::SetPixel(int x, int y, uint32_t colour) { Image->SetPixel(x, y, colour); }

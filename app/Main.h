@@ -8,6 +8,7 @@
 #include <QString>
 #include <QWidget>
 
+#include "protocol/Calculators.h"
 #include "transfer/PictureView.h"
 
 class QCloseEvent;
@@ -38,6 +39,10 @@ class TMainForm : public QWidget, public PictureView {
   // (tests put a recorder here).
   std::function<void(const QString&)> ShowError;
 
+  // The calculator every screen request of the window addresses (--model);
+  // auto asks each address in turn.
+  CalculatorModel Model = CalculatorModel::kAuto;
+
   // Handlers.
   void FormCreate();
   // Stores the port; when that fails the close is refused once and the window
@@ -53,6 +58,7 @@ class TMainForm : public QWidget, public PictureView {
   void SetStatusText(const std::string& text) override;
   std::string StatusText() const override;
   void ClearPicture() override;
+  void SetVisibleSize(int width, int height) override;
   void RepaintNow() override;
   void SetPixel(int x, int y, uint32_t colour) override;
   void Pause(int milliseconds) override;

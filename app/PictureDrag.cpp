@@ -41,8 +41,9 @@ PictureDrag::PictureDrag(TImage& image, const CopySize& size)
   RunDrag = [this](std::unique_ptr<QMimeData> data) {
     auto* drag = new QDrag(&image_);
     const QImage picture = qvariant_cast<QImage>(data->imageData());
-    // At the screen's size, whatever the size of the data.
-    const QSize shown = QSize(kPictureWidth, kPictureHeight) / kDragImageScale;
+    // At the screen's size, whatever the copy size: the data's own size
+    // divided by it.
+    const QSize shown = picture.size() / (size_.Scale() * kDragImageScale);
     drag->setPixmap(QPixmap::fromImage(picture.scaled(shown,
                                                       Qt::IgnoreAspectRatio,
                                                       Qt::SmoothTransformation)));

@@ -6,8 +6,9 @@
 
 #include "app/Image.h"
 #include "app/Main.h"
-#include "link/CurrentByteLink.h"
 #include "link/Port.h"
+#include "link/ScreenSource.h"
+#include "transfer/LinkScreenSource.h"
 #include "transfer/ScreenRequest.h"
 
 ScreenRequestCommand::ScreenRequestCommand(TMainForm& form)
@@ -23,12 +24,18 @@ ScreenRequestCommand::ScreenRequestCommand(TMainForm& form)
 }
 
 bool ScreenRequestCommand::Request() {
+  CalculatorModel answered = form_.Model;
+  return Request(form_.Model, answered);
+}
+
+bool ScreenRequestCommand::Request(CalculatorModel asked, CalculatorModel& answered) {
   if (running_) return false;
   running_ = true;
   // The link is chosen now: the entry, or what stands behind it, may have
   // changed since the last request.
   const std::string noAccess = NoAccessText();
-  const bool arrived = ShowRequestedScreen(form_, *CurrentByteLink()).empty();
+  const bool arrived =
+      ShowRequestedScreen(form_, *CurrentScreenSource(), asked, kAnswerWait, &answered).empty();
   // A port that cannot be reached goes on saying so, as it does after a
   // port choice, rather than claiming to wait for a picture.
   if (!noAccess.empty()) form_.SetStatusText(noAccess);

@@ -10,6 +10,7 @@
 
 WatchCommand::WatchCommand(TMainForm& form, ScreenRequestCommand& request)
     : QObject(&form),
+      form_(form),
       request_(request),
       action_(new QAction(QStringLiteral("Watch the screen"), form.Image)) {
   action_->setCheckable(true);
@@ -36,6 +37,7 @@ void WatchCommand::Start() {
     return;
   }
   watching_ = true;
+  asking_ = form_.Model;
   action_->setChecked(true);
   Continue();
 }
@@ -63,9 +65,14 @@ void WatchCommand::RequestOnce() {
   }
   // A failure ends the view: a calculator that does not answer would
   // otherwise keep the window busy with waits.
-  if (!request_.Request()) {
+  CalculatorModel answered = asking_;
+  if (!request_.Request(asking_, answered)) {
     Stop();
     return;
   }
+  // Auto would try each address on every frame, and a calculator that
+  // ignores the first would keep the view waiting for it each time; the view
+  // is of one calculator, so once it has answered it is asked by its own id.
+  asking_ = answered;
   if (watching_) Continue();
 }

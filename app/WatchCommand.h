@@ -3,10 +3,13 @@
 // arrived, until it is chosen again, another port is chosen or a request
 // fails. Each request goes through the screen request command (F5's path),
 // and the next one starts from the event loop, so the window takes clicks
-// and keys between them.
+// and keys between them. With the model left to auto, the first answer names
+// the calculator, and the rest of the view asks that one directly.
 #pragma once
 
 #include <QObject>
+
+#include "protocol/Calculators.h"
 
 class QAction;
 class ScreenRequestCommand;
@@ -30,8 +33,11 @@ class WatchCommand : public QObject {
   void Continue();
   void RequestOnce();
 
+  TMainForm& form_;
   ScreenRequestCommand& request_;
   QAction* action_;
+  // The model the next request of this view asks.
+  CalculatorModel asking_ = CalculatorModel::kAuto;
   bool watching_ = false;
   // A request is queued on the event loop, so a stop and a quick restart do
   // not queue a second chain of requests.
