@@ -41,7 +41,8 @@ DemoCalculator::DemoCalculator(std::vector<DemoPicture> pictures)
 DemoCalculator::DemoCalculator(std::vector<DemoPicture> pictures, Options options)
     : pictures_(std::move(pictures)),
       options_(std::move(options)),
-      port_(CalculatorEnd::Options{.responseDelay = options_.responseDelay}),
+      port_(options_.model, ScreenResponder::Addressing::kOwnOnly,
+            CalculatorEnd::Options{.responseDelay = options_.responseDelay}),
       nextSend_(options_.now() + options_.firstDelay) {
   PutNextOnScreen();
 }

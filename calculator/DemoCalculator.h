@@ -50,6 +50,8 @@ class DemoCalculator : public PortBackend {
     // tests put a clock and a meter of their own here.
     std::function<Clock::time_point()> now = [] { return Clock::now(); };
     std::function<std::chrono::nanoseconds()> heldUp = ThreadHeldUpTime;
+    // The calculator it answers screen requests as (kAuto: a TI-92).
+    CalculatorModel model = CalculatorModel::kTi92;
   };
 
   explicit DemoCalculator(std::vector<DemoPicture> pictures);

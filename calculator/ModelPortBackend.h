@@ -2,7 +2,8 @@
 // into the parallel port. Every register access is one step of the model, so
 // whatever the PC does, the exchange is deterministic and needs no threads.
 // The same calculator answers behind both pairs. Besides sending what it is
-// given, it answers the PC's screen requests.
+// given, it answers the PC's screen requests as the model it is made as (a
+// TI-92 unless told).
 #pragma once
 
 #include <cstdint>
@@ -17,6 +18,10 @@ class ModelPortBackend : public PortBackend {
  public:
   ModelPortBackend() = default;
   explicit ModelPortBackend(CalculatorEnd::Options options) : device_(options) {}
+  explicit ModelPortBackend(CalculatorModel model,
+                            ScreenResponder::Addressing addressing = ScreenResponder::Addressing::kOwnOnly,
+                            CalculatorEnd::Options options = {})
+      : device_(options), responder_(model, addressing) {}
   ModelPortBackend(const ModelPortBackend&) = delete;
   ModelPortBackend& operator=(const ModelPortBackend&) = delete;
 

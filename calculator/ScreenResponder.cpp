@@ -7,7 +7,20 @@
 #include "image/LayerRendering.h"
 #include "protocol/Packets.h"
 
-ScreenResponder::ScreenResponder() : screen_(kLayerBytes, 0) {}
+namespace {
+
+CalculatorModel Answering(CalculatorModel model) {
+  return model == CalculatorModel::kAuto ? CalculatorModel::kTi92 : model;
+}
+
+}  // namespace
+
+ScreenResponder::ScreenResponder(CalculatorModel model, Addressing addressing)
+    : model_(Answering(model)),
+      pcId_(CalculatorRowOf(model_).pcId),
+      answerId_(CalculatorRowOf(model_).answerId),
+      addressing_(addressing),
+      screen_(kLayerBytes, 0) {}
 
 void ScreenResponder::SetScreen(const Picture& picture) { screen_ = EncodeLayers(picture, 1); }
 
@@ -19,7 +32,8 @@ std::vector<uint8_t> ScreenResponder::Take(uint8_t byte) {
   const size_t length = packet_[2] | packet_[3] << 8;
   if (packet_.size() < 4 + (length > 0 ? length + 2 : 0)) return {};
   const std::vector<uint8_t> packet = std::exchange(packet_, {});
-  if (packet[0] != kPcToTi92 || length > 0) {
+  const bool addressed = addressing_ == Addressing::kAny || packet[0] == pcId_;
+  if (!addressed || length > 0) {
     awaitingReply_ = false;
     return {};
   }
@@ -29,7 +43,7 @@ std::vector<uint8_t> ScreenResponder::Take(uint8_t byte) {
 std::vector<uint8_t> ScreenResponder::Answer(uint8_t command) {
   const bool replyDue = std::exchange(awaitingReply_, false);
   if (command == kScreenCommand) {
-    std::vector<uint8_t> answer = {kTi92ToPc, kAcknowledge, 0, 0};
+    std::vector<uint8_t> answer = {answerId_, kAcknowledge, 0, 0};
     const std::vector<uint8_t> data = DataPacket();
     answer.insert(answer.end(), data.begin(), data.end());
     return answer;
@@ -41,7 +55,7 @@ std::vector<uint8_t> ScreenResponder::Answer(uint8_t command) {
 
 std::vector<uint8_t> ScreenResponder::DataPacket() {
   std::vector<uint8_t> packet(4 + screen_.size() + 2);
-  packet[0] = kTi92ToPc;
+  packet[0] = answerId_;
   packet[1] = kData;
   packet[2] = screen_.size() & 0xFF;
   packet[3] = screen_.size() >> 8;

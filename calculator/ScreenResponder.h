@@ -1,17 +1,28 @@
 // The calculator's side of a screen request: it gathers the bytes the PC
 // sends into packets and says what the calculator sends back, the
 // acknowledgement and its screen as one layer in a data packet, again after a
-// checksum error, until the PC acknowledges.
+// checksum error, until the PC acknowledges. It answers as one model of the
+// family: with that model's id, to packets addressed to it.
 #pragma once
 
 #include <cstdint>
 #include <vector>
 
 #include "image/Picture.h"
+#include "protocol/Calculators.h"
 
 class ScreenResponder {
  public:
-  ScreenResponder();
+  // Which packets the calculator takes up: only those addressed to its own
+  // model, or those addressed to any (a calculator that does not look at
+  // the address).
+  enum class Addressing { kOwnOnly, kAny };
+
+  // kAuto answers as a TI-92.
+  explicit ScreenResponder(CalculatorModel model = CalculatorModel::kTi92,
+                           Addressing addressing = Addressing::kOwnOnly);
+
+  CalculatorModel Model() const { return model_; }
 
   // The picture the calculator would send, reduced to one layer: each pixel
   // black or white, whichever is nearer.
@@ -39,6 +50,10 @@ class ScreenResponder {
   std::vector<uint8_t> Answer(uint8_t command);
   std::vector<uint8_t> DataPacket();
 
+  CalculatorModel model_;
+  uint8_t pcId_;      // what the PC addresses it with
+  uint8_t answerId_;  // what its own packets carry
+  Addressing addressing_;
   std::vector<uint8_t> screen_;
   std::vector<uint8_t> packet_;  // the PC's packet so far
   bool awaitingReply_ = false;   // a data packet went out and wants an answer

@@ -8,6 +8,7 @@
 
 #include "chooser/LinkKinds.h"
 #include "link/PortBackend.h"
+#include "protocol/Calculators.h"
 
 // A request for a link: its kind's row and what that row opens with.
 struct BackendChoice {
@@ -22,6 +23,9 @@ struct BackendChoice {
   std::string device = {};
   // Lets the cable library's own log through to standard error.
   bool verbose = false;
+  // The calculator asked for (--model): the demo answers screen requests as
+  // this model (auto: as a TI-92).
+  CalculatorModel model = CalculatorModel::kAuto;
 };
 
 // The backend for choice; nullptr with error set when it cannot be opened at

@@ -28,18 +28,20 @@ uint32_t Get32(const std::vector<uint8_t>& in, size_t at) {
 
 }  // namespace
 
-size_t BmpFileSize(int scale) {
+size_t BmpFileSize(int scale) { return BmpFileSize(kPictureWidth, kPictureHeight, scale); }
+
+size_t BmpFileSize(int width, int height, int scale) {
   scale = ClampScale(scale);
-  return kPixelOffset + RowSize(kPictureWidth * scale) * kPictureHeight * scale;
+  return kPixelOffset + RowSize(width * scale) * height * scale;
 }
 
 std::vector<uint8_t> EncodeBmp(const Picture& picture, int scale) {
   static_assert(kPixelOffset + kRowSize * kPictureHeight == kBmpFileSize);
   scale = ClampScale(scale);
-  const int width = kPictureWidth * scale;
-  const int height = kPictureHeight * scale;
+  const int width = picture.VisibleWidth() * scale;
+  const int height = picture.VisibleHeight() * scale;
   const size_t rowSize = RowSize(width);
-  const size_t fileSize = BmpFileSize(scale);
+  const size_t fileSize = BmpFileSize(picture.VisibleWidth(), picture.VisibleHeight(), scale);
   std::vector<uint8_t> out(fileSize, 0);  // reserved and resolution fields stay 0
   out[0] = 'B';
   out[1] = 'M';
@@ -65,18 +67,22 @@ std::vector<uint8_t> EncodeBmp(const Picture& picture, int scale) {
 }
 
 std::optional<Picture> DecodeBmp(const std::vector<uint8_t>& in) {
-  if (in.size() < kBmpFileSize || in[0] != 'B' || in[1] != 'M') return std::nullopt;
+  if (in.size() < kPixelOffset || in[0] != 'B' || in[1] != 'M') return std::nullopt;
   const uint32_t offset = Get32(in, 10);
-  const auto height = static_cast<int32_t>(Get32(in, 22));
-  if (Get32(in, 14) != kInfoHeaderSize || Get32(in, 18) != kPictureWidth ||
-      (height != kPictureHeight && height != -kPictureHeight) || in[28] != 24 || in[29] != 0 ||
-      Get32(in, 30) != 0 || offset > in.size() || in.size() - offset < kRowSize * kPictureHeight)
+  const uint32_t width = Get32(in, 18);
+  const auto storedHeight = static_cast<int32_t>(Get32(in, 22));
+  const int height = storedHeight < 0 ? -storedHeight : storedHeight;
+  if (Get32(in, 14) != kInfoHeaderSize || width < 1 || width > kPictureWidth || height < 1 ||
+      height > kPictureHeight || in[28] != 24 || in[29] != 0 || Get32(in, 30) != 0 ||
+      offset > in.size() || in.size() - offset != RowSize(width) * height)
     return std::nullopt;
   Picture picture;
-  for (int y = 0; y < kPictureHeight; ++y) {
-    const int stored = height > 0 ? kPictureHeight - 1 - y : y;
-    const uint8_t* row = &in[offset + stored * kRowSize];
-    for (int x = 0; x < kPictureWidth; ++x)
+  picture.width = static_cast<int>(width);
+  picture.height = height;
+  for (int y = 0; y < height; ++y) {
+    const int stored = storedHeight > 0 ? height - 1 - y : y;
+    const uint8_t* row = &in[offset + stored * RowSize(width)];
+    for (int x = 0; x < picture.width; ++x)
       picture.At(x, y) = row[3 * x] | (row[3 * x + 1] << 8) | (row[3 * x + 2] << 16);
   }
   return picture;

@@ -10,10 +10,12 @@
 #include <cstring>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "image/Enlargement.h"
 #include "image/GifPalette.h"
+#include "image/PictureRegion.h"
 
 namespace {
 
@@ -21,6 +23,8 @@ namespace {
 // than that is continued by further frames (see WriteContinuation).
 constexpr long kMaxDelay = 0xFFFF;
 constexpr GifByteType kTrailer = 0x3B;
+// Where the screen's width and height sit: after "GIF89a".
+constexpr off_t kScreenSizeOffset = 6;
 
 std::string SystemError(const std::string& what, int error) {
   return what + ": " + std::strerror(error);
@@ -28,26 +32,6 @@ std::string SystemError(const std::string& what, int error) {
 
 std::string NotRegular(const std::string& path) {
   return "cannot record into " + path + ": not a regular file";
-}
-
-// The part of the screen where two pictures differ, in picture pixels.
-struct Region {
-  int left = 0, top = 0, width = 0, height = 0;
-  bool Empty() const { return width == 0; }
-};
-
-Region Difference(const Picture& before, const Picture& after) {
-  int left = kPictureWidth, right = -1, top = kPictureHeight, bottom = -1;
-  for (int y = 0; y < kPictureHeight; ++y)
-    for (int x = 0; x < kPictureWidth; ++x)
-      if (before.At(x, y) != after.At(x, y)) {
-        left = std::min(left, x);
-        right = std::max(right, x);
-        top = std::min(top, y);
-        bottom = std::max(bottom, y);
-      }
-  if (right < 0) return {};
-  return {left, top, right - left + 1, bottom - top + 1};
 }
 
 class FileGifRecorder : public GifRecorder {
@@ -86,8 +70,13 @@ class FileGifRecorder : public GifRecorder {
     return trailer;
   }
 
-  std::string AddPicture(const Picture& picture, Clock::time_point when) override {
+  std::string AddPicture(const Picture& seen, Clock::time_point when) override {
     if (finished_) return "the recording of " + path_ + " is finished";
+    if (!pending_ && !shown_) {
+      const std::string error = SizeCanvas(seen.VisibleWidth(), seen.VisibleHeight());
+      if (!error.empty()) return error;
+    }
+    const Picture picture = PictureOnCanvas(seen, canvasWidth_, canvasHeight_);
     if (pending_ && picture == *pending_) return {};
     if (pending_) {
       const std::string error = WritePending(when);
@@ -156,6 +145,22 @@ class FileGifRecorder : public GifRecorder {
            EGifPutExtensionTrailer(gif_) == GIF_OK;
   }
 
+  // The recording is as large as the first picture's visible part: the
+  // screen size written at the start (the whole screen) is put right.
+  std::string SizeCanvas(int width, int height) {
+    if (width == canvasWidth_ && height == canvasHeight_) return {};
+    canvasWidth_ = width;
+    canvasHeight_ = height;
+    gif_->SWidth = width * scale_;
+    gif_->SHeight = height * scale_;
+    const GifByteType size[] = {GifByteType(gif_->SWidth & 0xFF), GifByteType(gif_->SWidth >> 8),
+                                GifByteType(gif_->SHeight & 0xFF), GifByteType(gif_->SHeight >> 8)};
+    const off_t end = std::exchange(offset_, kScreenSizeOffset);
+    const bool written = WriteAt(size, sizeof size, false);
+    offset_ = end;
+    return written ? std::string() : WriteError();
+  }
+
   // Hundredths from the first picture to `when`, rounded to the nearest.
   long Hundredths(Clock::time_point when) const {
     const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(when - first_).count();
@@ -167,20 +172,21 @@ class FileGifRecorder : public GifRecorder {
   std::string WritePending(Clock::time_point when) {
     long delay = std::max(1L, Hundredths(when) - written_);
     written_ += delay;
-    const Region region = shown_ ? Difference(*shown_, *pending_) : Region{0, 0, kPictureWidth, kPictureHeight};
+    const PictureRegion region = shown_ ? PictureDifference(*shown_, *pending_, canvasWidth_, canvasHeight_)
+                                 : PictureRegion{0, 0, canvasWidth_, canvasHeight_};
     // Consecutive pictures always differ; the 1 x 1 guard only keeps a frame
     // for the delay should one ever not.
-    std::string error = WriteFrame(*pending_, region.Empty() ? Region{0, 0, 1, 1} : region,
+    std::string error = WriteFrame(*pending_, region.Empty() ? PictureRegion{0, 0, 1, 1} : region,
                                    std::min(delay, kMaxDelay));
     for (delay -= kMaxDelay; error.empty() && delay > 0; delay -= kMaxDelay)
-      error = WriteFrame(*pending_, Region{0, 0, 1, 1}, std::min(delay, kMaxDelay));
+      error = WriteFrame(*pending_, PictureRegion{0, 0, 1, 1}, std::min(delay, kMaxDelay));
     shown_ = pending_;
     return error;
   }
 
   // One frame: the control block with its delay, then the region's pixels
   // enlarged. Each frame is drawn over the last, so only what changed is sent.
-  std::string WriteFrame(const Picture& picture, const Region& region, long delay) {
+  std::string WriteFrame(const Picture& picture, const PictureRegion& region, long delay) {
     GraphicsControlBlock control{};
     control.DisposalMode = DISPOSE_DO_NOT;
     control.UserInputFlag = false;
@@ -217,6 +223,8 @@ class FileGifRecorder : public GifRecorder {
   std::string path_;
   GifFileType* gif_ = nullptr;
   off_t offset_ = 0;
+  int canvasWidth_ = kPictureWidth;
+  int canvasHeight_ = kPictureHeight;
   int writeErrno_ = 0;
   std::optional<Picture> pending_;  // seen, not yet written: its delay is not known
   std::optional<Picture> shown_;    // what the written frames add up to

@@ -24,7 +24,8 @@ class GifRecorder {
   static std::unique_ptr<GifRecorder> Create(const std::string& path, int scale,
                                              std::string& error);
 
-  // The picture seen at `when`. The frame before it is written now, with its
+  // The picture seen at `when`. The recording is as large as the first
+  // picture's visible part; a later picture is cut or padded with white to it. The frame before it is written now, with its
   // delay measured up to `when`; this one waits for the next picture or
   // Finish. Empty on success, otherwise why the file could not be written.
   virtual std::string AddPicture(const Picture& picture, Clock::time_point when) = 0;

@@ -22,5 +22,11 @@ struct Picture {
   void Fill(uint32_t colour) { pixels.fill(colour); }
   uint32_t& At(int x, int y) { return pixels[y * kPictureWidth + x]; }
   uint32_t At(int x, int y) const { return pixels[y * kPictureWidth + x]; }
+  // The visible size as the encoders take it: a size out of range is read
+  // as the whole screen's.
+  int VisibleWidth() const { return width >= 1 && width <= kPictureWidth ? width : kPictureWidth; }
+  int VisibleHeight() const {
+    return height >= 1 && height <= kPictureHeight ? height : kPictureHeight;
+  }
   bool operator==(const Picture&) const = default;
 };

@@ -8,7 +8,8 @@
 
 #include "image/Picture.h"
 
-// The picture as a PNG file's bytes (240 x 128 times scale, 1 to 8, each
+// The picture's visible part as a PNG file's bytes (its width x height,
+// 240 x 128 for a whole screen, times scale, 1 to 8, each
 // pixel a scale x scale block; 8 bits per channel, RGB, not interlaced).
 // Empty only if the encoder itself fails, which it does not for a picture of
 // these sizes short of running out of memory.

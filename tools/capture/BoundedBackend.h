@@ -36,6 +36,9 @@ class BoundedBackend : public PortBackend {
   // A byte cable keeps its own time-outs (a byte at most 1.5 s), so the
   // deadline holds within one of them without standing between.
   ByteSource* Bytes() override { return inner_.Bytes(); }
+  // A calculator library that fetches the screen itself keeps its own
+  // time-outs as well.
+  ScreenSource* Screens() override { return inner_.Screens(); }
   bool CanWaitForLineChange() const override { return inner_.CanWaitForLineChange(); }
   bool WaitForLineChange(std::chrono::milliseconds limit) override;
   std::string LostReason() const override { return inner_.LostReason(); }

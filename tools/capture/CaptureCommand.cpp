@@ -11,78 +11,6 @@ constexpr const char* kNumberMark = "{}";
 
 }  // namespace
 
-std::string CaptureUsage() {
-  return "Usage: lumigrab-capture [--port lpt1|lpt2 | --cable CABLE]\n"
-         "                        [--virtual-cable FILE [--access-time MICROSECONDS] | --demo]\n"
-         "                        [--count N | --request-screen] [--wait SECONDS]\n"
-         "                        [--format bmp|png] [--scale N] [--verbose] [--] OUTPUT\n"
-         "       lumigrab-capture [link options as above] [--request-screen [--interval SECONDS]]\n"
-         "                        [--count N] [--wait SECONDS] [--scale N] --record OUT.gif\n"
-         "       lumigrab-capture --help | --version\n"
-         "Receives pictures from a TI-92 and saves each one as a BMP or PNG file, or\n"
-         "writes it to standard output, or records them all as an animated GIF.\n"
-         "\n"
-         "  --port lpt1|lpt2      the parallel port the calculator is on (default lpt1)\n"
-         "  --cable CABLE         the cable the calculator is on instead, one of\n"
-         "                          parport:/dev/parportN  a parallel port or card by its device\n"
-         "                          silverlink             the USB link cable\n"
-         "                          graylink:DEVICE        the grey serial cable (DEVICE as\n"
-         "                                                 /dev/ttyS0 or /dev/ttyUSB0)\n"
-         "                          blacklink:DEVICE       the black serial cable\n"
-         "  --verbose             show the cable library's own messages\n"
-         "  --virtual-cable FILE  listen on the virtual cable FILE instead (created if\n"
-         "                        missing); it stands behind both ports\n"
-         "  --demo                listen to the built-in demo calculator instead\n"
-         "  --count N             how many pictures to receive (default 1). With more\n"
-         "                        than one, OUTPUT must contain {}, which becomes the\n"
-         "                        picture's number from 1 (it does with one, too).\n"
-         "                        With --record: the recording ends after N pictures\n"
-         "                        (default: when stopped)\n"
-         "  --request-screen      sends the calculator a screen request and saves the\n"
-         "                        screen it answers with (one layer); with --wait S,\n"
-         "                        gives up after S seconds. With --record: asks again\n"
-         "                        and again, so nothing need run on the calculator\n"
-         "  --wait SECONDS        give up when the pictures have not all arrived after\n"
-         "                        this long (default: wait for as long as it takes;\n"
-         "                        1e8 seconds, over three years, or more is for ever).\n"
-         "                        With --record: the recording ends after this long\n"
-         "  --format bmp|png      the format to write, whatever OUTPUT's name (default:\n"
-         "                        PNG for a name ending in .png, otherwise BMP)\n"
-         "  --scale N             enlarge every picture written N times (1 to 8, default\n"
-         "                        1): each pixel becomes an N x N square, no smoothing\n"
-         "  --record OUT.gif      instead of OUTPUT: every picture that arrives becomes\n"
-         "                        a frame of the animated GIF OUT.gif, written as it\n"
-         "                        arrives; an unchanged screen lengthens the frame\n"
-         "                        before it. SIGINT (Ctrl+C) or SIGTERM ends the\n"
-         "                        recording, the file whole with every frame so far\n"
-         "  --interval SECONDS    with --record --request-screen: ask this long after\n"
-         "                        the request before (default: as soon as the answer\n"
-         "                        is in; 1e8 seconds or more is for ever)\n"
-         "  --access-time MICROSECONDS\n"
-         "                        make each access to the virtual cable take at least\n"
-         "                        this long (default 1, as on a real port). The time-out\n"
-         "                        for a byte, 20000 polls, grows with it; meant for a\n"
-         "                        busy machine, where the other end is not always running\n"
-         "  --help                show this text and exit\n"
-         "  --version             show the version and exit\n"
-         "  --                    end of the options: OUTPUT may start with -\n"
-         "\n"
-         "Each status text is printed to standard error as it is shown, and the name\n"
-         "of each saved file to standard output. Files are replaced whole or not at all.\n"
-         "OUTPUT - writes the picture to standard output instead, to be piped, and\n"
-         "nothing else goes there: no file name, and whatever the cable library would\n"
-         "print there goes to standard error. OUTPUT is checked before anything is\n"
-         "asked of the calculator: a folder that is missing or takes no new file is\n"
-         "reported at once, and no picture is lost for it. So is OUT.gif, and its name\n"
-         "is printed once the recording is closed. A transfer or request that fails\n"
-         "during a recording is reported, and the recording goes on.\n"
-         "\n"
-         "Exit status: 0 all pictures saved, or a recording that holds at least one\n"
-         "frame; 1 the port, a file or standard output could not be used (a recording\n"
-         "keeps the frames so far); 2 bad arguments; 3 --wait passed first, or a\n"
-         "recording was stopped before any picture arrived.\n";
-}
-
 namespace {
 
 enum CaptureOptionId : int {
@@ -99,6 +27,8 @@ enum CaptureOptionId : int {
   kScaleOption,
   kRecordOption,
   kIntervalOption,
+  kModelOption,
+  kFullOption,
 };
 
 const std::vector<option> kCaptureOptions = {
@@ -115,6 +45,8 @@ const std::vector<option> kCaptureOptions = {
     {"scale", required_argument, nullptr, kScaleOption},
     {"record", required_argument, nullptr, kRecordOption},
     {"interval", required_argument, nullptr, kIntervalOption},
+    {"model", required_argument, nullptr, kModelOption},
+    {"full", no_argument, nullptr, kFullOption},
 };
 
 bool IsEither(const std::optional<std::string>& value, const char* lower, const char* upper) {
@@ -139,6 +71,7 @@ CaptureCommand ParseCaptureCommand(const std::vector<std::string>& words) {
   bool accessTimeGiven = false;
   bool outputGiven = false;
   bool countGiven = false;
+  bool modelGiven = false;
   const bool read = ReadOptions(command, words, kCaptureOptions, [&](const OptionReader::Item& item) {
     const std::optional<std::string>& value = item.value;
     switch (item.id) {
@@ -208,6 +141,12 @@ CaptureCommand ParseCaptureCommand(const std::vector<std::string>& words) {
         if (!options.intervalSeconds)
           return std::string("--interval needs a number of seconds from 0 up");
         break;
+      case kModelOption:
+        modelGiven = true;
+        return ReadModel(value, options.backend.model);
+      case kFullOption:
+        options.full = true;
+        break;
       case OptionReader::kOperand:
         if (outputGiven) return std::string("only one OUTPUT file name may be given");
         outputGiven = true;
@@ -221,6 +160,8 @@ CaptureCommand ParseCaptureCommand(const std::vector<std::string>& words) {
   if (recording && outputGiven) return fail("OUTPUT and --record cannot both be given");
   if (options.intervalSeconds && !(recording && options.requestScreen))
     return fail("--interval goes with --record and --request-screen");
+  if (modelGiven && !options.requestScreen) return fail("--model goes with --request-screen");
+  if (options.full && !options.requestScreen) return fail("--full goes with --request-screen");
   if (recording && options.format) return fail("--format is for OUTPUT: a recording is a GIF");
   if (!recording && (!outputGiven || options.output.empty())) return fail("no OUTPUT file name given");
   // The usage shows them as alternatives: a cable is found by its own name,

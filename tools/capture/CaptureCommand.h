@@ -26,6 +26,10 @@ struct CaptureOptions {
   std::string record;  // not empty: the GIF every picture becomes a frame of, instead of OUTPUT
   std::optional<double> intervalSeconds;  // recording requests: from one to the next (nothing: at once)
   int scale = 1;  // each pixel written as a scale x scale square (1 to 8)
+  // With --request-screen: keep the whole 240 x 128 buffer of a calculator
+  // whose display shows less of it (a TI-89). The model asked for is
+  // backend.model.
+  bool full = false;
 };
 
 // The largest --scale: a screen of 1920 x 1024 pixels.

@@ -8,13 +8,14 @@
 #include <thread>
 
 #include "image/GifRecorder.h"
-#include "link/CurrentByteLink.h"
 #include "link/Port.h"
 #include "protocol/Patience.h"
 #include "tools/capture/PictureOutput.h"
 #include "tools/capture/ReceiveLoop.h"
+#include "tools/capture/ScreenCapture.h"
 #include "tools/common/WaitTime.h"
 #include "transfer/ReceptionCycle.h"
+#include "transfer/LinkScreenSource.h"
 #include "transfer/ScreenRequest.h"
 
 namespace {
@@ -39,7 +40,8 @@ ReceiveEnd RequestScreens(const CaptureOptions& options, BoundedBackend& bounded
                           const TakePicture& take, const std::function<bool()>& enough) {
   const Clock::duration interval =
       options.intervalSeconds ? WaitDuration(*options.intervalSeconds) : Clock::duration{};
-  const auto link = CurrentByteLink();
+  const auto source = CurrentScreenSource();
+  CalculatorModel model = options.backend.model;
   while (!enough()) {
     if (const std::string lost = LostLinkText(); !lost.empty()) {
       log << "lumigrab-capture: " << lost << "\n";
@@ -47,11 +49,9 @@ ReceiveEnd RequestScreens(const CaptureOptions& options, BoundedBackend& bounded
     }
     if (bounded.PastDeadline()) return ReceiveEnd::kWaitedOut;
     const auto asked = Clock::now();
-    log << kRequestingText + "\n" << std::flush;
     Picture picture;
     std::string error;
-    if (RequestScreen(*link, picture, error)) {
-      log << kRequestingText + kDoneSuffix + "\n" << std::flush;
+    if (RequestScreenOnce(options, *source, model, kAnswerWait, picture, log, error)) {
       if (!take(picture)) return ReceiveEnd::kNotKept;
     } else if (!bounded.CutOff()) {
       log << kErrorText + "\nlumigrab-capture: " + error + "\n" << std::flush;

@@ -3,23 +3,51 @@
 #include <chrono>
 #include <string>
 
-#include "link/CurrentByteLink.h"
 #include "tools/capture/PictureOutput.h"
 #include "tools/common/WaitTime.h"
+#include "transfer/LinkScreenSource.h"
 #include "transfer/ReceptionCycle.h"
 #include "transfer/ScreenRequest.h"
+
+std::string AnsweredText(CalculatorModel asked, CalculatorModel answered) {
+  if (asked != CalculatorModel::kAuto) return std::string(CalculatorRowOf(asked).name) + " answered";
+  // Calculators that answer alike cannot be told apart: all of them are named.
+  std::string names;
+  for (const CalculatorRow& row : kCalculatorRows) {
+    if (row.model == CalculatorModel::kAuto || row.answerId != CalculatorRowOf(answered).answerId)
+      continue;
+    names += (names.empty() ? "" : " or ") + std::string(row.name);
+  }
+  return names + " answered";
+}
+
+bool RequestScreenOnce(const CaptureOptions& options, ScreenSource& source,
+                       CalculatorModel& asked, std::chrono::milliseconds answerWait,
+                       Picture& picture, std::ostream& log, std::string& error) {
+  log << kRequestingText + "\n" << std::flush;
+  CalculatorModel answered = asked;
+  if (!RequestScreen(source, asked, picture, error, answerWait, &answered)) return false;
+  asked = answered;
+  if (options.full) {
+    picture.width = kPictureWidth;
+    picture.height = kPictureHeight;
+  }
+  log << kRequestingText + kDoneSuffix + "\n"
+      << AnsweredText(options.backend.model, answered) << "\n"
+      << std::flush;
+  return true;
+}
 
 int CaptureScreen(const CaptureOptions& options, std::ostream& log, std::ostream& saved,
                   const std::function<bool()>& waitPassed) {
   const auto answerWait = options.waitSeconds ? WaitMilliseconds(*options.waitSeconds) : kAnswerWait;
-  log << kRequestingText + "\n" << std::flush;
   Picture picture;
   std::string error;
-  if (!RequestScreen(*CurrentByteLink(), picture, error, answerWait)) {
+  CalculatorModel asked = options.backend.model;
+  if (!RequestScreenOnce(options, *CurrentScreenSource(), asked, answerWait, picture, log, error)) {
     log << kErrorText + "\nlumigrab-capture: " + error + "\n" << std::flush;
     return waitPassed() ? kCaptureWaitedOut : kCaptureFailed;
   }
-  log << kRequestingText + kDoneSuffix + "\n" << std::flush;
   if (!WritePicture(options, 1, picture, log, saved)) return kCaptureFailed;
   return kCaptureDone;
 }

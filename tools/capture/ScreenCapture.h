@@ -1,11 +1,30 @@
 // lumigrab-capture --request-screen: asks the calculator for its screen
-// instead of waiting for a transfer, and saves it as a one-layer picture.
+// instead of waiting for a transfer, and saves it as a one-layer picture of
+// what the calculator's display shows.
 #pragma once
 
+#include <chrono>
 #include <functional>
 #include <ostream>
+#include <string>
 
+#include "image/Picture.h"
+#include "link/ScreenSource.h"
 #include "tools/capture/CaptureCommand.h"
+
+// What the user is told of the calculator that answered ("TI-89 answered"):
+// the model asked for, or under auto every model that answers with its id.
+std::string AnsweredText(CalculatorModel asked, CalculatorModel answered);
+
+// One request through source for the model `asked`, its status texts and
+// who answered (named as the options ask) on log. On success the picture
+// holds the screen, its visible size the display's of the model that
+// answered (the whole buffer with --full), and asked becomes that model, so
+// the next request of a series goes straight to it. False with error set
+// otherwise; the caller says so.
+bool RequestScreenOnce(const CaptureOptions& options, ScreenSource& source,
+                       CalculatorModel& asked, std::chrono::milliseconds answerWait,
+                       Picture& picture, std::ostream& log, std::string& error);
 
 // Runs the request on the port already selected and reachable, and saves the
 // screen to the output name (its "{}" read as 1) in the format asked for or

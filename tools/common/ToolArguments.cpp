@@ -50,6 +50,13 @@ std::string ReadCount(const std::optional<std::string>& value, int& count) {
   return {};
 }
 
+std::string ReadModel(const std::optional<std::string>& value, CalculatorModel& model) {
+  const CalculatorRow* row = value ? CalculatorNamed(*value) : nullptr;
+  if (!row) return "--model needs auto, ti92, ti92plus, v200, ti89 or ti89t";
+  model = row->model;
+  return {};
+}
+
 OptionReader::OptionReader(const std::vector<std::string>& words,
                            const std::vector<option>& options)
     : savedOptind_(optind), savedOpterr_(opterr), savedOptopt_(optopt), savedOptarg_(optarg) {

@@ -11,6 +11,8 @@
 #include <utility>
 #include <vector>
 
+#include "protocol/Calculators.h"
+
 // The words after the program's name.
 std::vector<std::string> ArgumentWords(int argc, const char* const* argv);
 
@@ -25,6 +27,10 @@ std::optional<double> ParseSeconds(const std::optional<std::string>& text);
 // Reads the value of --count, how many pictures, into count. Empty when it
 // can be used, otherwise why not.
 std::string ReadCount(const std::optional<std::string>& value, int& count);
+
+// Reads the value of --model, the calculator asked for or answered as, into
+// model. Empty when it names one, otherwise why not.
+std::string ReadModel(const std::optional<std::string>& value, CalculatorModel& model);
 
 // Option ids every tool has; a tool numbers its own from kFirstToolOption.
 // An id that is a letter is also the option's one-letter form (-h).

@@ -12,6 +12,7 @@
 namespace {
 
 constexpr double kAfterHeldLines = 2;  // seconds
+constexpr double kListenReport = 2;  // seconds
 
 // Sleeps until the time has passed, waking often enough to notice stop.
 // Deaf meanwhile: for waiting out a byte the PC may still be in the middle of.
@@ -51,6 +52,25 @@ void ReportRequests(const ScreenResponder& responder, const CalculatorLoop& calc
   out << std::flush;
 }
 
+// Answers screen requests and sends nothing of its own until stopped.
+int Listen(CalculatorLoop& calculator, ScreenResponder& responder, VirtualCable& cable,
+           std::ostream& out, std::ostream& problems, const std::atomic<bool>& stop) {
+  out << "Listening for screen requests as a " << CalculatorRowOf(responder.Model()).name << "\n"
+      << std::flush;
+  int reportedScreens = 0;
+  int reportedTimeOuts = 0;
+  for (;;) {
+    // Back now and then to report the requests answered meanwhile.
+    const CalculatorLoop::Outcome outcome = Rest(kListenReport, calculator, responder, stop);
+    ReportRequests(responder, calculator, reportedScreens, reportedTimeOuts, out);
+    if (outcome == CalculatorLoop::Outcome::kStopped || stop.load()) return kDeviceDone;
+    if (outcome == CalculatorLoop::Outcome::kCableLost) {
+      problems << "virtual-ti92: " << cable.LostText() << "\n";
+      return kDeviceFailed;
+    }
+  }
+}
+
 std::string LayersText(int layers) {
   return std::to_string(layers) + (layers == 1 ? " layer" : " layers");
 }
@@ -71,7 +91,8 @@ int RunVirtualTi92(const VirtualTi92Options& options, const Picture& screen, Vir
   CalculatorLoop calculator(cable);
   // Between its pictures the calculator answers screen requests with the
   // picture it sends, reduced to one layer.
-  ScreenResponder responder;
+  ScreenResponder responder(options.model, options.anyAddress ? ScreenResponder::Addressing::kAny
+                                                              : ScreenResponder::Addressing::kOwnOnly);
   responder.SetScreen(screen);
   if (options.badChecksumOnce) responder.FailChecksumOnce();
   int reportedScreens = 0;
@@ -84,6 +105,7 @@ int RunVirtualTi92(const VirtualTi92Options& options, const Picture& screen, Vir
     out << "Interrupted before picture 1 of " << options.count << "\n";
     return kDeviceInterrupted;
   }
+  if (options.listen) return Listen(calculator, responder, cable, out, problems, stop);
   for (int index = 0; index < options.count; ++index) {
     if (index > 0) {
       const CalculatorLoop::Outcome rest = Rest(options.intervalSeconds, calculator, responder, stop);

@@ -32,6 +32,9 @@ enum VirtualTi92OptionId : int {
   kHeaderOption,
   kStopAfterOption,
   kBadChecksumOnceOption,
+  kModelOption,
+  kAnyAddressOption,
+  kListenOption,
 };
 
 const std::vector<option> kVirtualTi92Options = {
@@ -43,6 +46,9 @@ const std::vector<option> kVirtualTi92Options = {
     {"header", required_argument, nullptr, kHeaderOption},
     {"stop-after", required_argument, nullptr, kStopAfterOption},
     {"bad-checksum-once", no_argument, nullptr, kBadChecksumOnceOption},
+    {"model", required_argument, nullptr, kModelOption},
+    {"any-address", no_argument, nullptr, kAnyAddressOption},
+    {"listen", no_argument, nullptr, kListenOption},
 };
 
 }  // namespace
@@ -50,10 +56,12 @@ const std::vector<option> kVirtualTi92Options = {
 std::string VirtualTi92Usage() {
   return "Usage: virtual-ti92 --cable FILE [--image PICTURE] [--layers 1|2|3] [--count N]\n"
          "                    [--interval SECONDS] [--header B0,B1,B2] [--stop-after BYTES]\n"
-         "                    [--bad-checksum-once]\n"
+         "                    [--bad-checksum-once] [--model MODEL] [--any-address]\n"
+         "       virtual-ti92 --cable FILE --listen [--image PICTURE] [--model MODEL]\n"
+         "                    [--any-address] [--bad-checksum-once]\n"
          "       virtual-ti92 --help | --version\n"
          "Plays a TI-92 at the far end of a virtual cable: sends a picture N times, then\n"
-         "exits.\n"
+         "exits. With --listen it only answers the PC's screen requests.\n"
          "\n"
          "  --cable FILE        the virtual cable file (created if missing)\n"
          "  --image PICTURE     the picture to send: PNG, BMP, PGM or another format Qt\n"
@@ -74,6 +82,13 @@ std::string VirtualTi92Usage() {
          "  --bad-checksum-once\n"
          "                      answers the first screen request with a bad checksum,\n"
          "                      to show that the PC asks again\n"
+         "  --model MODEL       the calculator it answers screen requests as, one of\n"
+         "                      auto (the default: a TI-92), ti92, ti92plus, v200,\n"
+         "                      ti89, ti89t (TI-89 Titanium); it takes up only a\n"
+         "                      request addressed to that model, as the calculator does\n"
+         "  --any-address       take up a screen request addressed to any model\n"
+         "  --listen            send no picture: only answer screen requests, for as\n"
+         "                      long as it runs (until SIGINT or SIGTERM)\n"
          "  --help              show this text and exit\n"
          "  --version           show the version and exit\n"
          "\n"
@@ -90,7 +105,8 @@ std::string VirtualTi92Usage() {
          "\n"
          "Exit status: 0 every transfer went through (one stopped as asked counts);\n"
          "1 the cable or the picture could not be used, or the cable file was cut\n"
-         "short while in use; 2 bad arguments; 3 a transfer timed out; 130 interrupted.\n";
+         "short while in use; 2 bad arguments; 3 a transfer timed out; 130 interrupted\n"
+         "(with --listen, 0: being stopped is how it ends).\n";
 }
 
 VirtualTi92Command ParseVirtualTi92Command(const std::vector<std::string>& words) {
@@ -133,6 +149,14 @@ VirtualTi92Command ParseVirtualTi92Command(const std::vector<std::string>& words
       }
       case kBadChecksumOnceOption:
         options.badChecksumOnce = true;
+        break;
+      case kModelOption:
+        return ReadModel(value, options.model);
+      case kAnyAddressOption:
+        options.anyAddress = true;
+        break;
+      case kListenOption:
+        options.listen = true;
         break;
       case OptionReader::kOperand:
         return "unexpected argument " + *value;

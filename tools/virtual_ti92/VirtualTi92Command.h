@@ -1,5 +1,6 @@
 // The command line of virtual-ti92, a calculator at the far end of a virtual
-// cable that sends a picture a given number of times.
+// cable that sends a picture a given number of times, or only answers the
+// PC's screen requests.
 #pragma once
 
 #include <array>
@@ -8,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "protocol/Calculators.h"
 #include "tools/common/ToolArguments.h"
 
 struct VirtualTi92Options {
@@ -20,6 +22,9 @@ struct VirtualTi92Options {
   std::optional<std::array<uint8_t, 3>> header;
   std::optional<size_t> stopAfter;
   bool badChecksumOnce = false;  // spoil the checksum of the first screen sent in answer to a request
+  CalculatorModel model = CalculatorModel::kAuto;  // answers screen requests as this (auto: a TI-92)
+  bool anyAddress = false;  // takes up a request addressed to any model, not only its own
+  bool listen = false;      // sends nothing: only answers requests until stopped
 };
 
 using VirtualTi92Command = ToolCommand<VirtualTi92Options>;

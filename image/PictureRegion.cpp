@@ -1,0 +1,28 @@
+#include "image/PictureRegion.h"
+
+#include <algorithm>
+
+PictureRegion PictureDifference(const Picture& before, const Picture& after, int width, int height) {
+  int left = width, right = -1, top = height, bottom = -1;
+  for (int y = 0; y < height; ++y)
+    for (int x = 0; x < width; ++x)
+      if (before.At(x, y) != after.At(x, y)) {
+        left = std::min(left, x);
+        right = std::max(right, x);
+        top = std::min(top, y);
+        bottom = std::max(bottom, y);
+      }
+  if (right < 0) return {};
+  return {left, top, right - left + 1, bottom - top + 1};
+}
+
+Picture PictureOnCanvas(const Picture& picture, int width, int height) {
+  Picture fitted;
+  fitted.width = width;
+  fitted.height = height;
+  const int shownWidth = std::min(width, picture.VisibleWidth());
+  const int shownHeight = std::min(height, picture.VisibleHeight());
+  for (int y = 0; y < shownHeight; ++y)
+    for (int x = 0; x < shownWidth; ++x) fitted.At(x, y) = picture.At(x, y);
+  return fitted;
+}
