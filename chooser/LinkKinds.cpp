@@ -6,6 +6,8 @@
 #include "link/cable/ByteCableBackend.h"
 #include "link/cable/CableLibraryLog.h"
 #include "link/cable/LibraryCable.h"
+#include "link/direct/CalculatorLibraryLog.h"
+#include "link/direct/DirectLinkBackend.h"
 #include "link/parport/HardwarePortBackend.h"
 #include "link/parport/PpdevBackend.h"
 #include "link/virtual/VirtualCableBackend.h"
@@ -24,6 +26,11 @@ template <ByteCableModel kModel>
 std::unique_ptr<PortBackend> OpenByteCable(const BackendChoice& request, std::string&) {
   RouteCableLibraryLog(request.verbose);
   return std::make_unique<ByteCableBackend>(std::make_unique<LibraryCable>(kModel, request.device));
+}
+
+std::unique_ptr<PortBackend> OpenDirectLink(const BackendChoice& request, std::string&) {
+  RouteCalculatorLibraryLog(request.verbose);
+  return std::make_unique<DirectLinkBackend>();
 }
 
 std::unique_ptr<PortBackend> OpenVirtualCable(const BackendChoice& request, std::string& error) {
@@ -47,6 +54,8 @@ constexpr LinkRow kLinkRows[] = {
      "/dev/ttyS0", "", false, OpenByteCable<ByteCableModel::kGrayLink>},
     {LinkKind::kBlackLink, "--cable", "blacklink", LinkDevice::kRequired, "DEVICE", "a device",
      "/dev/ttyS0", "", false, OpenByteCable<ByteCableModel::kBlackLink>},
+    {LinkKind::kDirectLink, "--cable", "directlink", LinkDevice::kNone, "", "", "",
+     "the calculator is found on USB", false, OpenDirectLink},
     {LinkKind::kVirtualCable, "--virtual-cable", "virtual-cable", LinkDevice::kRequired, "FILE",
      "a file name", "", "", true, OpenVirtualCable},
     {LinkKind::kDemo, "--demo", "demo", LinkDevice::kNone, "", "", "", "", false, OpenDemo},

@@ -17,6 +17,7 @@ enum class LinkKind {
   kSilverLink,
   kGrayLink,
   kBlackLink,
+  kDirectLink,  // a TI-89 Titanium by its own USB port
   kVirtualCable,
   kDemo,
 };

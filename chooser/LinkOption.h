@@ -1,7 +1,8 @@
 // Reading the options that choose the link, shared by the window and
 // lumigrab-capture: --demo, --virtual-cable FILE and --cable CABLE, whose
-// value is parport:/dev/parportN, silverlink, graylink:DEVICE or
-// blacklink:DEVICE. The rows of the link table give the names and rules.
+// value is parport:/dev/parportN, silverlink, graylink:DEVICE,
+// blacklink:DEVICE or directlink. The rows of the link table give the names
+// and rules.
 #pragma once
 
 #include <string>

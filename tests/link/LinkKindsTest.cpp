@@ -32,7 +32,8 @@ TEST(LinkKinds, EachRowIsChosenByItsOwnOptionAndName) {
           << row.name;
     }
   }
-  EXPECT_EQ(CableForms(), "parport:/dev/parportN, silverlink, graylink:DEVICE or blacklink:DEVICE");
+  EXPECT_EQ(CableForms(),
+            "parport:/dev/parportN, silverlink, graylink:DEVICE, blacklink:DEVICE or directlink");
 }
 
 // A refused value leaves the request as it was, whatever it held before.
@@ -47,6 +48,7 @@ TEST(LinkKinds, DeviceRulesAndUnknownNamesAreRefused) {
       {"--cable", "blacklink:", "--cable blacklink needs a device, as in blacklink:/dev/ttyS0"},
       {"--cable", "parport:", "--cable parport needs a device, as in parport:/dev/parport0"},
       {"--cable", "silverlink:/dev/ttyS0", "--cable silverlink takes no device (the cable is found on USB)"},
+      {"--cable", "directlink:", "--cable directlink takes no device (the calculator is found on USB)"},
       {"--virtual-cable", "", "--virtual-cable needs a file name"},
       // Rows chosen by options of their own are no values of --cable.
       {"--cable", "demo", "unknown cable 'demo" + unknown},
@@ -66,23 +68,26 @@ TEST(LinkKinds, DeviceRulesAndUnknownNamesAreRefused) {
 }
 
 // Each cable row opens its own cable, known by the name the user knows it
-// by; the register links hand over no bytes. Nothing is claimed here, so no
+// by; the register links hand over no bytes, and only the calculator on its
+// own USB port fetches the screen itself. Nothing is claimed here, so no
 // hardware is touched.
 TEST(LinkKinds, EachRowOpensItsOwnKindOfLink) {
   TempFolder folder;
   const struct {
     LinkKind kind;
     bool bytes;
+    bool screens;
     std::string name;
     std::string where;
   } cases[] = {
-      {LinkKind::kHardware, false, "", ""},
-      {LinkKind::kParport, false, "", ""},
-      {LinkKind::kSilverLink, true, "SilverLink", "the SilverLink cable on USB"},
-      {LinkKind::kGrayLink, true, "GrayLink", "the GrayLink cable on /dev/ttyS9"},
-      {LinkKind::kBlackLink, true, "BlackLink", "the BlackLink cable on /dev/ttyS9"},
-      {LinkKind::kVirtualCable, false, "", ""},
-      {LinkKind::kDemo, false, "", ""},
+      {LinkKind::kHardware, false, false, "", ""},
+      {LinkKind::kParport, false, false, "", ""},
+      {LinkKind::kSilverLink, true, false, "SilverLink", "the SilverLink cable on USB"},
+      {LinkKind::kGrayLink, true, false, "GrayLink", "the GrayLink cable on /dev/ttyS9"},
+      {LinkKind::kBlackLink, true, false, "BlackLink", "the BlackLink cable on /dev/ttyS9"},
+      {LinkKind::kDirectLink, false, true, "DirectLink", "the TI-89 Titanium on USB"},
+      {LinkKind::kVirtualCable, false, false, "", ""},
+      {LinkKind::kDemo, false, false, "", ""},
   };
   for (const auto& c : cases) {
     const LinkRow& row = RowOf(c.kind);
@@ -95,7 +100,8 @@ TEST(LinkKinds, EachRowOpensItsOwnKindOfLink) {
     ASSERT_TRUE(backend) << row.name << ": " << error;
     EXPECT_EQ(error, "") << row.name;
     EXPECT_EQ(backend->Bytes() != nullptr, c.bytes) << row.name;
-    if (c.bytes) {
+    EXPECT_EQ(backend->Screens() != nullptr, c.screens) << row.name;
+    if (!c.name.empty()) {
       EXPECT_EQ(backend->LinkName(), c.name);
       EXPECT_EQ(backend->Describe(), c.where);
     }

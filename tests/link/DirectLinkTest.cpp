@@ -1,0 +1,181 @@
+// The TI-89 Titanium on its own USB port through the real calculator library
+// (libticalcs2) and cable library, over the fake libusb this program is
+// linked with; the far end is the calculator of tests/support.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <mutex>
+
+#include "link/Port.h"
+#include "link/direct/DirectLinkBackend.h"
+#include "link/direct/CalculatorLibraryLog.h"
+#include "tests/support/FakeUsbFarEnd.h"
+#include "tests/support/OrdinaryUser.h"
+#include "tests/support/TitaniumCalculator.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+
+TitaniumCalculator::Screen Pattern() {
+  TitaniumCalculator::Screen screen;
+  for (size_t i = 0; i < screen.size(); ++i) screen[i] = static_cast<uint8_t>(i * 13 + i / 30);
+  return screen;
+}
+
+const std::string kMissing = "no TI-89 Titanium is plugged in (no USB device 0451:e004)";
+
+// A Titanium on the fake USB port, its far end answering every transfer.
+class DirectLinkTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    RouteCalculatorLibraryLog(false);
+    device_.onWrite = [this](const std::vector<uint8_t>& bytes) {
+      std::lock_guard<std::mutex> lock(mutex_);
+      for (const auto& packet : calculator_.FromPc(bytes)) device_.SendPacket(packet);
+    };
+  }
+  void TearDown() override {
+    UsePortBackend(nullptr);
+    std::lock_guard<std::mutex> lock(mutex_);
+    EXPECT_EQ(calculator_.Fault(), "");
+  }
+
+  std::string Fetch(DirectLinkBackend& backend, CalculatorModel asked = CalculatorModel::kAuto,
+                    std::chrono::milliseconds wait = 2s) {
+    screen_.fill(0);
+    answered_ = CalculatorModel::kAuto;
+    return backend.FetchScreen(asked, wait, screen_, answered_);
+  }
+  int ScreensSent() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return calculator_.ScreensSent();
+  }
+
+  FakeUsbFarEnd device_{0xe004};
+  std::mutex mutex_;
+  TitaniumCalculator calculator_{Pattern(), FakeUsbFarEnd::kPacketSize};
+  ScreenBytes screen_{};
+  CalculatorModel answered_ = CalculatorModel::kAuto;
+};
+
+// The whole buffer, whatever the calculator does that the library must
+// follow: answer at once, ask for a buffer of its own first, or ask the PC
+// to wait before it answers.
+TEST_F(DirectLinkTest, FetchesTheWholeScreenBufferPixelForPixel) {
+  const struct {
+    const char* name;
+    uint32_t asksForBuffer;
+    uint32_t delay;
+  } cases[] = {{"at once", 0, 0}, {"asking for a buffer", 200, 0}, {"after a delay", 0, 20000}};
+  DirectLinkBackend backend;
+  ASSERT_EQ(backend.Claim(kLpt1Data), "");
+  const int opens = device_.Opens();
+  EXPECT_GT(opens, 0);
+  for (const auto& c : cases) {
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      calculator_.AskForBuffer(c.asksForBuffer);
+      calculator_.DelayAnswers(c.delay);
+    }
+    EXPECT_EQ(Fetch(backend), "") << c.name;
+    EXPECT_EQ(screen_, Pattern()) << c.name;
+    EXPECT_EQ(answered_, CalculatorModel::kTi89Titanium) << c.name;
+  }
+  EXPECT_EQ(ScreensSent(), 3);
+  EXPECT_EQ(device_.Opens(), opens);  // the port opened once serves every request
+}
+
+// The backend stands behind the port list like a cable: idle lines, no
+// bytes, the screen fetched by itself, and a name for the status bar.
+TEST_F(DirectLinkTest, StandsBehindThePortListWithIdleLines) {
+  DirectLinkBackend backend;
+  UsePortBackend(&backend);
+  SelectPort(1);
+  EXPECT_EQ(NoAccessText(), "");
+  EXPECT_EQ(PortDescription(), "LPT2 is the TI-89 Titanium on USB");
+  EXPECT_EQ(ReadPort(kLpt2Status) & kBothLines, kBothLines);
+  EXPECT_EQ(CurrentByteSource(), nullptr);
+  ASSERT_EQ(UsableBackend(), &backend);
+  EXPECT_EQ(UsableBackend()->Screens(), &backend);
+  EXPECT_TRUE(WaitWhileLinesIdle(10ms));  // sleeps rather than making the caller spin
+}
+
+// Only a Titanium has this port: any other model is refused before anything
+// is sent, with the way out.
+TEST_F(DirectLinkTest, RefusesEveryOtherModel) {
+  DirectLinkBackend backend;
+  for (const CalculatorModel model : {CalculatorModel::kTi92, CalculatorModel::kTi92Plus,
+                                      CalculatorModel::kVoyage200, CalculatorModel::kTi89}) {
+    EXPECT_EQ(Fetch(backend, model),
+              std::string("only a TI-89 Titanium has its own USB port, not a ") + CalculatorRowOf(model).name +
+                  "; use --model auto or --model ti89t with --cable directlink");
+  }
+  EXPECT_EQ(device_.Opens(), 0);
+  EXPECT_EQ(Fetch(backend, CalculatorModel::kTi89Titanium), "");
+  EXPECT_EQ(screen_, Pattern());
+}
+
+// A calculator that does not answer (switched off, say) ends the request
+// with a clear reason within the wait; the next request is answered.
+TEST_F(DirectLinkTest, ATimeOutIsReportedAndTheNextRequestSucceeds) {
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    calculator_.IgnoreRequests(1);
+  }
+  DirectLinkBackend backend;
+  EXPECT_EQ(Fetch(backend, CalculatorModel::kAuto, 300ms),
+            "the TI-89 Titanium did not answer (is it on, and not busy with another transfer?)");
+  EXPECT_EQ(ScreensSent(), 0);
+  EXPECT_EQ(Fetch(backend), "");
+  EXPECT_EQ(screen_, Pattern());
+}
+
+// Pulled out, the calculator is reported missing; plugged back in, it is
+// opened afresh and answers.
+TEST_F(DirectLinkTest, ACalculatorPulledOutIsMissingUntilPluggedBackIn) {
+  DirectLinkBackend backend;
+  ASSERT_EQ(Fetch(backend), "");
+  const int opens = device_.Opens();
+  device_.Unplug();
+  EXPECT_EQ(Fetch(backend), kMissing);
+  EXPECT_EQ(Fetch(backend), kMissing);
+  device_.PlugIn();
+  EXPECT_EQ(Fetch(backend), "");
+  EXPECT_EQ(screen_, Pattern());
+  EXPECT_GT(device_.Opens(), opens);
+}
+
+// Another USB device than the calculator is no calculator.
+TEST(DirectLinkProblemsTest, AMissingCalculatorIsNamedInTheStatus) {
+  FakeUsbFarEnd silverLink(0xe001);
+  DirectLinkBackend backend;
+  UsePortBackend(&backend);
+  SelectPort(0);
+  EXPECT_EQ(NoAccessText(), "No access to DirectLink: " + kMissing);
+  UsePortBackend(nullptr);
+  EXPECT_EQ(silverLink.Opens(), 0);
+}
+
+// An ordinary user without the udev rule is told which node and what to do.
+TEST(DirectLinkProblemsTest, ANodeThatMayNotBeOpenedIsNamedWithTheRemedy) {
+  if (const std::string why = OrdinaryUserUnavailable(); !why.empty()) GTEST_SKIP() << why;
+  namespace fs = std::filesystem;
+  FakeUsbFarEnd device(0xe004);
+  // The fixture's folder is the user's own; only the node is root's alone.
+  fs::permissions(device.Folder(), fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                                       fs::perms::others_read | fs::perms::others_exec);
+  const std::string node = device.Folder() + "/dev/bus/usb/001/002";
+  fs::permissions(node, fs::perms::owner_read | fs::perms::owner_write);
+  const auto problem = RunAsOrdinaryUser([] {
+    DirectLinkBackend backend;
+    return backend.Claim(kLpt1Data);
+  });
+  ASSERT_TRUE(problem);
+  EXPECT_EQ(problem->rfind("no permission to open the calculator's USB node " + node + " (", 0), 0u) << *problem;
+  const std::string remedy = "; install the udev rule for the calculator (see the README), then plug it in again";
+  EXPECT_TRUE(problem->ends_with(remedy)) << *problem;
+  EXPECT_EQ(device.Opens(), 0);
+}
+
+}  // namespace
