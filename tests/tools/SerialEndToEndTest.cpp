@@ -3,8 +3,6 @@
 // fixture answers the two serial-port requests a terminal lacks, and the test
 // plays the cable's far end, writing whole transfers at about 9600 baud.
 // Nothing is timed: the test waits for the capture's own status texts.
-#include <fcntl.h>
-#include <stdlib.h>
 #include <unistd.h>
 
 #include <memory>
@@ -18,70 +16,34 @@
 #include "tests/support/ChildProcess.h"
 #include "tests/support/TempFolder.h"
 #include "tests/support/TestPictures.h"
+#include "tests/tools/PreloadedCapture.h"
 #include "tools/capture/CaptureCommand.h"
 
 namespace {
 
 using namespace std::chrono_literals;
 
-// Sets an environment variable for the programs started meanwhile.
-class ScopedVariable {
- public:
-  ScopedVariable(const char* name, const std::string& value) : name_(name) {
-    if (const char* old = getenv(name)) old_ = old;
-    setenv(name, value.c_str(), 1);
-  }
-  ~ScopedVariable() {
-    if (old_.empty()) {
-      unsetenv(name_);
-    } else {
-      setenv(name_, old_.c_str(), 1);
-    }
-  }
-  const std::string& Old() const { return old_; }
-
- private:
-  const char* name_;
-  std::string old_;
-};
-
 class SerialEndToEnd : public ::testing::Test {
  protected:
   void SetUp() override {
-    master_ = posix_openpt(O_RDWR | O_NOCTTY);
-    ASSERT_GE(master_, 0);
-    ASSERT_EQ(grantpt(master_), 0);
-    ASSERT_EQ(unlockpt(master_), 0);
-    port_ = ptsname(master_);
+    ASSERT_FALSE(terminal_.Node().empty());
+    port_ = terminal_.Node();
   }
-  void TearDown() override {
-    capture_.reset();
-    if (master_ >= 0) close(master_);
-  }
+  void TearDown() override { capture_.reset(); }
 
   void StartCapture(int count) {
-    ScopedVariable preload("LD_PRELOAD", SERIAL_SHIM);
-    // A sanitized build wants its runtime loaded first; the fixture goes before it.
-    const char* asan = getenv("ASAN_OPTIONS");
-    ScopedVariable asanOptions("ASAN_OPTIONS",
-                               std::string(asan ? asan : "") + ":verify_asan_link_order=0");
-    capture_ = std::make_unique<ChildProcess>(
-        std::vector<std::string>{CAPTURE_TOOL, "--cable", "graylink:" + port_, "--count",
-                                 std::to_string(count), "--wait", "600", folder_ / "shot{}.bmp"},
+    capture_ = StartPreloadedCapture(
+        SERIAL_SHIM, {},
+        {"--cable", "graylink:" + port_, "--count", std::to_string(count), "--wait", "600",
+         folder_ / "shot{}.bmp"},
         folder_ / "capture.out", folder_ / "capture.err");
     WaitForLog("Waiting to recieve...\n", 1);
   }
 
   std::string Log() const { return ReadText(folder_ / "capture.err"); }
-  static int Count(const std::string& text, const std::string& part) {
-    int count = 0;
-    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++count;
-    return count;
-  }
   // Waits until the capture has shown text `times` times (or ended).
   void WaitForLog(const std::string& text, int times) {
-    for (int i = 0; i < 30000 && Count(Log(), text) < times; ++i) std::this_thread::sleep_for(10ms);
-    ASSERT_GE(Count(Log(), text), times) << Log();
+    ASSERT_TRUE(WaitForText(folder_ / "capture.err", text, times)) << Log();
   }
   // Waits for the capture to be listening again after a picture or an error:
   // its pause is over and a moment has passed for it to start waiting.
@@ -95,7 +57,7 @@ class SerialEndToEnd : public ::testing::Test {
     constexpr size_t kChunk = 48;  // 50 ms at 960 bytes a second
     for (size_t at = 0; at < bytes.size(); at += kChunk) {
       const size_t size = std::min(kChunk, bytes.size() - at);
-      ASSERT_EQ(write(master_, bytes.data() + at, size), static_cast<ssize_t>(size));
+      ASSERT_EQ(write(terminal_.Master(), bytes.data() + at, size), static_cast<ssize_t>(size));
       std::this_thread::sleep_for(50ms);
     }
   }
@@ -105,7 +67,7 @@ class SerialEndToEnd : public ::testing::Test {
   }
 
   TempFolder folder_;
-  int master_ = -1;
+  PseudoTerminal terminal_;
   std::string port_;
   std::unique_ptr<ChildProcess> capture_;
 };
@@ -119,7 +81,7 @@ TEST_F(SerialEndToEnd, PicturesOfEveryLayerCountArrivePixelForPixel) {
   ASSERT_EQ(capture_->Wait(), kCaptureDone) << Log();
   for (const int layers : {1, 2, 3}) EXPECT_EQ(Saved(layers), NearestGreys(AllGreys(), layers)) << layers;
   EXPECT_EQ(Log().rfind("LPT1 is the GrayLink cable on " + port_ + "\n", 0), 0u) << Log();
-  EXPECT_EQ(Count(Log(), "Error"), 0) << Log();
+  EXPECT_EQ(CountOf(Log(), "Error"), 0) << Log();
 }
 
 // A transfer cut short gives the error text; the rest of a rejected one,
@@ -141,9 +103,9 @@ TEST_F(SerialEndToEnd, AfterACutTransferAndARejectedOneTheNextPictureArrives) {
   Send(EncodeTransfer(AllGreys(), 1));
   ASSERT_EQ(capture_->Wait(), kCaptureDone) << Log();
   EXPECT_EQ(Saved(1), NearestGreys(AllGreys(), 1));
-  EXPECT_EQ(Count(Log(), "Error recieving picture"), 2) << Log();
-  EXPECT_EQ(Count(Log(), "Recieving a 2 layer picture..."), 1) << Log();  // the cut one only
-  EXPECT_EQ(Count(Log(), "Recieving a 1 layer picture...Done"), 1) << Log();
+  EXPECT_EQ(CountOf(Log(), "Error recieving picture"), 2) << Log();
+  EXPECT_EQ(CountOf(Log(), "Recieving a 2 layer picture..."), 1) << Log();  // the cut one only
+  EXPECT_EQ(CountOf(Log(), "Recieving a 1 layer picture...Done"), 1) << Log();
 }
 
 }  // namespace

@@ -1,0 +1,120 @@
+// lumigrab-capture on the black serial cable through the real cable library,
+// against virtual-ti92: a preloaded fixture joins the pseudo-terminal's modem
+// lines, where the library runs the bit handshake, to the PC's end of a
+// virtual cable, and virtual-ti92 is the calculator at its other end. The
+// library polls the lines flat out, so the pictures stay few; nothing is
+// timed, every wait is bounded.
+#include <signal.h>
+
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "image/Bmp.h"
+#include "image/LayerEncoding.h"
+#include "link/virtual/VirtualCable.h"
+#include "tests/support/ChildProcess.h"
+#include "tests/support/TempFolder.h"
+#include "tests/support/TestPictures.h"
+#include "tests/tools/PreloadedCapture.h"
+#include "tools/capture/CaptureCommand.h"
+#include "tools/virtual_ti92/VirtualTi92Command.h"
+
+namespace {
+
+class BlackCableEndToEnd : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_FALSE(terminal_->Node().empty());
+    WriteBytes(Image(), EncodeBmp(AllGreys()));
+    // The cable is there before either end, so neither waits for the other to make it.
+    std::string error;
+    ASSERT_TRUE(VirtualCable::Open(Cable(), CableEnd::kOnlooker, error)) << error;
+  }
+  void TearDown() override {
+    capture_.reset();
+    calculator_.reset();
+  }
+
+  // A fresh serial port, as when the adapter is plugged in again.
+  void PlugInAgain() { terminal_ = std::make_unique<PseudoTerminal>(); }
+
+  void StartCapture(std::vector<std::string> options) {
+    options.insert(options.begin(), {"--cable", "blacklink:" + terminal_->Node(), "--wait", "120"});
+    capture_ = StartPreloadedCapture(MODEM_LINE_SHIM, {{"LUMIGRAB_TEST_MODEM_CABLE", Cable()}},
+                                     options, folder_ / "capture.out", folder_ / "capture.err");
+  }
+  void StartCalculator(std::vector<std::string> options) {
+    options.insert(options.begin(), {VIRTUAL_TI92_TOOL, "--cable", Cable(), "--image", Image()});
+    calculator_ = std::make_unique<ChildProcess>(options, folder_ / "calculator.out",
+                                                 folder_ / "calculator.err");
+  }
+  int FinishCalculator() {
+    const int status = calculator_->Wait();
+    calculator_.reset();
+    return status;
+  }
+  int StopCalculator() {
+    calculator_->Signal(SIGTERM);
+    return FinishCalculator();
+  }
+
+  // Waits until the capture has shown text `times` times.
+  void WaitForLog(const std::string& text, int times) {
+    ASSERT_TRUE(WaitForText(folder_ / "capture.err", text, times)) << Log();
+  }
+  std::string Log() const { return ReadText(folder_ / "capture.err"); }
+  std::string CalculatorLog() const {
+    return ReadText(folder_ / "calculator.out") + ReadText(folder_ / "calculator.err");
+  }
+  std::optional<Picture> Saved(const std::string& name) const {
+    return DecodeBmp(ReadBytes(folder_ / name));
+  }
+  std::string Cable() const { return folder_ / "cable"; }
+  std::string Image() const { return folder_ / "screen.bmp"; }
+
+  TempFolder folder_;
+  std::unique_ptr<PseudoTerminal> terminal_ = std::make_unique<PseudoTerminal>();
+  std::unique_ptr<ChildProcess> capture_;
+  std::unique_ptr<ChildProcess> calculator_;
+};
+
+// One capture, three calculators in turn: a 1-, a 2- and a 3-layer picture.
+TEST_F(BlackCableEndToEnd, EachLayerCountArrivesPixelForPixel) {
+  StartCapture({"--count", "3", folder_ / "shot{}.bmp"});
+  for (const int layers : {1, 2, 3}) {
+    SCOPED_TRACE(std::to_string(layers) + " layers");
+    WaitForLog("Waiting to recieve...\n", layers);
+    StartCalculator({"--count", "1", "--layers", std::to_string(layers)});
+    ASSERT_EQ(FinishCalculator(), kDeviceDone) << CalculatorLog();
+  }
+  ASSERT_EQ(capture_->Wait(), kCaptureDone) << Log();
+  for (const int layers : {1, 2, 3})
+    EXPECT_EQ(Saved("shot" + std::to_string(layers) + ".bmp"), NearestGreys(AllGreys(), layers))
+        << layers << " layers";
+  EXPECT_EQ(Log().rfind("LPT1 is the BlackLink cable on " + terminal_->Node() + "\n", 0), 0u) << Log();
+  EXPECT_EQ(CountOf(Log(), "Error"), 0) << Log();
+}
+
+// The PC sends the request bit by bit and the calculator answers with its
+// screen; a picture first, so that the calculator is resting between its own.
+TEST_F(BlackCableEndToEnd, TheScreenRequestIsAnsweredPixelForPixel) {
+  StartCalculator({"--count", "2", "--layers", "2", "--interval", "600"});
+  StartCapture({"--count", "1", folder_ / "first.bmp"});
+  ASSERT_EQ(capture_->Wait(), kCaptureDone) << Log();
+  StartCapture({"--request-screen", folder_ / "screen-answer.bmp"});
+  ASSERT_EQ(capture_->Wait(), kCaptureDone) << Log();
+  EXPECT_EQ(StopCalculator(), kDeviceInterrupted) << CalculatorLog();
+
+  EXPECT_EQ(Saved("first.bmp"), NearestGreys(AllGreys(), 2));
+  EXPECT_EQ(Saved("screen-answer.bmp"), NearestGreys(AllGreys(), 1));
+  EXPECT_NE(CalculatorLog().find("Screen requests: 1 answered, 1 screens sent in all"),
+            std::string::npos)
+      << CalculatorLog();
+}
+
+}  // namespace
