@@ -36,6 +36,26 @@ std::string ChooseLinkBy(const QCommandLineParser& parser, const QCommandLineOpt
   return ChooseLink(name, value, request);
 }
 
+// "auto, ti92, ..., ti89 or ti89t": every name --model takes, in the table's order.
+QString ModelNames() {
+  QStringList names;
+  for (const CalculatorRow& row : kCalculatorRows) names << QString::fromLatin1(row.option);
+  const QString last = names.takeLast();
+  return names.join(QStringLiteral(", ")) + QStringLiteral(" or ") + last;
+}
+
+// Reads --model into model; empty when it could be used, otherwise why not.
+QString ChooseModel(const QCommandLineParser& parser, const QCommandLineOption& option,
+                    CalculatorModel& model) {
+  const QStringList values = parser.values(option);
+  if (values.isEmpty()) return {};
+  if (values.size() > 1) return QStringLiteral("--model can be given only once");
+  const CalculatorRow* row = CalculatorNamed(values.first().toStdString());
+  if (row == nullptr) return QStringLiteral("--model needs ") + ModelNames();
+  model = row->model;
+  return {};
+}
+
 }  // namespace
 
 CommandLine ParseCommandLine(const QStringList& arguments) {
@@ -62,14 +82,23 @@ CommandLine ParseCommandLine(const QStringList& arguments) {
       QStringLiteral("Talk to the calculator through <cable> instead of LPT1 and LPT2: "
                      "parport:/dev/parportN (a parallel port or card by its device), "
                      "silverlink (the USB link cable), graylink:DEVICE or blacklink:DEVICE "
-                     "(the serial link cables, DEVICE as /dev/ttyS0 or /dev/ttyUSB0)."),
+                     "(the serial link cables, DEVICE as /dev/ttyS0 or /dev/ttyUSB0), "
+                     "directlink (a TI-89 Titanium on its own USB port; screen requests only)."),
       QStringLiteral("cable"));
+  const QCommandLineOption modelOption(
+      QStringLiteral("model"),
+      QStringLiteral("The calculator that F5 and Watch the screen ask for its screen: ") +
+          ModelNames() +
+          QStringLiteral(" (default auto: each address in turn). A TI-89's screen is its "
+                         "top-left 160 x 100; with --demo, the calculator the demo plays."),
+      QStringLiteral("model"));
   const QCommandLineOption verboseOption(
       QStringLiteral("verbose"),
       QStringLiteral("Show the cable library's own messages on standard error."));
   parser.addOption(demoOption);
   parser.addOption(cableOption);
   parser.addOption(linkCableOption);
+  parser.addOption(modelOption);
   parser.addOption(verboseOption);
 
   CommandLine result;
@@ -97,6 +126,10 @@ CommandLine ParseCommandLine(const QStringList& arguments) {
         result.action = CommandLine::Action::kError;
         result.message = ErrorText(QString::fromStdString(problem) + QStringLiteral("."));
       }
+    }
+    if (const QString problem = ChooseModel(parser, modelOption, result.backend.model); !problem.isEmpty()) {
+      result.action = CommandLine::Action::kError;
+      result.message = ErrorText(problem + QStringLiteral("."));
     }
   }
   result.backend.verbose = parser.isSet(verboseOption);

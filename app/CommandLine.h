@@ -1,6 +1,6 @@
 // The program's command line: --help, --version, --demo, --virtual-cable FILE,
-// --cable CABLE and --verbose. Without options the window talks to the real
-// ports.
+// --cable CABLE, --model MODEL and --verbose. Without options the window talks
+// to the real ports and its screen requests find the calculator's model.
 #pragma once
 
 #include <QString>
@@ -11,7 +11,8 @@
 struct CommandLine {
   enum class Action { kRun, kHelp, kVersion, kError };
   Action action = Action::kRun;
-  // What stands behind the port registers, for kRun.
+  // What stands behind the port registers, for kRun; its model is the
+  // calculator the window's screen requests address (and the demo plays).
   BackendChoice backend;
   // The help text, the version line or the error, each ending in a newline.
   QString message;

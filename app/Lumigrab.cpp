@@ -69,6 +69,7 @@ int main(int argc, char* argv[]) {
   int result = 0;
   {
     TMainForm MainForm;
+    MainForm.Model = commandLine.backend.model;
     MainForm.show();
     result = QApplication::exec();
   }

@@ -55,6 +55,8 @@ TEST(CommandLineTest, TheCableOptionChoosesALinkCable) {
       {{"--cable", "graylink:/dev/ttyUSB0"}, Action::kRun, Kind::kGrayLink, "/dev/ttyUSB0", false},
       {{"--cable=silverlink", "--verbose"}, Action::kRun, Kind::kSilverLink, "", true},
       {{"--cable", "parport:/dev/parport1"}, Action::kRun, Kind::kParport, "/dev/parport1", false},
+      {{"--cable", "directlink"}, Action::kRun, Kind::kDirectLink, "", false},
+      {{"--cable", "directlink:/dev/bus/usb/001/002"}, Action::kError, Kind::kHardware, "", false},
       {{"--verbose"}, Action::kRun, Kind::kHardware, "", true},
       {{"--cable", "serial"}, Action::kError, Kind::kHardware, "", false},
       {{"--cable", "blacklink"}, Action::kError, Kind::kHardware, "", false},
@@ -76,7 +78,8 @@ TEST(CommandLineTest, TheCableOptionChoosesALinkCable) {
   }
   EXPECT_EQ(ParseCommandLine({"lumigrab", "--cable", "serial"}).message,
             "lumigrab: unknown cable 'serial' for --cable; use parport:/dev/parportN, silverlink, "
-            "graylink:DEVICE or blacklink:DEVICE.\nTry 'lumigrab --help' for the options.\n");
+            "graylink:DEVICE, blacklink:DEVICE or directlink.\nTry 'lumigrab --help' for the "
+            "options.\n");
 }
 
 TEST(CommandLineTest, AVirtualCableNeedsOneFileName) {

@@ -1,0 +1,139 @@
+// The window's model (--model) in its screen requests: F5, the context menu
+// and Watch the screen address it, each calculator of the family answers
+// with its own display's size, and the demo plays the model it is told.
+#include <algorithm>
+
+#include <QTest>
+
+#include "app/Image.h"
+#include "calculator/DemoCalculator.h"
+#include "calculator/ModelPortBackend.h"
+#include "calculator/SampleScreens.h"
+#include "image/LayerEncoding.h"
+#include "tests/desktop/ContextMenuTest.h"
+#include "tests/support/WindowTest.h"
+#include "transfer/ReceptionCycle.h"
+
+namespace {
+
+using Model = CalculatorModel;
+
+// The screen a window shows after `model` answered with `screen`: one layer,
+// its display's part only, the rest white.
+Picture Shown(const Picture& screen, Model model) {
+  const CalculatorRow& row = CalculatorRowOf(model);
+  const Picture oneLayer = NearestGreys(screen, 1);
+  Picture picture;
+  picture.width = row.visibleWidth;
+  picture.height = row.visibleHeight;
+  for (int y = 0; y < row.visibleHeight; ++y)
+    for (int x = 0; x < row.visibleWidth; ++x) picture.At(x, y) = oneLayer.At(x, y);
+  return picture;
+}
+
+// How many screen requests the PC addressed with id.
+int RequestsTo(const std::vector<uint8_t>& sent, uint8_t id) {
+  int count = 0;
+  for (size_t at = 0; at + 4 <= sent.size(); ++at)
+    if (sent[at] == id && sent[at + 1] == 0x6D && sent[at + 2] == 0 && sent[at + 3] == 0) ++count;
+  return count;
+}
+
+class ModelRequestWindowTest : public WindowTest {
+ protected:
+  std::unique_ptr<TMainForm> ActiveForm(Model model) {
+    auto form = MakeForm();
+    form->Model = model;
+    form->activateWindow();
+    EXPECT_TRUE(QTest::qWaitForWindowActive(form.get()));
+    return form;
+  }
+
+  const Picture screen = SampleScreens().at(0).picture;
+};
+
+TEST_F(ModelRequestWindowTest, EachCalculatorShowsItsOwnDisplay) {
+  const struct {
+    Model calculator;
+    Model asked;
+    uint8_t pcId;  // the address the request must go to
+  } cases[] = {
+      {Model::kTi89, Model::kTi89, 0x08},
+      {Model::kTi89Titanium, Model::kTi89Titanium, 0x08},
+      {Model::kTi89, Model::kAuto, 0x08},
+      {Model::kTi92Plus, Model::kTi92Plus, 0x08},
+      {Model::kVoyage200, Model::kAuto, 0x08},
+      {Model::kTi92, Model::kTi92, 0x09},
+      {Model::kTi92, Model::kAuto, 0x09},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(CalculatorRowOf(c.calculator).name) + " asked as " +
+                 CalculatorRowOf(c.asked).option);
+    ModelPortBackend calculator(c.calculator);
+    calculator.Responder().SetScreen(screen);
+    UsePortBackend(&calculator);
+    const auto form = ActiveForm(c.asked);
+
+    QTest::keyClick(form.get(), Qt::Key_F5);
+
+    EXPECT_EQ(calculator.Responder().ScreensAcknowledged(), 1);
+    EXPECT_EQ(RequestsTo(calculator.Received(), c.pcId), 1);
+    EXPECT_EQ(form->Image->ToPicture(), Shown(screen, c.calculator));
+    EXPECT_EQ(form->StatusText(), kWaitingText);
+    UsePortBackend(nullptr);
+  }
+}
+
+// A calculator that ignores packets to other models does not answer a
+// request addressed to another: the window asked the model it was given.
+TEST_F(ModelRequestWindowTest, TheMenuAsksTheWindowsModelOnly) {
+  ModelPortBackend ti92(Model::kTi92);
+  UsePortBackend(&ti92);
+  const auto form = ActiveForm(Model::kTi89);
+  form->SetPixel(3, 4, 0x000000);
+  const Picture before = form->Image->ToPicture();
+
+  MenuEntry(*form, "Request screen")->trigger();
+
+  EXPECT_EQ(ti92.Responder().ScreensAcknowledged(), 0);
+  EXPECT_GE(RequestsTo(ti92.Received(), 0x08), 1);
+  EXPECT_EQ(RequestsTo(ti92.Received(), 0x09), 0);
+  EXPECT_EQ(form->Image->ToPicture(), before);
+}
+
+// Watching with auto: the first answer names the calculator, and the view
+// asks it by its own address from then on instead of trying each in turn.
+TEST_F(ModelRequestWindowTest, WatchingAsksTheCalculatorThatAnswered) {
+  ModelPortBackend ti92(Model::kTi92);
+  ti92.Responder().SetScreen(screen);
+  UsePortBackend(&ti92);
+  const auto form = ActiveForm(Model::kAuto);
+  QAction* watch = MenuEntry(*form, "Watch the screen");
+  ASSERT_NE(watch, nullptr);
+
+  watch->trigger();
+  for (int round = 0; round < 3000 && ti92.Responder().ScreensAcknowledged() < 3 && watch->isChecked();
+       ++round)
+    QTest::qWait(5);
+  watch->trigger();
+
+  ASSERT_GE(ti92.Responder().ScreensAcknowledged(), 3);
+  EXPECT_EQ(RequestsTo(ti92.Received(), 0x08), 1) << "auto tried the other address only once";
+  EXPECT_EQ(RequestsTo(ti92.Received(), 0x09), ti92.Responder().ScreensAcknowledged());
+  EXPECT_EQ(form->Image->ToPicture(), Shown(screen, Model::kTi92));
+}
+
+TEST_F(ModelRequestWindowTest, TheDemoPlaysTheModelItIsTold) {
+  DemoCalculator::Options options{.accessTime = {}, .firstDelay = std::chrono::hours(1)};
+  options.model = Model::kTi89;
+  DemoCalculator demo(SampleScreens(), options);
+  UsePortBackend(&demo);
+  const auto form = ActiveForm(Model::kAuto);
+
+  QTest::keyClick(form.get(), Qt::Key_F5);
+
+  EXPECT_EQ(demo.Responder().ScreensAcknowledged(), 1);
+  EXPECT_EQ(form->Image->ToPicture(), Shown(SampleScreens()[0].picture, Model::kTi89));
+}
+
+}  // namespace

@@ -1,0 +1,174 @@
+// A calculator whose display is smaller than the 240 x 128 buffer (a TI-89's
+// 160 x 100): the window shows it in the top-left with the rest white, and
+// "Save...", Ctrl+C and a drag hold just that part; the next grey transfer
+// makes the whole picture visible again.
+#include <QClipboard>
+#include <QElapsedTimer>
+#include <QFileDialog>
+#include <QLineEdit>
+#include <QMimeData>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <QTest>
+#include <QUrl>
+
+#include "app/Image.h"
+#include "app/PictureDrag.h"
+#include "calculator/ModelPortBackend.h"
+#include "calculator/SampleScreens.h"
+#include "image/LayerEncoding.h"
+#include "tests/desktop/ContextMenuTest.h"
+#include "tests/support/TestPictures.h"
+#include "tests/support/WindowTest.h"
+#include "transfer/ReceptionCycle.h"
+
+namespace {
+
+constexpr int kSmallWidth = 160;
+constexpr int kSmallHeight = 100;
+// 54 bytes of headers, then 100 rows of 160 pixels at 3 bytes (480, already
+// a multiple of 4).
+constexpr qint64 kSmallBmpSize = 54 + 480 * 100;
+constexpr qint64 kWholeBmpSize = 92214;
+
+// What a window holds after a TI-89 answered with `screen`: its top-left
+// 160 x 100 as one layer, white everywhere else.
+Picture ShownSmall(const Picture& screen) {
+  const Picture oneLayer = NearestGreys(screen, 1);
+  Picture picture;
+  picture.width = kSmallWidth;
+  picture.height = kSmallHeight;
+  for (int y = 0; y < kSmallHeight; ++y)
+    for (int x = 0; x < kSmallWidth; ++x) picture.At(x, y) = oneLayer.At(x, y);
+  return picture;
+}
+
+// image is picture's visible part, each pixel a block of scale x scale.
+void ExpectVisiblePart(const QImage& given, const Picture& picture, int scale) {
+  const QImage image = given.convertToFormat(QImage::Format_RGB32);
+  ASSERT_EQ(image.size(), QSize(picture.width * scale, picture.height * scale));
+  int wrong = 0;
+  for (int y = 0; y < image.height(); ++y)
+    for (int x = 0; x < image.width(); ++x)
+      if ((image.pixel(x, y) & 0xFFFFFF) != picture.At(x / scale, y / scale)) ++wrong;
+  EXPECT_EQ(wrong, 0);
+}
+
+class VisibleScreenTest : public WindowTest {
+ protected:
+  // A shown, active window that asked the calculator model, playing a TI-89
+  // whose whole buffer is drawn on, for its screen with F5.
+  std::unique_ptr<TMainForm> FormShowingATi89Screen() {
+    ti89.Responder().SetScreen(screen);
+    UsePortBackend(&ti89);
+    auto form = MakeForm();
+    form->Model = CalculatorModel::kTi89;
+    form->activateWindow();
+    EXPECT_TRUE(QTest::qWaitForWindowActive(form.get()));
+    QTest::keyClick(form.get(), Qt::Key_F5);
+    EXPECT_EQ(ti89.Responder().ScreensAcknowledged(), 1);
+    return form;
+  }
+
+  // "Save..." with path typed into the dialog; the file's bytes.
+  QByteArray Save(TMainForm& form, const QString& name) {
+    const QString path = saveDir.filePath(name);
+    WhenShown typeName([&] { return form.SaveDialog; },
+                       [&](QWidget*) {
+                         form.SaveDialog->findChild<QLineEdit*>("fileNameEdit")->setText(path);
+                         static_cast<QDialog*>(form.SaveDialog)->accept();
+                       });
+    form.SaveBtn->click();
+    EXPECT_TRUE(typeName.Answered());
+    // The keys go to the window again once the dialog has gone.
+    form.activateWindow();
+    EXPECT_TRUE(QTest::qWaitForWindowActive(&form));
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) return {};
+    return file.readAll();
+  }
+
+  // Drawn over the whole buffer, the part a TI-89 does not show included.
+  const Picture screen = SampleScreens().at(0).picture;
+  ModelPortBackend ti89{CalculatorModel::kTi89};
+};
+
+TEST_F(VisibleScreenTest, TheDisplayFillsTheTopLeftAndTheRestIsWhite) {
+  const auto form = FormShowingATi89Screen();
+  EXPECT_EQ(form->Image->ToPicture(), ShownSmall(screen));
+  EXPECT_EQ(form->StatusText(), kWaitingText);
+  // What the window paints is the whole 240 x 128, white past the display.
+  Picture onScreen = ShownSmall(screen);
+  onScreen.width = kPictureWidth;
+  onScreen.height = kPictureHeight;
+  ExpectVisiblePart(form->Image->grab().toImage(), onScreen, 1);
+
+  // Nothing reaches the part past the display until the picture is cleared.
+  form->SetPixel(kSmallWidth, 0, 0x000000);
+  form->SetPixel(0, kSmallHeight, 0x000000);
+  form->SetPixel(kSmallWidth - 1, kSmallHeight - 1, 0x555555);
+  Picture expected = ShownSmall(screen);
+  expected.At(kSmallWidth - 1, kSmallHeight - 1) = 0x555555;
+  EXPECT_EQ(form->Image->ToPicture(), expected);
+
+  form->ClearPicture();
+  EXPECT_EQ(form->Image->ToPicture(), Picture());
+  form->SetPixel(kPictureWidth - 1, kPictureHeight - 1, 0x000000);
+  EXPECT_EQ(form->Image->ToPicture().At(kPictureWidth - 1, kPictureHeight - 1), 0x000000U);
+}
+
+TEST_F(VisibleScreenTest, SaveCopyAndDragHoldTheVisibleScreen) {
+  const auto form = FormShowingATi89Screen();
+  const Picture shown = form->Image->ToPicture();
+
+  const QByteArray saved = Save(*form, "small.bmp");
+  EXPECT_EQ(saved.size(), kSmallBmpSize);
+  ExpectVisiblePart(QImage::fromData(saved, "BMP"), shown, 1);
+
+  for (int scale : {1, 2}) {
+    SCOPED_TRACE(scale);
+    CopySizeEntry(*form, QStringLiteral("%1\u00D7").arg(scale))->trigger();
+    QTest::keyClick(form.get(), Qt::Key_C, Qt::ControlModifier);
+    const QMimeData* copied = QGuiApplication::clipboard()->mimeData();
+    ASSERT_TRUE(copied != nullptr && copied->hasImage());
+    ExpectVisiblePart(QGuiApplication::clipboard()->image(), shown, scale);
+  }
+
+  // A drag at the 2x copy size: the file and the image both 320 x 200.
+  std::vector<std::unique_ptr<QMimeData>> dragged;
+  for (QObject* child : form->Image->children())
+    if (auto* drag = dynamic_cast<PictureDrag*>(child))
+      drag->RunDrag = [&](std::unique_ptr<QMimeData> data) { dragged.push_back(std::move(data)); };
+  const QPoint from(10, 10);
+  QTest::mousePress(form->Image, Qt::LeftButton, Qt::NoModifier, from);
+  QMouseEvent move(QEvent::MouseMove, from + QPoint(40, 0), form->Image->mapToGlobal(from),
+                   Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(form->Image, &move);
+  ASSERT_EQ(dragged.size(), 1U);
+  ExpectVisiblePart(qvariant_cast<QImage>(dragged[0]->imageData()), shown, 2);
+  ASSERT_EQ(dragged[0]->urls().size(), 1);
+  ExpectVisiblePart(QImage(dragged[0]->urls()[0].toLocalFile(), "PNG"), shown, 2);
+  EXPECT_TRUE(errors.isEmpty()) << errors.join(' ').toStdString();
+}
+
+// A grey transfer is always the whole 240 x 128, whatever was shown before it.
+TEST_F(VisibleScreenTest, AGreyTransferAfterwardsIsWholeAgain) {
+  const auto form = FormShowingATi89Screen();
+  const DemoPicture sample = SampleScreens().at(2);
+  ti89.Device().Send(EncodeTransfer(sample.picture, sample.layerCount));
+
+  const Picture expected = NearestGreys(sample.picture, sample.layerCount);
+  QElapsedTimer clock;
+  clock.start();
+  while ((ti89.Device().Busy() || form->Image->ToPicture() != expected ||
+          form->StatusText() != kWaitingText) &&
+         clock.elapsed() < 60000)
+    QTest::qWait(20);
+  ASSERT_EQ(form->Image->ToPicture(), expected);
+
+  const QByteArray saved = Save(*form, "whole.bmp");
+  EXPECT_EQ(saved.size(), kWholeBmpSize);
+  ExpectVisiblePart(QImage::fromData(saved, "BMP"), expected, 1);
+}
+
+}  // namespace
