@@ -16,7 +16,9 @@
 
 #include "image/Bmp.h"
 #include "image/LayerEncoding.h"
+#include "image/PictureRegion.h"
 #include "link/virtual/VirtualCable.h"
+#include "protocol/Calculators.h"
 #include "tests/support/ChildProcess.h"
 #include "tests/support/TempFolder.h"
 #include "tests/support/TestPictures.h"
@@ -115,6 +117,33 @@ TEST_F(BlackCableEndToEnd, TheScreenRequestIsAnsweredPixelForPixel) {
   EXPECT_NE(CalculatorLog().find("Screen requests: 1 answered, 1 screens sent in all"),
             std::string::npos)
       << CalculatorLog();
+}
+
+// Each model of the family, asked by name, answers over the black cable; the
+// file holds the part of the screen its display shows. Asked with auto, a
+// TI-92 (which leaves a request to the other address unanswered) is found.
+TEST_F(BlackCableEndToEnd, EachModelAnswersTheScreenRequestPixelForPixel) {
+  struct Case {
+    CalculatorModel calculator;
+    const char* asked;
+  };
+  const Case cases[] = {
+      {CalculatorModel::kTi92, "ti92"},          {CalculatorModel::kTi92Plus, "ti92plus"},
+      {CalculatorModel::kVoyage200, "v200"},     {CalculatorModel::kTi89, "ti89"},
+      {CalculatorModel::kTi89Titanium, "ti89t"}, {CalculatorModel::kTi92, "auto"},
+  };
+  for (const Case& c : cases) {
+    const CalculatorRow& row = CalculatorRowOf(c.calculator);
+    SCOPED_TRACE(std::string(row.name) + " asked as " + c.asked);
+    const std::string name = std::string(row.option) + "-asked-" + c.asked + ".bmp";
+    StartCalculator({"--listen", "--model", row.option});
+    StartCapture({"--request-screen", "--model", c.asked, folder_ / name});
+    EXPECT_EQ(capture_->Wait(), kCaptureDone) << Log();
+    EXPECT_EQ(StopCalculator(), kDeviceDone) << CalculatorLog();
+    EXPECT_EQ(Saved(name),
+              PictureOnCanvas(NearestGreys(AllGreys(), 1), row.visibleWidth, row.visibleHeight));
+    EXPECT_NE(Log().find(std::string(row.name) + " answered\n"), std::string::npos) << Log();
+  }
 }
 
 }  // namespace
