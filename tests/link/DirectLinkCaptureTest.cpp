@@ -1,0 +1,175 @@
+// lumigrab-capture --cable directlink as a user runs it: the real calculator
+// and cable libraries in the program, the fake libusb preloaded under them,
+// and the TI-89 Titanium's far end in this test.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <mutex>
+
+#include "image/Bmp.h"
+#include "tests/support/ChildProcess.h"
+#include "tests/support/FakeUsbFarEnd.h"
+#include "tests/support/OrdinaryUser.h"
+#include "tests/support/TempFolder.h"
+#include "tests/support/TitaniumCalculator.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+TitaniumCalculator::Screen Pattern() {
+  TitaniumCalculator::Screen screen;
+  for (size_t i = 0; i < screen.size(); ++i) screen[i] = static_cast<uint8_t>((i % 30) * 37 + (i / 30) * 11);
+  return screen;
+}
+
+// The screen buffer as a picture of its top-left width x height, white beyond.
+Picture PictureOf(const TitaniumCalculator::Screen& screen, int width, int height) {
+  Picture picture;
+  for (int y = 0; y < height; ++y)
+    for (int x = 0; x < width; ++x)
+      if (screen[static_cast<size_t>(y * 30 + x / 8)] & (0x80 >> (x % 8))) picture.At(x, y) = 0x000000;
+  picture.width = width;
+  picture.height = height;
+  return picture;
+}
+
+const std::string kMissing =
+    "No access to DirectLink: no TI-89 Titanium is plugged in (no USB device 0451:e004)\n";
+
+// Runs the tool with the fake libusb preloaded: it finds whichever fake
+// device the test has made, through the variable that device set.
+int RunCapture(std::vector<std::string> arguments, const std::string& out, const std::string& err) {
+  const char* before = std::getenv("LD_PRELOAD");
+  const std::string kept = before ? before : "";
+  setenv("LD_PRELOAD", FakeUsbFarEnd::Preload(FAKE_USB_LIBRARY).c_str(), 1);
+  // A sanitized build wants its runtime loaded first; the fake goes before it.
+  const char* asan = std::getenv("ASAN_OPTIONS");
+  const std::string keptAsan = asan ? asan : "";
+  setenv("ASAN_OPTIONS", (keptAsan + ":verify_asan_link_order=0").c_str(), 1);
+  arguments.insert(arguments.begin(), CAPTURE_TOOL);
+  const int status = RunTool(arguments, out, err);
+  before ? setenv("LD_PRELOAD", kept.c_str(), 1) : unsetenv("LD_PRELOAD");
+  asan ? setenv("ASAN_OPTIONS", keptAsan.c_str(), 1) : unsetenv("ASAN_OPTIONS");
+  return status;
+}
+
+class DirectLinkCaptureTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    device_.onWrite = [this](const std::vector<uint8_t>& bytes) {
+      std::lock_guard<std::mutex> lock(mutex_);
+      for (const auto& packet : calculator_.FromPc(bytes)) device_.SendPacket(packet);
+    };
+  }
+
+  int Capture(std::vector<std::string> arguments) {
+    arguments.insert(arguments.begin(), {"--cable", "directlink", "--request-screen"});
+    return RunCapture(arguments, out_, err_);
+  }
+
+  TempFolder folder_;
+  std::string out_ = folder_ / "out";
+  std::string err_ = folder_ / "err";
+  FakeUsbFarEnd device_{0xe004};
+  std::mutex mutex_;
+  TitaniumCalculator calculator_{Pattern(), FakeUsbFarEnd::kPacketSize};
+};
+
+// The visible 160 x 100 by default, the whole buffer with --full, each pixel
+// as the calculator holds it; the libraries say nothing of their own.
+TEST_F(DirectLinkCaptureTest, SavesTheScreenPixelForPixel) {
+  const struct {
+    std::vector<std::string> options;
+    int width, height;
+  } cases[] = {{{}, 160, 100}, {{"--full"}, 240, 128}, {{"--model", "ti89t"}, 160, 100}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.width);
+    const std::string shot = folder_ / "shot.bmp";
+    fs::remove(shot);
+    std::vector<std::string> arguments = c.options;
+    arguments.push_back(shot);
+    ASSERT_EQ(Capture(arguments), 0) << ReadText(err_);
+    const auto picture = DecodeBmp(ReadBytes(shot));
+    ASSERT_TRUE(picture);
+    EXPECT_EQ(*picture, PictureOf(Pattern(), c.width, c.height));
+    const std::string log = ReadText(err_);
+    EXPECT_NE(log.find("LPT1 is the TI-89 Titanium on USB\n"), std::string::npos) << log;
+    for (const char* chatter : {"ticalcs", "ticables", "libusb", "WARNING", "CRITICAL", "INFO"})
+      EXPECT_EQ(log.find(chatter), std::string::npos) << log;
+  }
+  std::lock_guard<std::mutex> lock(mutex_);
+  EXPECT_EQ(calculator_.ScreensSent(), 3);
+  EXPECT_EQ(calculator_.Fault(), "");
+}
+
+// A calculator that does not answer: a clear failure, no file; the next run
+// captures.
+TEST_F(DirectLinkCaptureTest, ATimeOutFailsClearlyAndTheNextCaptureSucceeds) {
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    calculator_.IgnoreRequests(1);
+  }
+  const std::string shot = folder_ / "shot.bmp";
+  EXPECT_EQ(Capture({shot}), 1);
+  EXPECT_NE(ReadText(err_).find(
+                "lumigrab-capture: the TI-89 Titanium did not answer (is it on, and not busy with another "
+                "transfer?)\n"),
+            std::string::npos)
+      << ReadText(err_);
+  EXPECT_FALSE(fs::exists(shot));
+  ASSERT_EQ(Capture({shot}), 0) << ReadText(err_);
+  EXPECT_EQ(DecodeBmp(ReadBytes(shot)), PictureOf(Pattern(), 160, 100));
+}
+
+// Any other model is refused before the calculator is asked anything.
+TEST_F(DirectLinkCaptureTest, AnotherModelIsRefusedWithTheWayOut) {
+  const std::string shot = folder_ / "shot.bmp";
+  EXPECT_EQ(Capture({"--model", "ti92plus", shot}), 1);
+  EXPECT_NE(ReadText(err_).find("lumigrab-capture: only a TI-89 Titanium has its own USB port, not a TI-92 "
+                                "Plus; use --model auto or --model ti89t with --cable directlink\n"),
+            std::string::npos)
+      << ReadText(err_);
+  EXPECT_FALSE(fs::exists(shot));
+  std::lock_guard<std::mutex> lock(mutex_);
+  EXPECT_EQ(calculator_.ScreensSent(), 0);
+}
+
+// No Titanium on USB (only a SilverLink): said so, exit 1, no file.
+TEST(DirectLinkCaptureProblemsTest, AMissingCalculatorIsReported) {
+  TempFolder folder;
+  FakeUsbFarEnd silverLink(0xe001);
+  const std::string shot = folder / "shot.bmp";
+  EXPECT_EQ(RunCapture({"--cable", "directlink", "--request-screen", shot}, folder / "out", folder / "err"), 1);
+  EXPECT_EQ(ReadText(folder / "err"), kMissing);
+  EXPECT_FALSE(fs::exists(shot));
+}
+
+// An ordinary user without the udev rule: told which node, and what to do.
+TEST(DirectLinkCaptureProblemsTest, ANodeThatMayNotBeOpenedIsReportedWithTheRemedy) {
+  if (const std::string why = OrdinaryUserUnavailable(); !why.empty()) GTEST_SKIP() << why;
+  TempFolder folder;
+  FakeUsbFarEnd device(0xe004);
+  const auto open = fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec | fs::perms::others_read |
+                    fs::perms::others_exec;
+  fs::permissions(device.Folder(), open);
+  fs::permissions(folder.Path(), open | fs::perms::others_write);
+  const std::string node = device.Folder() + "/dev/bus/usb/001/002";
+  fs::permissions(node, fs::perms::owner_read | fs::perms::owner_write);
+  const std::string shot = folder / "shot.bmp";
+  const auto log = RunAsOrdinaryUser([&] {
+    const int status = RunCapture({"--cable", "directlink", "--request-screen", shot}, folder / "out", folder / "err");
+    return std::to_string(status) + " " + ReadText(folder / "err");
+  });
+  ASSERT_TRUE(log);
+  EXPECT_EQ(log->rfind("1 No access to DirectLink: no permission to open the calculator's USB node " + node, 0), 0u)
+      << *log;
+  EXPECT_TRUE(log->ends_with(
+      "; install the udev rule for the calculator (see the README), then plug it in again\n"))
+      << *log;
+  EXPECT_FALSE(fs::exists(shot));
+  EXPECT_EQ(device.Opens(), 0);
+}
+
+}  // namespace

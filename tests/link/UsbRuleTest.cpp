@@ -1,0 +1,34 @@
+// The packaged udev rule lets the user at the seat and group plugdev open
+// every USB device the program looks for, and the README shows the user
+// exactly the rules the package installs.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "link/cable/CableProblems.h"
+#include "link/direct/TitaniumLink.h"
+#include "tests/support/TempFolder.h"
+
+namespace {
+
+TEST(UsbRule, GrantsAccessToEveryUsbDeviceTheProgramOpens) {
+  std::vector<std::string> rules;
+  std::istringstream lines(ReadText(SOURCE_DIR "/packaging/69-lumigrab-usb-link.rules"));
+  for (std::string line; std::getline(lines, line);)
+    if (!line.empty() && line[0] != '#') rules.push_back(line);
+
+  for (const UsbDevice& device : {kSilverLinkUsb, kTitaniumUsb}) {
+    const std::string rule = std::string("SUBSYSTEM==\"usb\", ENV{DEVTYPE}==\"usb_device\", ATTR{idVendor}==\"") +
+                             device.vendor + "\", ATTR{idProduct}==\"" + device.product +
+                             "\", GROUP=\"plugdev\", MODE=\"0660\", TAG+=\"uaccess\"";
+    EXPECT_EQ(std::count(rules.begin(), rules.end(), rule), 1) << device.name;
+  }
+  EXPECT_EQ(rules.size(), 2u);
+  const std::string readme = ReadText(SOURCE_DIR "/README.md");
+  for (const std::string& rule : rules) EXPECT_NE(readme.find("\n    " + rule + "\n"), std::string::npos) << rule;
+}
+
+}  // namespace
