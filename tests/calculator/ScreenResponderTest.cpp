@@ -61,6 +61,39 @@ TEST(ScreenResponder, ResendsOnlyAfterAChecksumErrorForItsDataPacket) {
   }
 }
 
+TEST(ScreenResponder, AnswersAsItsModelToItsOwnAddressOrToAny) {
+  using Addressing = ScreenResponder::Addressing;
+  struct Case {
+    CalculatorModel model;
+    uint8_t own, other;  // the address it is sent to, and the other one
+    uint8_t answerId;
+  };
+  const Case cases[] = {
+      {CalculatorModel::kTi92, 0x09, 0x08, 0x89},
+      {CalculatorModel::kTi92Plus, 0x08, 0x09, 0x88},
+      {CalculatorModel::kVoyage200, 0x08, 0x09, 0x88},
+      {CalculatorModel::kTi89, 0x08, 0x09, 0x98},
+      {CalculatorModel::kTi89Titanium, 0x08, 0x09, 0x98},
+      {CalculatorModel::kAuto, 0x09, 0x08, 0x89},  // as a TI-92
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(CalculatorRowOf(c.model).name);
+    for (const Addressing addressing : {Addressing::kOwnOnly, Addressing::kAny}) {
+      ScreenResponder responder(c.model, addressing);
+      const Bytes toOther = Feed(responder, Bytes{c.other, 0x6D, 0, 0});
+      EXPECT_EQ(toOther.empty(), addressing == Addressing::kOwnOnly);
+      if (!toOther.empty()) Feed(responder, Bytes{c.other, 0x56, 0, 0});
+      const Bytes answer = Feed(responder, Bytes{c.own, 0x6D, 0, 0});
+      ASSERT_EQ(answer.size(), 4u + 4 + kLayerBytes + 2);
+      EXPECT_EQ(Bytes(answer.begin(), answer.begin() + 8),
+                (Bytes{c.answerId, 0x56, 0, 0, c.answerId, 0x15, 0x00, 0x0F}));
+      // Its acknowledgement counts only at its own address, unless any will do.
+      Feed(responder, Bytes{c.other, 0x56, 0, 0});
+      EXPECT_EQ(responder.ScreensAcknowledged(), addressing == Addressing::kAny ? 2 : 0);
+    }
+  }
+}
+
 TEST(ScreenResponder, BadChecksumOnceSpoilsOnlyTheFirstPacket) {
   ScreenResponder responder;
   responder.FailChecksumOnce();

@@ -62,7 +62,7 @@ TEST_F(CaptureProgram, WritesToStandardOutputWhatAFileWouldHold) {
 TEST_F(CaptureProgram, RequestsTheScreenOfTheDemoCalculator) {
   const Picture screen = NearestGreys(SampleScreens()[0].picture, 1);
   ASSERT_EQ(Run({"--request-screen", "--demo", folder_ / "screen.bmp"}), kCaptureDone) << Err();
-  EXPECT_EQ(Err(), "Requesting the screen...\nRequesting the screen...Done\n");
+  EXPECT_EQ(Err(), "Requesting the screen...\nRequesting the screen...Done\nTI-92 answered\n");
   EXPECT_EQ(Out(), (folder_ / "screen.bmp") + "\n");
   EXPECT_EQ(DecodeBmp(ReadBytes(folder_ / "screen.bmp")), screen);
 

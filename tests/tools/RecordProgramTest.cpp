@@ -58,7 +58,7 @@ TEST_F(RecordProgram, RecordsRequestedScreensOfTheDemoCalculator) {
   EXPECT_EQ(Out(), (folder_ / "r.gif") + "\n");
   std::string threeRequests;
   for (int i = 0; i < 3; ++i)
-    threeRequests += "Requesting the screen...\nRequesting the screen...Done\n";
+    threeRequests += "Requesting the screen...\nRequesting the screen...Done\nTI-92 answered\n";
   EXPECT_EQ(Err(), threeRequests);
 
   // The demo answers with the picture it would send next, which only

@@ -77,8 +77,8 @@ TEST_F(RecordingRun, RequestsTheScreenAgainAndAgain) {
             kCaptureDone)
       << log_.str();
   EXPECT_EQ(backend_.Responder().ScreensAcknowledged(), 3);
-  const std::vector<std::string> oneRequest = {"Requesting the screen...",
-                                               "Requesting the screen...Done"};
+  const std::vector<std::string> oneRequest = {
+      "Requesting the screen...", "Requesting the screen...Done", "TI-92 answered"};
   std::vector<std::string> expected;
   for (int i = 0; i < 3; ++i) expected.insert(expected.end(), oneRequest.begin(), oneRequest.end());
   EXPECT_EQ(LogLines(), expected);

@@ -24,7 +24,7 @@ TEST_F(ScreenCaptureRun, SavesTheScreenInTheFormatTheNameAsksFor) {
   backend_.Responder().FailChecksumOnce();  // asked for again, unseen by the user
   EXPECT_EQ(Request(folder_ / "screen{}.bmp"), kCaptureDone) << log_.str();
   EXPECT_EQ(LogLines(), (std::vector<std::string>{"Requesting the screen...",
-                                                  "Requesting the screen...Done"}));
+                                                  "Requesting the screen...Done", "TI-92 answered"}));
   EXPECT_EQ(saved_.str(), (folder_ / "screen1.bmp") + "\n");
   EXPECT_EQ(DecodeBmp(ReadBytes(folder_ / "screen1.bmp")), NearestGreys(AllGreys(), 1));
 

@@ -1,0 +1,56 @@
+// The demo calculator made as the model the user asks for: it answers screen
+// requests with that model's id, at its address only.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include "chooser/OpenPortBackend.h"
+#include "tests/support/Fakes.h"
+#include "transfer/LinkScreenSource.h"
+#include "transfer/ScreenRequest.h"
+
+namespace {
+
+using ::testing::HasSubstr;
+
+class DemoModelTest : public PortStateTest {};
+
+TEST_F(DemoModelTest, TheDemoAnswersAsTheModelAsked) {
+  struct Case {
+    CalculatorModel model;   // --model for the demo
+    CalculatorModel named;   // what auto names it
+    int width;
+  };
+  const Case cases[] = {
+      {CalculatorModel::kAuto, CalculatorModel::kTi92, 240},
+      {CalculatorModel::kTi92, CalculatorModel::kTi92, 240},
+      {CalculatorModel::kVoyage200, CalculatorModel::kTi92Plus, 240},
+      {CalculatorModel::kTi89Titanium, CalculatorModel::kTi89, 160},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(CalculatorRowOf(c.model).name);
+    BackendChoice choice;
+    choice.kind = LinkKind::kDemo;
+    choice.model = c.model;
+    std::string error;
+    const auto demo = OpenPortBackend(choice, error);
+    ASSERT_TRUE(demo) << error;
+    UsePortBackend(demo.get());
+    SelectPort(0);
+    Picture picture;
+    CalculatorModel answered = CalculatorModel::kAuto;
+    ASSERT_TRUE(RequestScreen(*CurrentScreenSource(), CalculatorModel::kAuto, picture, error,
+                              kAnswerWait, &answered))
+        << error;
+    EXPECT_EQ(answered, c.named);
+    EXPECT_EQ(picture.width, c.width);
+    // Asked as another model, it stays silent.
+    const CalculatorModel other =
+        c.named == CalculatorModel::kTi92 ? CalculatorModel::kTi89 : CalculatorModel::kTi92;
+    EXPECT_FALSE(RequestScreen(*CurrentScreenSource(), other, picture, error,
+                               std::chrono::milliseconds(200)));
+    EXPECT_THAT(error, HasSubstr("did not answer the screen request; try --model auto"));
+    UsePortBackend(nullptr);
+  }
+}
+
+}  // namespace

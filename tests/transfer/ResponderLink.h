@@ -1,0 +1,36 @@
+// A calculator for the screen request tests that answers at once: the PC's
+// bytes go to a ScreenResponder and its answers wait to be received. Every
+// wait the PC asks for is kept, to see how long it was willing to wait.
+#pragma once
+
+#include <chrono>
+#include <deque>
+#include <vector>
+
+#include "calculator/ScreenResponder.h"
+#include "link/ByteLink.h"
+#include "tests/support/Packets.h"
+
+class ResponderLink : public ByteLink {
+ public:
+  explicit ResponderLink(ScreenResponder responder) : responder(std::move(responder)) {}
+
+  bool Send(uint8_t byte) override {
+    sent.push_back(byte);
+    const Bytes answer = responder.Take(byte);
+    incoming.insert(incoming.end(), answer.begin(), answer.end());
+    return true;
+  }
+  int Receive(std::chrono::milliseconds wait) override {
+    waits.push_back(wait);
+    if (incoming.empty()) return -1;
+    const int byte = incoming.front();
+    incoming.pop_front();
+    return byte;
+  }
+
+  ScreenResponder responder;
+  std::deque<uint8_t> incoming;
+  Bytes sent;
+  std::vector<std::chrono::milliseconds> waits;
+};

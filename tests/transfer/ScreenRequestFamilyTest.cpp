@@ -1,0 +1,223 @@
+// The screen request for every calculator of the family: the address asked,
+// the id that answers, auto both against a calculator that ignores packets
+// to another model and one that answers them, and the visible screen.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <optional>
+
+#include "image/LayerEncoding.h"
+#include "link/Port.h"
+#include "link/PortBackend.h"
+#include "tests/support/Fakes.h"
+#include "tests/transfer/ResponderLink.h"
+#include "transfer/LinkScreenSource.h"
+#include "transfer/ReceptionCycle.h"
+#include "transfer/ScreenRequest.h"
+
+namespace {
+
+using std::chrono::milliseconds;
+using ::testing::HasSubstr;
+using Addressing = ScreenResponder::Addressing;
+using enum CalculatorModel;
+
+Bytes Packet(uint8_t id, uint8_t command) { return Bytes{id, command, 0x00, 0x00}; }
+
+// Every pixel black: a TI-89's answer shows where its display ends.
+Picture Black() {
+  Picture picture;
+  picture.Fill(0x000000);
+  return picture;
+}
+
+ResponderLink Calculator(CalculatorModel model, Addressing addressing, const Picture& screen) {
+  ScreenResponder responder(model, addressing);
+  responder.SetScreen(screen);
+  return ResponderLink(responder);
+}
+
+TEST(ScreenRequestFamily, AsksTheAddressOfTheModelAndNamesWhoAnswered) {
+  struct Case {
+    const char* what;
+    CalculatorModel calculator;
+    Addressing addressing;
+    CalculatorModel asked;
+    Bytes sent;                            // the PC's packets, in order
+    std::optional<CalculatorModel> named;  // nothing: the request fails
+    const char* error = "";                // part of the reason when it fails
+  };
+  const Bytes to92 = Packet(0x09, 0x6D), toOthers = Packet(0x08, 0x6D);
+  const Bytes ack92 = Packet(0x09, 0x56), ackOthers = Packet(0x08, 0x56);
+  const Case cases[] = {
+      {"a TI-92 asked by name", kTi92, Addressing::kOwnOnly, kTi92, to92 + ack92, kTi92},
+      {"a TI-92 Plus", kTi92Plus, Addressing::kOwnOnly, kTi92Plus, toOthers + ackOthers, kTi92Plus},
+      {"a Voyage 200", kVoyage200, Addressing::kOwnOnly, kVoyage200, toOthers + ackOthers,
+       kVoyage200},
+      {"a TI-89", kTi89, Addressing::kOwnOnly, kTi89, toOthers + ackOthers, kTi89},
+      {"a TI-89 Titanium", kTi89Titanium, Addressing::kOwnOnly, kTi89Titanium,
+       toOthers + ackOthers, kTi89Titanium},
+      // auto: the common address first, then the TI-92's.
+      {"auto finds a TI-92 that ignores the other address", kTi92, Addressing::kOwnOnly, kAuto,
+       toOthers + to92 + ack92, kTi92},
+      {"auto and a TI-92 that answers any address", kTi92, Addressing::kAny, kAuto,
+       toOthers + ack92, kTi92},
+      {"auto and a TI-89", kTi89, Addressing::kOwnOnly, kAuto, toOthers + ackOthers, kTi89},
+      {"auto and a TI-89 answering any address", kTi89, Addressing::kAny, kAuto,
+       toOthers + ackOthers, kTi89},
+      {"auto names a Voyage 200 by its id", kVoyage200, Addressing::kOwnOnly, kAuto,
+       toOthers + ackOthers, kTi92Plus},
+      {"auto names a Titanium by its id", kTi89Titanium, Addressing::kOwnOnly, kAuto,
+       toOthers + ackOthers, kTi89},
+      {"a TI-89 asked of a TI-92", kTi92, Addressing::kOwnOnly, kTi89, toOthers, std::nullopt,
+       "the TI-89 did not answer the screen request; try --model auto"},
+      {"a TI-92 asked of a TI-89", kTi89, Addressing::kOwnOnly, kTi92, to92, std::nullopt,
+       "the TI-92 did not answer the screen request; try --model auto"},
+      {"a TI-89 asked, a TI-92 answering", kTi92, Addressing::kAny, kTi89, toOthers, std::nullopt,
+       "89 56 00 00: a TI-92, not the TI-89; try --model auto"},
+  };
+  const Picture screen = NearestGreys(Black(), 1);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ResponderLink link = Calculator(c.calculator, c.addressing, screen);
+    LinkScreenSource source(link);
+    ScreenBytes bytes{};
+    CalculatorModel answered = kAuto;
+    const std::string error = source.FetchScreen(c.asked, kAnswerWait, bytes, answered);
+    EXPECT_EQ(link.sent, c.sent);
+    if (c.named) {
+      EXPECT_EQ(error, "");
+      EXPECT_EQ(answered, *c.named);
+      EXPECT_EQ(Bytes(bytes.begin(), bytes.end()), EncodeLayers(screen, 1));
+      EXPECT_EQ(link.responder.ScreensAcknowledged(), 1);
+    } else {
+      EXPECT_THAT(error, HasSubstr(c.error));
+      EXPECT_TRUE(link.incoming.empty()) << "what came after was not read";
+    }
+  }
+}
+
+TEST(ScreenRequestFamily, AutoWaitsBrieflyAtTheFirstAddressOnly) {
+  ResponderLink link = Calculator(kTi92, Addressing::kOwnOnly, Picture());
+  LinkScreenSource source(link);
+  ScreenBytes bytes{};
+  CalculatorModel answered = kAuto;
+  ASSERT_EQ(source.FetchScreen(kAuto, milliseconds(5000), bytes, answered), "");
+  ASSERT_FALSE(link.waits.empty());
+  // The silence at the common address is over within kProbeWait; the TI-92
+  // then gets the whole wait to start its answer.
+  EXPECT_EQ(link.waits.front(), kProbeWait);
+  EXPECT_LT(kProbeWait, kAnswerWait);
+  EXPECT_NE(std::find(link.waits.begin(), link.waits.end(), milliseconds(5000)), link.waits.end());
+  // A shorter wait than the probe's is kept as it is.
+  ResponderLink quick = Calculator(kTi92, Addressing::kOwnOnly, Picture());
+  LinkScreenSource quickSource(quick);
+  ASSERT_EQ(quickSource.FetchScreen(kAuto, milliseconds(50), bytes, answered), "");
+  EXPECT_EQ(quick.waits.front(), milliseconds(50));
+}
+
+TEST(ScreenRequestFamily, ThePictureHoldsWhatTheDisplayShows) {
+  struct Case {
+    CalculatorModel calculator;
+    int width, height;
+  };
+  for (const Case& c : {Case{kTi89, 160, 100}, Case{kTi89Titanium, 160, 100},
+                        Case{kVoyage200, 240, 128}, Case{kTi92, 240, 128}}) {
+    SCOPED_TRACE(CalculatorRowOf(c.calculator).name);
+    ResponderLink link = Calculator(c.calculator, Addressing::kOwnOnly, Black());
+    LinkScreenSource source(link);
+    Picture picture;
+    std::string error;
+    CalculatorModel answered = kAuto;
+    ASSERT_TRUE(RequestScreen(source, c.calculator, picture, error, kAnswerWait, &answered)) << error;
+    EXPECT_EQ(answered, c.calculator);
+    EXPECT_EQ(picture.width, c.width);
+    EXPECT_EQ(picture.height, c.height);
+    for (int y = 0; y < kPictureHeight; ++y)
+      for (int x = 0; x < kPictureWidth; ++x)
+        ASSERT_EQ(picture.At(x, y), x < c.width && y < c.height ? 0x000000u : kWhite)
+            << x << "," << y;
+  }
+  // A failed request leaves the picture as it was, its size included.
+  ResponderLink silent = Calculator(kTi92, Addressing::kOwnOnly, Black());
+  LinkScreenSource source(silent);
+  Picture picture;
+  picture.width = 160;
+  picture.At(5, 5) = 0x123456;
+  const Picture before = picture;
+  std::string error;
+  EXPECT_FALSE(RequestScreen(source, kTi89, picture, error, milliseconds(50)));
+  EXPECT_EQ(picture, before);
+}
+
+// Records the visible size it is told among the other events.
+class SizeRecordingView : public RecordingView {
+ public:
+  void SetVisibleSize(int width, int height) override {
+    events.push_back("visible " + std::to_string(width) + "x" + std::to_string(height));
+  }
+};
+
+TEST(ScreenRequestFamily, TheWindowIsToldTheVisibleSizeAfterThePainting) {
+  ResponderLink link = Calculator(kTi89, Addressing::kOwnOnly, Black());
+  LinkScreenSource source(link);
+  SizeRecordingView view;
+  CalculatorModel answered = kAuto;
+  EXPECT_EQ(ShowRequestedScreen(view, source, kAuto, kAnswerWait, &answered), "");
+  EXPECT_EQ(answered, kTi89);
+  EXPECT_EQ(view.events,
+            (std::vector<std::string>{"timer off", "status: " + kRequestingText, "repaint", "clear",
+                                      "visible 160x100", "status: " + kRequestingText + "Done",
+                                      "repaint", "pause 1500", "status: " + kWaitingText,
+                                      "timer on"}));
+  EXPECT_EQ(view.pixelsSet, 160 * 100);
+  EXPECT_EQ(view.picture.At(159, 99), 0x000000u);
+  EXPECT_EQ(view.picture.At(160, 0), kWhite);
+}
+
+// A backend that fetches the screen itself, and may say its link went away.
+class ScreenBackend : public PortBackend, public ScreenSource {
+ public:
+  std::string Claim(uint16_t) override { return {}; }
+  uint16_t Read(uint16_t) override { return 0; }
+  void Write(uint16_t, uint16_t) override {}
+  ScreenSource* Screens() override { return this; }
+  std::string LostReason() const override { return lost; }
+  std::string FetchScreen(CalculatorModel asked, milliseconds, ScreenBytes& screen,
+                          CalculatorModel& answered) override {
+    this->asked = asked;
+    screen.fill(0xFF);
+    answered = kTi89Titanium;
+    return error;
+  }
+
+  std::string lost, error;
+  CalculatorModel asked = kAuto;
+};
+
+class CurrentScreenSourceTest : public PortStateTest {};
+
+TEST_F(CurrentScreenSourceTest, TheBackendsOwnSourceAnswersAndALostLinkIsTheReason) {
+  ScreenBackend backend;
+  UsePortBackend(&backend);
+  SelectPort(0);
+  Picture picture;
+  std::string error;
+  CalculatorModel answered = kAuto;
+  ASSERT_TRUE(RequestScreen(*CurrentScreenSource(), kTi89Titanium, picture, error, kAnswerWait,
+                            &answered))
+      << error;
+  EXPECT_EQ(backend.asked, kTi89Titanium);
+  EXPECT_EQ(answered, kTi89Titanium);
+  EXPECT_EQ(picture.width, 160);
+
+  backend.error = "the calculator did not send its screen";
+  EXPECT_FALSE(RequestScreen(*CurrentScreenSource(), kAuto, picture, error));
+  EXPECT_EQ(error, "the calculator did not send its screen");
+  backend.lost = "the SilverLink cable was unplugged";
+  EXPECT_FALSE(RequestScreen(*CurrentScreenSource(), kAuto, picture, error));
+  EXPECT_EQ(error, "the SilverLink cable was unplugged");
+}
+
+}  // namespace
