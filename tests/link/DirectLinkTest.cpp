@@ -32,7 +32,12 @@ class DirectLinkTest : public ::testing::Test {
     RouteCalculatorLibraryLog(false);
     device_.onWrite = [this](const std::vector<uint8_t>& bytes) {
       std::lock_guard<std::mutex> lock(mutex_);
-      for (const auto& packet : calculator_.FromPc(bytes)) device_.SendPacket(packet);
+      for (const auto& packet : calculator_.FromPc(bytes)) {
+        // Pulled out after so many packets: the rest never arrives.
+        if (unplugAfter_ == 0) device_.UnplugOnRead();
+        if (unplugAfter_ >= 0 && unplugAfter_-- == 0) unplugged_ = true;
+        if (!unplugged_) device_.SendPacket(packet);
+      }
     };
   }
   void TearDown() override {
@@ -57,6 +62,8 @@ class DirectLinkTest : public ::testing::Test {
   TitaniumCalculator calculator_{Pattern(), FakeUsbFarEnd::kPacketSize};
   ScreenBytes screen_{};
   CalculatorModel answered_ = CalculatorModel::kAuto;
+  int unplugAfter_ = -1;  // the USB packets the calculator sends before it is pulled out; -1: never
+  bool unplugged_ = false;
 };
 
 // The whole buffer, whatever the calculator does that the library must
@@ -131,19 +138,35 @@ TEST_F(DirectLinkTest, ATimeOutIsReportedAndTheNextRequestSucceeds) {
   EXPECT_EQ(screen_, Pattern());
 }
 
-// Pulled out, the calculator is reported missing; plugged back in, it is
-// opened afresh and answers.
+// Pulled out between requests or in the middle of the screen's packets, the
+// calculator is reported missing; plugged back in, it is opened afresh and
+// answers.
 TEST_F(DirectLinkTest, ACalculatorPulledOutIsMissingUntilPluggedBackIn) {
-  DirectLinkBackend backend;
-  ASSERT_EQ(Fetch(backend), "");
-  const int opens = device_.Opens();
-  device_.Unplug();
-  EXPECT_EQ(Fetch(backend), kMissing);
-  EXPECT_EQ(Fetch(backend), kMissing);
-  device_.PlugIn();
-  EXPECT_EQ(Fetch(backend), "");
-  EXPECT_EQ(screen_, Pattern());
-  EXPECT_GT(device_.Opens(), opens);
+  for (const int sentBefore : {-1, 0, 40}) {
+    SCOPED_TRACE(sentBefore);
+    DirectLinkBackend backend;
+    ASSERT_EQ(Fetch(backend), "");
+    const int opens = device_.Opens();
+    if (sentBefore < 0) {
+      device_.Unplug();
+    } else {
+      std::lock_guard<std::mutex> lock(mutex_);
+      unplugAfter_ = sentBefore;
+    }
+    EXPECT_EQ(Fetch(backend), kMissing);
+    EXPECT_FALSE(device_.Present());
+    EXPECT_EQ(Fetch(backend), kMissing);
+    {
+      // Plugged back in, the calculator starts its side of the link afresh.
+      std::lock_guard<std::mutex> lock(mutex_);
+      unplugged_ = false;
+      calculator_ = TitaniumCalculator(Pattern(), FakeUsbFarEnd::kPacketSize);
+    }
+    device_.PlugIn();
+    EXPECT_EQ(Fetch(backend), "");
+    EXPECT_EQ(screen_, Pattern());
+    EXPECT_GT(device_.Opens(), opens);
+  }
 }
 
 // Another USB device than the calculator is no calculator.
