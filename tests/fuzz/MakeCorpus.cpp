@@ -1,5 +1,6 @@
 // Writes the fuzzers' seed corpus: <dir>/link for the two link fuzzers,
-// <dir>/settings for the settings fuzzer. Transfers come from the calculator's
+// <dir>/screen_request for the screen request's, <dir>/settings for the
+// settings fuzzer. Transfers come from the calculator's
 // encoder, odd line states from recordings of the calculator model with
 // faults; settings seeds are INI files of the kinds users and editors leave.
 //   make_fuzz_corpus tests/fuzz/corpus
@@ -12,6 +13,7 @@
 
 #include "calculator/ModelPortBackend.h"
 #include "calculator/SampleScreens.h"
+#include "calculator/ScreenResponder.h"
 #include "image/LayerEncoding.h"
 #include "link/Port.h"
 #include "tests/fuzz/ScriptWriter.h"
@@ -161,6 +163,35 @@ void WriteLinkSeeds(const fs::path& dir) {
        ScriptWriter(kLpt2).Readings(modelHeader({}, {.responseDelay = 3})).Bytes(layers));
 }
 
+// A set-up byte (the model asked, every byte taken) and what a calculator of
+// `model` answers to a request at its own address.
+void WriteScreenRequestSeeds(const fs::path& dir) {
+  constexpr uint8_t kAllTaken = 31 << 3;
+  const auto answer = [](CalculatorModel model, bool badChecksumOnce) {
+    ScreenResponder responder(model);
+    responder.SetScreen(Bands());
+    if (badChecksumOnce) responder.FailChecksumOnce();
+    const uint8_t address = CalculatorRowOf(model).pcId;
+    Bytes bytes;
+    for (uint8_t command : {uint8_t{0x6D}, uint8_t{0x5A}}) {
+      for (uint8_t byte : Bytes{address, command, 0, 0}) bytes = Concat(bytes, responder.Take(byte));
+      if (!badChecksumOnce) break;
+    }
+    return bytes;
+  };
+  for (size_t i = 0; i < kCalculatorRows.size(); ++i) {
+    const CalculatorRow& row = kCalculatorRows[i];
+    const CalculatorModel model = row.model == CalculatorModel::kAuto ? CalculatorModel::kTi89 : row.model;
+    const Bytes good = answer(model, false);
+    Write(dir / (std::string(row.option) + "-answered"), Concat({uint8_t(kAllTaken | i)}, good));
+    Write(dir / (std::string(row.option) + "-cut"),
+          Concat({uint8_t(kAllTaken | i)}, Bytes(good.begin(), good.begin() + 100)));
+  }
+  Write(dir / "ti92-bad-checksum-once", Concat({kAllTaken | 1}, answer(CalculatorModel::kTi92, true)));
+  Write(dir / "silence", {kAllTaken});
+  Write(dir / "request-not-taken", Concat({2 << 3}, answer(CalculatorModel::kTi92, false)));
+}
+
 void WriteSettingsSeed(const fs::path& file, int32_t number, const std::string& text) {
   Bytes bytes(4);
   for (int i = 0; i < 4; ++i) bytes[i] = uint8_t(uint32_t(number) >> (8 * i));
@@ -210,7 +241,9 @@ int main(int argc, char** argv) {
   const fs::path root = argv[1];
   fs::create_directories(root / "link");
   fs::create_directories(root / "settings");
+  fs::create_directories(root / "screen_request");
   WriteLinkSeeds(root / "link");
+  WriteScreenRequestSeeds(root / "screen_request");
   WriteSettingsSeeds(root / "settings");
   return 0;
 }

@@ -1,0 +1,97 @@
+// Fuzzes the screen request: whatever the calculator answers (any length,
+// ids, commands, checksums) comes from the input. The first byte sets up the
+// exchange: its low three bits the model asked for (kCalculatorRows, from 6
+// on again from the start), the rest how many bytes the calculator takes
+// before it stops taking them (31: all). The rest of the input is what it
+// sends, byte by byte whatever the PC says; after it, silence.
+// Checks: the exchange ends within its bound, asks for little past the
+// input's end, and on failure leaves the picture as it was; on success the
+// picture shows the display of a model of the family.
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <string>
+
+#include "link/ByteLink.h"
+#include "tests/fuzz/FuzzCheck.h"
+#include "transfer/LinkScreenSource.h"
+#include "transfer/ScreenRequest.h"
+
+namespace {
+
+// Header silences and drains that may each ask once more after the end: the
+// probe at each address, the drain after it, and the drain at the end.
+constexpr size_t kCallsPastEnd = 4;
+constexpr int kAllSends = 31;
+
+class ScriptedAnswers : public ByteLink {
+ public:
+  ScriptedAnswers(std::span<const uint8_t> answers, int sendsTaken)
+      : answers_(answers), sendsTaken_(sendsTaken) {}
+
+  bool Send(uint8_t) override {
+    ++sent_;
+    return sendsTaken_ == kAllSends || sent_ <= sendsTaken_;
+  }
+  int Receive(std::chrono::milliseconds) override {
+    if (next_ >= answers_.size()) {
+      ++callsPastEnd_;
+      Require(callsPastEnd_ <= kCallsPastEnd, "asked for bytes again and again past the end");
+      return -1;
+    }
+    return answers_[next_++];
+  }
+
+  int Sent() const { return sent_; }
+
+ private:
+  std::span<const uint8_t> answers_;
+  int sendsTaken_;
+  size_t next_ = 0;
+  size_t callsPastEnd_ = 0;
+  int sent_ = 0;
+};
+
+Picture Before() {
+  Picture picture;
+  for (int y = 0; y < kPictureHeight; ++y)
+    for (int x = 0; x < kPictureWidth; ++x) picture.At(x, y) = (x + y) % 3 == 0 ? 0x555555 : 0xAAAAAA;
+  picture.width = 200;  // no model's
+  picture.height = 50;
+  return picture;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  if (size == 0) return 0;
+  const CalculatorRow& asked = kCalculatorRows[(data[0] & 7) % kCalculatorRows.size()];
+  ScriptedAnswers link({data + 1, size - 1}, data[0] >> 3);
+  LinkScreenSource source(link);
+  static const Picture kBefore = Before();
+  Picture picture = kBefore;
+  std::string error;
+  CalculatorModel answered = CalculatorModel::kAuto;
+  const bool arrived = RequestScreen(source, asked.model, picture, error, kAnswerWait, &answered);
+  // Two requests, then an acknowledgement or resends, four bytes each.
+  Require(link.Sent() <= 4 * (2 + kScreenTries), "sent more packets than an exchange has");
+  if (!arrived) {
+    Require(!error.empty(), "a failure without a reason");
+    Require(picture == kBefore, "a failed request changed the picture");
+    return 0;
+  }
+  Require(error.empty(), "a success with a reason");
+  Require(answered != CalculatorModel::kAuto, "nobody named as the answer");
+  Require(asked.model == CalculatorModel::kAuto || answered == asked.model,
+          "another model taken for the one asked");
+  const CalculatorRow& row = CalculatorRowOf(answered);
+  Require(picture.width == row.visibleWidth && picture.height == row.visibleHeight,
+          "the picture is not the size of the display that answered");
+  for (int y = 0; y < kPictureHeight; ++y)
+    for (int x = 0; x < kPictureWidth; ++x) {
+      const uint32_t colour = picture.At(x, y);
+      const bool shown = x < row.visibleWidth && y < row.visibleHeight;
+      Require(colour == kWhite || (shown && colour == 0x000000), "a pixel neither black nor white");
+    }
+  return 0;
+}
