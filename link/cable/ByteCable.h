@@ -20,9 +20,14 @@ class ByteCable {
   virtual bool IsOpen() const = 0;
 
   // Waits at most `wait` for one byte. kFailed means the cable itself broke
-  // down (unplugged, say); it still takes the whole wait, so a caller that
-  // asks again at once never spins.
+  // down; it still takes the whole wait, so a caller that asks again at once
+  // never spins, unless the cable was unplugged (see Unplugged).
   virtual Result Receive(uint8_t& byte, std::chrono::milliseconds wait) = 0;
+
+  // Whether the cable went away (unplugged) while it was open: a Receive or
+  // Send failed on it and it is no longer there. It is closed then, that
+  // failed Receive came back at once, and Open tries again.
+  virtual bool Unplugged() const { return false; }
 
   // Whether a byte has arrived that no Receive has taken yet.
   virtual bool Pending() = 0;

@@ -8,14 +8,39 @@ ByteCableBackend::ByteCableBackend(std::unique_ptr<ByteCable> cable, Now now)
 std::string ByteCableBackend::Claim(uint16_t) {
   if (cable_->IsOpen()) return {};
   state_ = State::kIdle;
+  // Lost or not before, what this opening says is what counts now.
+  lost_ = false;
   return cable_->Open();
+}
+
+std::string ByteCableBackend::LostReason() const {
+  return lost_ ? "the " + cable_->Name() + " cable was unplugged" : std::string();
+}
+
+void ByteCableBackend::NoteFailure() {
+  if (!cable_->Unplugged()) return;
+  lost_ = true;
+  state_ = State::kIdle;
+  nextTry_ = now_() + kRetryEvery;
+}
+
+bool ByteCableBackend::Reopened() {
+  if (cable_->IsOpen()) return true;
+  if (!lost_ || now_() < nextTry_) return false;
+  nextTry_ = now_() + kRetryEvery;
+  if (!cable_->Open().empty()) return false;
+  lost_ = false;
+  state_ = State::kIdle;
+  return true;
 }
 
 void ByteCableBackend::Drain() {
   const Clock::time_point until = now_() + kIdleWait;
   uint8_t byte = 0;
   while (now_() < until) {
-    if (cable_->Receive(byte, kIdleWait) != ByteCable::Result::kByte) {
+    const ByteCable::Result result = cable_->Receive(byte, kIdleWait);
+    if (result == ByteCable::Result::kFailed) NoteFailure();
+    if (result != ByteCable::Result::kByte) {
       state_ = State::kIdle;
       return;
     }
@@ -23,7 +48,7 @@ void ByteCableBackend::Drain() {
 }
 
 int ByteCableBackend::ReceiveByte() {
-  if (!cable_->IsOpen()) return -1;
+  if (!Reopened()) return -1;
   if (state_ == State::kInTransfer && now_() - lastByte_ >= kAbandonedAfter)
     state_ = cable_->Pending() ? State::kDraining : State::kIdle;
   if (state_ == State::kDraining) {
@@ -43,6 +68,7 @@ int ByteCableBackend::ReceiveByte() {
       if (state_ == State::kInTransfer) state_ = State::kDraining;
       return -1;
     case ByteCable::Result::kFailed:
+      NoteFailure();
       break;
   }
   state_ = State::kIdle;
@@ -53,12 +79,16 @@ int ByteCableBackend::ReceiveByteWithin(std::chrono::milliseconds wait) {
   // An exchange reads its answer whole or drains what is left of it, so
   // nothing of it is pending for the reception cycle afterwards.
   state_ = State::kIdle;
-  if (!cable_->IsOpen()) return -1;
+  if (!Reopened()) return -1;
   uint8_t byte = 0;
-  return cable_->Receive(byte, wait) == ByteCable::Result::kByte ? byte : -1;
+  const ByteCable::Result result = cable_->Receive(byte, wait);
+  if (result == ByteCable::Result::kFailed) NoteFailure();
+  return result == ByteCable::Result::kByte ? byte : -1;
 }
 
 std::string ByteCableBackend::SendBytes(const std::vector<uint8_t>& bytes) {
-  if (!cable_->IsOpen()) return "the cable is not open";
-  return cable_->Send(bytes);
+  if (!Reopened()) return lost_ ? LostReason() : "the cable is not open";
+  const std::string problem = cable_->Send(bytes);
+  if (!problem.empty()) NoteFailure();
+  return problem;
 }

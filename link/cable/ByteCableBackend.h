@@ -15,6 +15,11 @@
 //   makes) while bytes are waiting, the source first throws away whatever
 //   arrives until the line has been quiet for kIdleWait, at most kIdleWait
 //   of draining per call, answering -1 meanwhile.
+//
+// A cable unplugged while open is lost (LostReason says so) until it is
+// back: every kRetryEvery a read or send tries to open it again, which costs
+// a look at the system's device list while it is away; a claim (the entry
+// chosen again) opens it at once. Each answers -1 or fails meanwhile.
 #pragma once
 
 #include <chrono>
@@ -34,6 +39,7 @@ class ByteCableBackend : public PortBackend, public ByteSource {
   static constexpr std::chrono::milliseconds kIdleWait{100};
   static constexpr std::chrono::milliseconds kByteTimeOut = kCalculatorPatience;
   static constexpr std::chrono::milliseconds kAbandonedAfter{1000};
+  static constexpr std::chrono::milliseconds kRetryEvery{500};
 
   explicit ByteCableBackend(std::unique_ptr<ByteCable> cable, Now now = Clock::now);
 
@@ -46,6 +52,8 @@ class ByteCableBackend : public PortBackend, public ByteSource {
   ByteSource* Bytes() override { return this; }
   std::string Describe() const override { return cable_->Where(); }
   std::string LinkName() const override { return cable_->Name(); }
+  // "the SilverLink cable was unplugged" while it is away.
+  std::string LostReason() const override;
 
   int ReceiveByte() override;
   int ReceiveByteWithin(std::chrono::milliseconds wait) override;
@@ -57,9 +65,16 @@ class ByteCableBackend : public PortBackend, public ByteSource {
   // Throws bytes away for at most kIdleWait; idle again once a whole
   // kIdleWait passed without one.
   void Drain();
+  // After the cable failed: whether it was unplugged.
+  void NoteFailure();
+  // Whether the cable is open, after another try when it was lost and the
+  // time for one has come.
+  bool Reopened();
 
   std::unique_ptr<ByteCable> cable_;
   Now now_;
   State state_ = State::kIdle;
   Clock::time_point lastByte_{};
+  bool lost_ = false;
+  Clock::time_point nextTry_{};
 };

@@ -91,29 +91,43 @@ UsbPaths SystemUsbPaths() {
 
 std::string UsbCableProblem(const UsbPaths& paths) { return UsbCableProblem(kSilverLinkUsb, paths); }
 
-std::string UsbCableProblem(const UsbDevice& device, const UsbPaths& paths) {
+namespace {
+
+// The device's folder under sys/bus/usb/devices; empty when it is not listed.
+fs::path FindUsbDevice(const UsbDevice& device, const UsbPaths& paths) {
   std::error_code error;
-  for (const auto& entry : fs::directory_iterator(fs::path(paths.sysRoot) / "bus/usb/devices", error)) {
-    const fs::path dir = entry.path();
-    if (FirstWord(dir / "idVendor") != device.vendor || FirstWord(dir / "idProduct") != device.product)
-      continue;
-    char busAndDevice[16];
-    std::snprintf(busAndDevice, sizeof busAndDevice, "%03d/%03d",
-                  std::atoi(FirstWord(dir / "busnum").c_str()),
-                  std::atoi(FirstWord(dir / "devnum").c_str()));
-    const std::string node = (fs::path(paths.devRoot) / "bus/usb" / busAndDevice).string();
-    if (access(node.c_str(), R_OK | W_OK) == 0) return {};
-    if (!fs::exists(node, error))
-      return std::string(device.called) + " is plugged in but its USB node " + node +
-             " is missing (is udev running?)";
-    const NodeAccess nodeAccess = ReadNodeAccess(node);
-    std::string text = "no permission to open " + std::string(device.called) + "'s USB node " + node;
-    if (!nodeAccess.mode.empty())
-      text += " (" + nodeAccess.mode + " " + nodeAccess.owner + " " + nodeAccess.group + ")";
-    return text + "; install the udev rule for " + device.called + " (see the README), then plug it in again";
-  }
-  return std::string("no ") + device.name + " is plugged in (no USB device " + device.vendor + ":" +
-         device.product + ")";
+  for (const auto& entry : fs::directory_iterator(fs::path(paths.sysRoot) / "bus/usb/devices", error))
+    if (FirstWord(entry.path() / "idVendor") == device.vendor &&
+        FirstWord(entry.path() / "idProduct") == device.product)
+      return entry.path();
+  return {};
+}
+
+}  // namespace
+
+bool UsbDeviceListed(const UsbDevice& device, const UsbPaths& paths) {
+  return !FindUsbDevice(device, paths).empty();
+}
+
+std::string UsbCableProblem(const UsbDevice& device, const UsbPaths& paths) {
+  const fs::path dir = FindUsbDevice(device, paths);
+  if (dir.empty())
+    return std::string("no ") + device.name + " is plugged in (no USB device " + device.vendor + ":" +
+           device.product + ")";
+  char busAndDevice[16];
+  std::snprintf(busAndDevice, sizeof busAndDevice, "%03d/%03d", std::atoi(FirstWord(dir / "busnum").c_str()),
+                std::atoi(FirstWord(dir / "devnum").c_str()));
+  const std::string node = (fs::path(paths.devRoot) / "bus/usb" / busAndDevice).string();
+  if (access(node.c_str(), R_OK | W_OK) == 0) return {};
+  std::error_code error;
+  if (!fs::exists(node, error))
+    return std::string(device.called) + " is plugged in but its USB node " + node +
+           " is missing (is udev running?)";
+  const NodeAccess nodeAccess = ReadNodeAccess(node);
+  std::string text = "no permission to open " + std::string(device.called) + "'s USB node " + node;
+  if (!nodeAccess.mode.empty())
+    text += " (" + nodeAccess.mode + " " + nodeAccess.owner + " " + nodeAccess.group + ")";
+  return text + "; install the udev rule for " + device.called + " (see the README), then plug it in again";
 }
 
 std::string LibraryOpenProblem(int code, const std::string& message, const std::string& device) {

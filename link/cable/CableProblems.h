@@ -38,6 +38,8 @@ std::string PrepareSerialPort(const std::string& device);
 
 // Empty when the USB device is plugged in and this user may open its node.
 std::string UsbCableProblem(const UsbDevice& device, const UsbPaths& paths);
+// Whether the system lists the USB device at all (plugged in).
+bool UsbDeviceListed(const UsbDevice& device, const UsbPaths& paths);
 // The same for the SilverLink cable.
 std::string UsbCableProblem(const UsbPaths& paths);
 

@@ -3,6 +3,7 @@
 #include <ticables.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <thread>
 #include <utility>
 
@@ -24,11 +25,30 @@ LibraryCable::LibraryCable(ByteCableModel model, std::string device, UsbPaths us
 }
 
 LibraryCable::~LibraryCable() {
-  if (handle_) {
-    ticables_cable_close(handle_);
-    ticables_handle_del(handle_);
-  }
+  Close();
   ticables_library_exit();
+}
+
+void LibraryCable::Close() {
+  if (!handle_) return;
+  ticables_cable_close(handle_);
+  ticables_handle_del(handle_);
+  handle_ = nullptr;
+}
+
+bool LibraryCable::Vanished() {
+  if (facts_.usb) return !UsbDeviceListed(kSilverLinkUsb, usbPaths_);
+  std::error_code error;
+  return !std::filesystem::exists(device_, error);
+}
+
+bool LibraryCable::NoteFailure() {
+  if (!Vanished()) return false;
+  // What the library still holds of the cable is of no use: a cable plugged
+  // back in is a new device, opened afresh.
+  Close();
+  unplugged_ = true;
+  return true;
 }
 
 std::string LibraryCable::Open() {
@@ -49,6 +69,7 @@ std::string LibraryCable::Open() {
   }
   handle_ = handle;
   tenths_ = 1;
+  unplugged_ = false;
   return {};
 }
 
@@ -66,6 +87,7 @@ ByteCable::Result LibraryCable::Receive(uint8_t& byte, std::chrono::milliseconds
   const int code = ticables_cable_get(handle_, &byte);
   if (code == 0) return Result::kByte;
   if (code == ERROR_READ_TIMEOUT) return Result::kTimeOut;
+  if (NoteFailure()) return Result::kFailed;
   // A broken cable answers at once; take the whole wait all the same.
   std::this_thread::sleep_until(start + wait);
   return Result::kFailed;
@@ -83,6 +105,7 @@ std::string LibraryCable::Send(const std::vector<uint8_t>& bytes) {
   std::vector<uint8_t> copy = bytes;  // the library's send takes a writable buffer
   const int code = ticables_cable_send(handle_, copy.data(), static_cast<uint32_t>(copy.size()));
   if (code == 0) return {};
+  if (NoteFailure()) return "the " + Name() + " cable was unplugged";
   return LibraryOpenProblem(code, LibraryMessage(code), device_);
 }
 

@@ -21,6 +21,7 @@ class LibraryCable : public ByteCable {
   std::string Open() override;
   bool IsOpen() const override { return handle_ != nullptr; }
   Result Receive(uint8_t& byte, std::chrono::milliseconds wait) override;
+  bool Unplugged() const override { return unplugged_; }
   bool Pending() override;
   std::string Send(const std::vector<uint8_t>& bytes) override;
   std::string Name() const override;
@@ -29,10 +30,17 @@ class LibraryCable : public ByteCable {
  private:
   // Sets the library's time-out (in tenths of a second) when it changes.
   void SetTimeOut(std::chrono::milliseconds wait);
+  void Close();
+  // Whether the cable is gone from the system: the USB device no longer
+  // listed, the serial port's node (a USB adapter's, say) removed.
+  bool Vanished();
+  // After the library failed: when the cable vanished, closes it and says so.
+  bool NoteFailure();
 
   const ByteCableFacts& facts_;
   std::string device_;
   UsbPaths usbPaths_;
   _CableHandle* handle_ = nullptr;
   unsigned tenths_ = 0;
+  bool unplugged_ = false;
 };

@@ -300,6 +300,9 @@ int libusb_open(libusb_device* device, libusb_device_handle** handle) {
 
 void libusb_close(libusb_device_handle* handle) {
   if (!handle) return;
+  // A transfer left pending on the handle would otherwise complete on its
+  // successor.
+  pending.remove_if([&](const Pending& job) { return job.transfer->dev_handle == handle; });
   Ask({fake_usb::kClose});
   delete handle;
 }
@@ -326,6 +329,7 @@ libusb_transfer* libusb_alloc_transfer(int isoPackets) {
 
 void libusb_free_transfer(libusb_transfer* transfer) {
   if (!transfer) return;
+  pending.remove_if([&](const Pending& job) { return job.transfer == transfer; });
   if (transfer->flags & LIBUSB_TRANSFER_FREE_BUFFER) std::free(transfer->buffer);
   std::free(transfer);
 }
