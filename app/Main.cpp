@@ -24,6 +24,7 @@
 #include "app/WatchCommand.h"
 #include "app/WindowKeys.h"
 #include "link/Port.h"
+#include "link/PortBackend.h"
 #include "settings/SettingsFile.h"
 #include "transfer/ReceptionCycle.h"
 
@@ -215,10 +216,28 @@ void TMainForm::TimerTimer() {
   // cycle on every tick.
   constexpr std::chrono::milliseconds kIdleTickWait{20};
   if (!WaitWhileLinesIdle(kIdleTickWait)) ReceptionCycle(*this);
-  // A virtual cable whose file was cut short reads idle from then on; the
-  // window keeps running and says why nothing arrives.
-  if (const std::string lost = LostLinkText(); !lost.empty() && StatusText() != lost)
-    SetStatusText(lost);
+  // A link that went away (a virtual cable whose file was cut short, a cable
+  // pulled out) reads idle from then on; the window keeps running and says
+  // why nothing arrives. A cable says it as a failed opening would ("No
+  // access to SilverLink: the cable was unplugged"); once it is back and open
+  // again, the window waits for pictures again.
+  const char* const kShownProperty = "lostLinkStatus";
+  const std::string lost = LostLinkText();
+  if (lost.empty()) {
+    const QVariant shown = property(kShownProperty);
+    if (!shown.isValid()) return;
+    setProperty(kShownProperty, QVariant());
+    if (StatusText() == shown.toString().toStdString()) SetStatusText(kWaitingText);
+    return;
+  }
+  std::string text = lost;
+  const PortBackend* backend = UsableBackend();
+  const std::string name = backend ? backend->LinkName() : std::string();
+  if (const std::string cable = "the " + name + " cable "; !name.empty() && lost.starts_with(cable))
+    text = "No access to " + name + ": the cable " + lost.substr(cable.size());
+  if (StatusText() == text) return;
+  SetStatusText(text);
+  setProperty(kShownProperty, QString::fromStdString(text));
 }
 
 void TMainForm::SetStatusText(const std::string& text) {
