@@ -48,10 +48,7 @@ class ScopedVariable {
 // request on it fails with EIO: a USB serial adapter pulled out.
 class PseudoTerminal {
  public:
-  PseudoTerminal() {
-    master_ = posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
-    if (master_ >= 0 && grantpt(master_) == 0 && unlockpt(master_) == 0) node_ = ptsname(master_);
-  }
+  PseudoTerminal() { Open(); }
   ~PseudoTerminal() { Close(); }
   PseudoTerminal(const PseudoTerminal&) = delete;
   PseudoTerminal& operator=(const PseudoTerminal&) = delete;
@@ -63,6 +60,13 @@ class PseudoTerminal {
   void Close() {
     if (master_ >= 0) close(master_);
     master_ = -1;
+    node_.clear();
+  }
+  // A fresh terminal in place of this one: the adapter plugged in again.
+  void Open() {
+    Close();
+    master_ = posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
+    if (master_ >= 0 && grantpt(master_) == 0 && unlockpt(master_) == 0) node_ = ptsname(master_);
   }
 
  private:

@@ -5,6 +5,7 @@
 // Nothing is timed: the test waits for the capture's own status texts.
 #include <unistd.h>
 
+#include <filesystem>
 #include <memory>
 #include <optional>
 #include <thread>
@@ -25,17 +26,15 @@ using namespace std::chrono_literals;
 
 class SerialEndToEnd : public ::testing::Test {
  protected:
-  void SetUp() override {
-    ASSERT_FALSE(terminal_.Node().empty());
-    port_ = terminal_.Node();
-  }
+  void SetUp() override { ASSERT_FALSE(terminal_.Node().empty()); }
   void TearDown() override { capture_.reset(); }
 
-  void StartCapture(int count) {
+  void StartCapture(int count, const std::string& waitSeconds = "600") {
+    std::filesystem::remove(folder_ / "capture.err");  // no wait reads the capture before's
     capture_ = StartPreloadedCapture(
         SERIAL_SHIM, {},
-        {"--cable", "graylink:" + port_, "--count", std::to_string(count), "--wait", "600",
-         folder_ / "shot{}.bmp"},
+        {"--cable", "graylink:" + terminal_.Node(), "--count", std::to_string(count), "--wait",
+         waitSeconds, folder_ / "shot{}.bmp"},
         folder_ / "capture.out", folder_ / "capture.err");
     WaitForLog("Waiting to recieve...\n", 1);
   }
@@ -68,7 +67,6 @@ class SerialEndToEnd : public ::testing::Test {
 
   TempFolder folder_;
   PseudoTerminal terminal_;
-  std::string port_;
   std::unique_ptr<ChildProcess> capture_;
 };
 
@@ -80,7 +78,7 @@ TEST_F(SerialEndToEnd, PicturesOfEveryLayerCountArrivePixelForPixel) {
   }
   ASSERT_EQ(capture_->Wait(), kCaptureDone) << Log();
   for (const int layers : {1, 2, 3}) EXPECT_EQ(Saved(layers), NearestGreys(AllGreys(), layers)) << layers;
-  EXPECT_EQ(Log().rfind("LPT1 is the GrayLink cable on " + port_ + "\n", 0), 0u) << Log();
+  EXPECT_EQ(Log().rfind("LPT1 is the GrayLink cable on " + terminal_.Node() + "\n", 0), 0u) << Log();
   EXPECT_EQ(CountOf(Log(), "Error"), 0) << Log();
 }
 
@@ -106,6 +104,25 @@ TEST_F(SerialEndToEnd, AfterACutTransferAndARejectedOneTheNextPictureArrives) {
   EXPECT_EQ(CountOf(Log(), "Error recieving picture"), 2) << Log();
   EXPECT_EQ(CountOf(Log(), "Recieving a 2 layer picture..."), 1) << Log();  // the cut one only
   EXPECT_EQ(CountOf(Log(), "Recieving a 1 layer picture...Done"), 1) << Log();
+}
+
+// A USB serial adapter pulled out while the capture waits: it says so and
+// exits 1; plugged in again (a fresh node), the next capture gets its picture.
+TEST_F(SerialEndToEnd, AnAdapterPulledOutIsReportedAndTheNextCaptureWorks) {
+  StartCapture(1, "30");
+  const std::string node = terminal_.Node();
+  terminal_.Close();
+  ASSERT_FALSE(std::filesystem::exists(node));
+  EXPECT_EQ(capture_->Wait(), kCaptureFailed) << Log();
+  EXPECT_NE(Log().find("the GrayLink cable was unplugged\n"), std::string::npos) << Log();
+  EXPECT_FALSE(Saved(1));
+
+  terminal_.Open();
+  StartCapture(1);
+  WaitUntilListening(1);
+  Send(EncodeTransfer(AllGreys(), 1));
+  ASSERT_EQ(capture_->Wait(), kCaptureDone) << Log();
+  EXPECT_EQ(Saved(1), NearestGreys(AllGreys(), 1));
 }
 
 }  // namespace
