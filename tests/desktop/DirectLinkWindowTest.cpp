@@ -1,0 +1,125 @@
+// The window on a TI-89 Titanium's own USB port (--cable directlink): F5
+// fetches the screen through the real calculator library over the fake
+// libusb this program is linked with, and shows the calculator's 160 x 100 in
+// the top-left with the rest white; while it waits, the window sleeps on the
+// port instead of polling it.
+#include <QStatusBar>
+#include <QTest>
+
+#include <atomic>
+#include <mutex>
+
+#include "app/Image.h"
+#include "link/direct/CalculatorLibraryLog.h"
+#include "link/direct/DirectLinkBackend.h"
+#include "tests/support/FakeUsbFarEnd.h"
+#include "tests/support/TitaniumCalculator.h"
+#include "tests/support/WindowTest.h"
+
+namespace {
+
+TitaniumCalculator::Screen Pattern() {
+  TitaniumCalculator::Screen screen;
+  for (size_t i = 0; i < screen.size(); ++i) screen[i] = static_cast<uint8_t>((i % 30) * 29 + (i / 30) * 7);
+  return screen;
+}
+
+// The screen buffer's top-left width x height as one layer, white beyond.
+Picture PictureOf(const TitaniumCalculator::Screen& screen, int width, int height) {
+  Picture picture;
+  for (int y = 0; y < height; ++y)
+    for (int x = 0; x < width; ++x)
+      if (screen[static_cast<size_t>(y * 30 + x / 8)] & (0x80 >> (x % 8))) picture.At(x, y) = 0x000000;
+  picture.width = width;
+  picture.height = height;
+  return picture;
+}
+
+// Counts how the window uses the port while it waits.
+class CountingBackend : public DirectLinkBackend {
+ public:
+  uint16_t Read(uint16_t address) override {
+    ++reads;
+    return DirectLinkBackend::Read(address);
+  }
+  bool WaitForLineChange(std::chrono::milliseconds limit) override {
+    ++waits;
+    return DirectLinkBackend::WaitForLineChange(limit);
+  }
+  std::atomic<int> reads{0};
+  std::atomic<int> waits{0};
+};
+
+class DirectLinkWindowTest : public WindowTest {
+ protected:
+  void SetUp() override {
+    WindowTest::SetUp();
+    RouteCalculatorLibraryLog(false);
+    device.onWrite = [this](const std::vector<uint8_t>& bytes) {
+      std::lock_guard<std::mutex> lock(mutex);
+      for (const auto& packet : calculator.FromPc(bytes)) device.SendPacket(packet);
+    };
+  }
+
+  // A shown, active window on the calculator's port, its status texts
+  // recorded in `statuses`.
+  std::unique_ptr<TMainForm> ActiveForm() {
+    UsePortBackend(&backend);
+    auto form = MakeForm();
+    QObject::connect(form->StatusBar, &QStatusBar::messageChanged,
+                     [this](const QString& text) { statuses << text; });
+    form->activateWindow();
+    EXPECT_TRUE(QTest::qWaitForWindowActive(form.get()));
+    return form;
+  }
+
+  int ScreensSent() {
+    std::lock_guard<std::mutex> lock(mutex);
+    return calculator.ScreensSent();
+  }
+
+  FakeUsbFarEnd device{0xe004};
+  std::mutex mutex;
+  TitaniumCalculator calculator{Pattern(), FakeUsbFarEnd::kPacketSize};
+  CountingBackend backend;
+  QStringList statuses;
+};
+
+TEST_F(DirectLinkWindowTest, F5ShowsTheTitaniumsScreenInTheTopLeft) {
+  const auto form = ActiveForm();
+  statuses.clear();
+  QTest::keyClick(form.get(), Qt::Key_F5);
+  EXPECT_EQ(form->Image->ToPicture(), PictureOf(Pattern(), 160, 100));
+  EXPECT_EQ(statuses, (QStringList{"Requesting the screen...", "Requesting the screen...Done",
+                                   "Waiting to recieve..."}));
+  EXPECT_EQ(ScreensSent(), 1);
+}
+
+// A model that has no such port: nothing is asked, the picture stays.
+TEST_F(DirectLinkWindowTest, AModelWithoutThisPortIsNotAsked) {
+  const auto form = ActiveForm();
+  form->Model = CalculatorModel::kVoyage200;
+  form->SetPixel(3, 4, 0x000000);
+  const Picture before = form->Image->ToPicture();
+  statuses.clear();
+  QTest::keyClick(form.get(), Qt::Key_F5);
+  EXPECT_EQ(form->Image->ToPicture(), before);
+  ASSERT_FALSE(statuses.isEmpty());
+  EXPECT_EQ(statuses.front(), "Requesting the screen...");
+  EXPECT_EQ(statuses.back(), "Waiting to recieve...");
+  EXPECT_EQ(ScreensSent(), 0);
+}
+
+// No grey transfer comes this way: each tick reads the lines once and sleeps
+// on them, and the reception cycle, which would poll, never runs.
+TEST_F(DirectLinkWindowTest, TheWaitingWindowSleepsOnThePort) {
+  const auto form = ActiveForm();
+  // A bound for a stalled machine, not a measure.
+  for (int round = 0; round < 30000 && backend.reads < 5; ++round) QTest::qWait(10);
+  ASSERT_GE(backend.reads, 5);
+  const int reads = backend.reads;
+  EXPECT_EQ(backend.waits, reads);
+  EXPECT_EQ(form->StatusText(), "Waiting to recieve...");
+}
+
+}  // namespace
