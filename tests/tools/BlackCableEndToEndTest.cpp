@@ -31,7 +31,7 @@ namespace {
 class BlackCableEndToEnd : public ::testing::Test {
  protected:
   void SetUp() override {
-    ASSERT_FALSE(terminal_->Node().empty());
+    ASSERT_FALSE(terminal_.Node().empty());
     WriteBytes(Image(), EncodeBmp(AllGreys()));
     // The cable is there before either end, so neither waits for the other to make it.
     std::string error;
@@ -42,11 +42,11 @@ class BlackCableEndToEnd : public ::testing::Test {
     calculator_.reset();
   }
 
-  // A fresh serial port, as when the adapter is plugged in again.
-  void PlugInAgain() { terminal_ = std::make_unique<PseudoTerminal>(); }
-
-  void StartCapture(std::vector<std::string> options) {
-    options.insert(options.begin(), {"--cable", "blacklink:" + terminal_->Node(), "--wait", "120"});
+  void StartCapture(std::vector<std::string> options, const std::string& waitSeconds = "120") {
+    options.insert(options.begin(),
+                   {"--cable", "blacklink:" + terminal_.Node(), "--wait", waitSeconds});
+    // Gone before it starts, so that no wait reads the log of the capture before.
+    std::filesystem::remove(folder_ / "capture.err");
     capture_ = StartPreloadedCapture(MODEM_LINE_SHIM, {{"LUMIGRAB_TEST_MODEM_CABLE", Cable()}},
                                      options, folder_ / "capture.out", folder_ / "capture.err");
   }
@@ -80,7 +80,7 @@ class BlackCableEndToEnd : public ::testing::Test {
   std::string Image() const { return folder_ / "screen.bmp"; }
 
   TempFolder folder_;
-  std::unique_ptr<PseudoTerminal> terminal_ = std::make_unique<PseudoTerminal>();
+  PseudoTerminal terminal_;
   std::unique_ptr<ChildProcess> capture_;
   std::unique_ptr<ChildProcess> calculator_;
 };
@@ -98,7 +98,7 @@ TEST_F(BlackCableEndToEnd, EachLayerCountArrivesPixelForPixel) {
   for (const int layers : {1, 2, 3})
     EXPECT_EQ(Saved("shot" + std::to_string(layers) + ".bmp"), NearestGreys(AllGreys(), layers))
         << layers << " layers";
-  EXPECT_EQ(Log().rfind("LPT1 is the BlackLink cable on " + terminal_->Node() + "\n", 0), 0u) << Log();
+  EXPECT_EQ(Log().rfind("LPT1 is the BlackLink cable on " + terminal_.Node() + "\n", 0), 0u) << Log();
   EXPECT_EQ(CountOf(Log(), "Error"), 0) << Log();
 }
 
@@ -143,6 +143,45 @@ TEST_F(BlackCableEndToEnd, EachModelAnswersTheScreenRequestPixelForPixel) {
     EXPECT_EQ(Saved(name),
               PictureOnCanvas(NearestGreys(AllGreys(), 1), row.visibleWidth, row.visibleHeight));
     EXPECT_NE(Log().find(std::string(row.name) + " answered\n"), std::string::npos) << Log();
+  }
+}
+
+// A USB serial adapter pulled out, while the capture waits and in the middle
+// of a picture (the calculator held still, so that it cannot finish first):
+// the capture says so and exits 1 with no file. With the adapter plugged in
+// again (a fresh node), the next capture gets its picture.
+//
+// Off until a read time-out on a serial cable also asks whether the cable is
+// still there: on this cable the library takes a failed modem-line request's
+// error code for line levels, so a vanished adapter only ever gives read
+// time-outs (sends fail with write time-outs, and are reported already).
+TEST_F(BlackCableEndToEnd, DISABLED_AnAdapterPulledOutIsReportedAndTheNextCaptureWorks) {
+  for (const bool midTransfer : {false, true}) {
+    SCOPED_TRACE(midTransfer ? "in the middle of a picture" : "while waiting");
+    std::filesystem::remove(folder_ / "cut.bmp");
+    StartCapture({"--count", "1", folder_ / "cut.bmp"}, "30");
+    WaitForLog("Waiting to recieve...\n", 1);
+    if (midTransfer) {
+      StartCalculator({"--count", "1", "--layers", "3"});
+      WaitForLog("Recieving a 3 layer picture...\n", 1);
+      calculator_->Signal(SIGSTOP);
+    }
+    const std::string node = terminal_.Node();
+    terminal_.Close();
+    ASSERT_FALSE(std::filesystem::exists(node));
+    EXPECT_EQ(capture_->Wait(), kCaptureFailed) << Log();
+    EXPECT_NE(Log().find("the BlackLink cable was unplugged\n"), std::string::npos) << Log();
+    EXPECT_FALSE(std::filesystem::exists(folder_ / "cut.bmp"));
+    calculator_.reset();  // killed: the next one lets go of what it held
+
+    terminal_.Open();
+    std::filesystem::remove(folder_ / "after.bmp");
+    StartCapture({"--count", "1", folder_ / "after.bmp"});
+    WaitForLog("Waiting to recieve...\n", 1);
+    StartCalculator({"--count", "1", "--layers", "1"});
+    EXPECT_EQ(FinishCalculator(), kDeviceDone) << CalculatorLog();
+    ASSERT_EQ(capture_->Wait(), kCaptureDone) << Log();
+    EXPECT_EQ(Saved("after.bmp"), NearestGreys(AllGreys(), 1));
   }
 }
 
