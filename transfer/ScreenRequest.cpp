@@ -31,20 +31,23 @@ std::string ReceiveScreen(ByteLink& link, LayerBuffer& layers,
 
 bool RequestScreen(ScreenSource& source, CalculatorModel model, Picture& picture,
                    std::string& error, std::chrono::milliseconds answerWait,
-                   CalculatorModel* answered) {
+                   CalculatorModel* answered, ScreenPart part) {
   ScreenBytes screen;
   CalculatorModel who = model;
   error = source.FetchScreen(model, answerWait, screen, who);
   if (!error.empty()) return false;
   const CalculatorRow& row = CalculatorRowOf(who);
+  const bool whole = part == ScreenPart::kWholeBuffer;
+  const int width = whole ? kPictureWidth : row.visibleWidth;
+  const int height = whole ? kPictureHeight : row.visibleHeight;
   picture.Fill(kWhite);
   RenderLayers(
       [&](int x, int y, uint32_t colour) {
-        if (x < row.visibleWidth && y < row.visibleHeight) picture.At(x, y) = colour;
+        if (x < width && y < height) picture.At(x, y) = colour;
       },
       1, *AsLayers(screen));
-  picture.width = row.visibleWidth;
-  picture.height = row.visibleHeight;
+  picture.width = width;
+  picture.height = height;
   if (answered) *answered = who;
   return true;
 }

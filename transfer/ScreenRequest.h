@@ -28,15 +28,20 @@ inline constexpr int kScreenTries = 3;
 std::string ReceiveScreen(ByteLink& link, LayerBuffer& layers,
                           std::chrono::milliseconds answerWait = kAnswerWait);
 
+// What of the screen buffer a requested picture holds: what the display of
+// the model that answered shows, or all of it whatever the model.
+enum class ScreenPart { kDisplay, kWholeBuffer };
+
 // Asks the calculator of `model` (kAuto: whichever answers) through source
 // and on success paints the screen into picture exactly as a one-layer
 // transfer is painted (set bits black on white), sets the picture's visible
 // size to the display of the model that answered (a TI-89's 160 x 100, every
-// pixel outside it white) and, when given, `answered` to that model. False
-// with error set otherwise; the picture is then untouched.
+// pixel outside it white; with kWholeBuffer the whole 240 x 128 as it came)
+// and, when given, `answered` to that model. False with error set
+// otherwise; the picture is then untouched.
 bool RequestScreen(ScreenSource& source, CalculatorModel model, Picture& picture,
                    std::string& error, std::chrono::milliseconds answerWait = kAnswerWait,
-                   CalculatorModel* answered = nullptr);
+                   CalculatorModel* answered = nullptr, ScreenPart part = ScreenPart::kDisplay);
 // The same with a TI-92 over link.
 bool RequestScreen(ByteLink& link, Picture& picture, std::string& error,
                    std::chrono::milliseconds answerWait = kAnswerWait);

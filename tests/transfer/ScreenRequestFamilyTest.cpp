@@ -139,6 +139,15 @@ TEST(ScreenRequestFamily, ThePictureHoldsWhatTheDisplayShows) {
         ASSERT_EQ(picture.At(x, y), x < c.width && y < c.height ? 0x000000u : kWhite)
             << x << "," << y;
   }
+  // The whole buffer when asked for, whatever the display shows.
+  ResponderLink whole = Calculator(kTi89, Addressing::kOwnOnly, Black());
+  LinkScreenSource wholeSource(whole);
+  Picture full;
+  std::string fullError;
+  ASSERT_TRUE(RequestScreen(wholeSource, kAuto, full, fullError, kAnswerWait, nullptr,
+                            ScreenPart::kWholeBuffer))
+      << fullError;
+  EXPECT_EQ(full, Black());
   // A failed request leaves the picture as it was, its size included.
   ResponderLink silent = Calculator(kTi92, Addressing::kOwnOnly, Black());
   LinkScreenSource source(silent);

@@ -26,12 +26,9 @@ bool RequestScreenOnce(const CaptureOptions& options, ScreenSource& source,
                        Picture& picture, std::ostream& log, std::string& error) {
   log << kRequestingText + "\n" << std::flush;
   CalculatorModel answered = asked;
-  if (!RequestScreen(source, asked, picture, error, answerWait, &answered)) return false;
+  const ScreenPart part = options.full ? ScreenPart::kWholeBuffer : ScreenPart::kDisplay;
+  if (!RequestScreen(source, asked, picture, error, answerWait, &answered, part)) return false;
   asked = answered;
-  if (options.full) {
-    picture.width = kPictureWidth;
-    picture.height = kPictureHeight;
-  }
   log << kRequestingText + kDoneSuffix + "\n"
       << AnsweredText(options.backend.model, answered) << "\n"
       << std::flush;

@@ -1,0 +1,88 @@
+// --model, --full, --any-address and --listen on the tools' command lines.
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "tools/capture/CaptureCommand.h"
+#include "tools/capture/ScreenCapture.h"
+#include "tools/virtual_ti92/VirtualTi92Command.h"
+
+namespace {
+
+using enum CalculatorModel;
+
+TEST(ModelOptions, EachModelIsNamedAsTheUserTypesIt) {
+  struct Case {
+    const char* name;
+    CalculatorModel model;
+  };
+  const Case cases[] = {{"auto", kAuto}, {"ti92", kTi92},   {"ti92plus", kTi92Plus},
+                        {"v200", kVoyage200}, {"ti89", kTi89}, {"ti89t", kTi89Titanium}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const CaptureCommand capture =
+        ParseCaptureCommand({"--demo", "--request-screen", "--model", c.name, "x.bmp"});
+    ASSERT_EQ(capture.action, CaptureCommand::Action::kRun) << capture.error;
+    EXPECT_EQ(capture.options.backend.model, c.model);
+    const VirtualTi92Command device = ParseVirtualTi92Command({"--cable", "c", "--model", c.name});
+    ASSERT_EQ(device.action, VirtualTi92Command::Action::kRun) << device.error;
+    EXPECT_EQ(device.options.model, c.model);
+  }
+  const CaptureCommand plain = ParseCaptureCommand({"--request-screen", "x.bmp"});
+  EXPECT_EQ(plain.options.backend.model, kAuto);
+  EXPECT_FALSE(plain.options.full);
+  EXPECT_TRUE(ParseCaptureCommand({"--request-screen", "--full", "x.bmp"}).options.full);
+  EXPECT_TRUE(ParseCaptureCommand({"--request-screen", "--full", "--model=ti89", "--record", "r.gif"})
+                  .options.full);
+  const VirtualTi92Command listener =
+      ParseVirtualTi92Command({"--cable", "c", "--listen", "--any-address"});
+  EXPECT_TRUE(listener.options.listen);
+  EXPECT_TRUE(listener.options.anyAddress);
+  EXPECT_EQ(listener.options.model, kAuto);
+  EXPECT_FALSE(ParseVirtualTi92Command({"--cable", "c"}).options.listen);
+}
+
+TEST(ModelOptions, SaysWhatIsWrong) {
+  const std::string names = "--model needs auto, ti92, ti92plus, v200, ti89 or ti89t";
+  struct Case {
+    std::vector<std::string> words;
+    std::string error;
+  };
+  const Case cases[] = {
+      {{"--request-screen", "--model", "ti83", "x.bmp"}, names},
+      {{"--request-screen", "--model", "TI89", "x.bmp"}, names},
+      {{"--request-screen", "--model=", "x.bmp"}, names},
+      {{"--model", "ti89", "x.bmp"}, "--model goes with --request-screen"},
+      {{"--full", "x.bmp"}, "--full goes with --request-screen"},
+      {{"--request-screen", "--full=yes", "x.bmp"}, "--full takes no value"},
+  };
+  for (const Case& c : cases) {
+    const CaptureCommand command = ParseCaptureCommand(c.words);
+    EXPECT_EQ(command.action, CaptureCommand::Action::kError) << ::testing::PrintToString(c.words);
+    EXPECT_EQ(command.error, c.error) << ::testing::PrintToString(c.words);
+  }
+  const VirtualTi92Command device = ParseVirtualTi92Command({"--cable", "c", "--model", "ti85"});
+  EXPECT_EQ(device.action, VirtualTi92Command::Action::kError);
+  EXPECT_EQ(device.error, names);
+  EXPECT_EQ(ParseVirtualTi92Command({"--cable", "c", "--listen=1"}).action,
+            VirtualTi92Command::Action::kError);
+}
+
+TEST(ModelOptions, TheUserIsToldWhoAnswered) {
+  struct Case {
+    CalculatorModel asked, answered;
+    const char* text;
+  };
+  const Case cases[] = {
+      {kAuto, kTi92, "TI-92 answered"},
+      // The id a TI-89 and a Titanium share cannot tell them apart.
+      {kAuto, kTi89, "TI-89 or TI-89 Titanium answered"},
+      {kAuto, kTi92Plus, "TI-92 Plus or Voyage 200 answered"},
+      {kTi89Titanium, kTi89Titanium, "TI-89 Titanium answered"},
+      {kVoyage200, kVoyage200, "Voyage 200 answered"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(AnsweredText(c.asked, c.answered), c.text);
+}
+
+}  // namespace

@@ -1,0 +1,65 @@
+// lumigrab-capture --request-screen --model on the demo calculator made as
+// each model: who answered, and the visible screen in the file.
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "calculator/SampleScreens.h"
+#include "image/Bmp.h"
+#include "image/LayerEncoding.h"
+#include "image/PictureRegion.h"
+#include "tests/support/ChildProcess.h"
+#include "tests/support/TempFolder.h"
+#include "tools/capture/CaptureCommand.h"
+
+namespace {
+
+class ModelProgram : public ::testing::Test {
+ protected:
+  int Run(std::vector<std::string> args) {
+    args.insert(args.begin(), CAPTURE_TOOL);
+    return RunTool(args, folder_ / "out.txt", folder_ / "err.txt");
+  }
+  std::string Err() const { return ReadText(folder_ / "err.txt"); }
+
+  TempFolder folder_;
+};
+
+TEST_F(ModelProgram, TheDemoAnswersAsEachModelWithItsVisibleScreen) {
+  struct Case {
+    std::vector<std::string> words;  // besides --demo --request-screen OUTPUT
+    const char* answered;
+    int width, height;
+  };
+  const Case cases[] = {
+      {{"--model", "ti89"}, "TI-89 answered", 160, 100},
+      {{"--model", "ti89t", "--full"}, "TI-89 Titanium answered", 240, 128},
+      {{"--model", "v200"}, "Voyage 200 answered", 240, 128},
+      {{"--model", "ti92"}, "TI-92 answered", 240, 128},
+      {{}, "TI-92 answered", 240, 128},  // auto, and the demo a TI-92
+  };
+  const Picture screen = NearestGreys(SampleScreens()[0].picture, 1);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.answered);
+    std::vector<std::string> words = {"--demo", "--request-screen"};
+    words.insert(words.end(), c.words.begin(), c.words.end());
+    words.push_back(folder_ / "screen.bmp");
+    ASSERT_EQ(Run(words), kCaptureDone) << Err();
+    EXPECT_EQ(Err(), "Requesting the screen...\nRequesting the screen...Done\n" +
+                         std::string(c.answered) + "\n");
+    const std::vector<uint8_t> bmp = ReadBytes(folder_ / "screen.bmp");
+    EXPECT_EQ(bmp.size(), BmpFileSize(c.width, c.height, 1));
+    EXPECT_EQ(DecodeBmp(bmp), PictureOnCanvas(screen, c.width, c.height));
+  }
+}
+
+TEST_F(ModelProgram, ABadModelIsABadArgument) {
+  EXPECT_EQ(Run({"--demo", "--request-screen", "--model", "ti83", folder_ / "s.bmp"}),
+            kCaptureBadArguments);
+  EXPECT_EQ(Err(), "lumigrab-capture: --model needs auto, ti92, ti92plus, v200, ti89 or ti89t\n"
+                   "Try 'lumigrab-capture --help' for more.\n");
+  EXPECT_FALSE(std::filesystem::exists(folder_ / "s.bmp"));
+}
+
+}  // namespace
