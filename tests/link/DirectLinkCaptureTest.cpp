@@ -104,21 +104,24 @@ TEST_F(DirectLinkCaptureTest, SavesTheScreenPixelForPixel) {
   EXPECT_EQ(calculator_.Fault(), "");
 }
 
-// A calculator that does not answer: a clear failure, no file; the next run
-// captures.
+// A calculator that does not answer: a clear failure, no file, and the
+// libraries' own complaints only with --verbose; the next run captures.
 TEST_F(DirectLinkCaptureTest, ATimeOutFailsClearlyAndTheNextCaptureSucceeds) {
   {
     std::lock_guard<std::mutex> lock(mutex_);
-    calculator_.IgnoreRequests(1);
+    calculator_.IgnoreRequests(2);
   }
   const std::string shot = folder_ / "shot.bmp";
-  EXPECT_EQ(Capture({shot}), 1);
-  EXPECT_NE(ReadText(err_).find(
-                "lumigrab-capture: the TI-89 Titanium did not answer (is it on, and not busy with another "
-                "transfer?)\n"),
-            std::string::npos)
-      << ReadText(err_);
-  EXPECT_FALSE(fs::exists(shot));
+  const std::string reason =
+      "lumigrab-capture: the TI-89 Titanium did not answer (is it on, and not busy with another transfer?)\n";
+  for (const bool verbose : {false, true}) {
+    SCOPED_TRACE(verbose);
+    EXPECT_EQ(Capture(verbose ? std::vector<std::string>{"--verbose", shot} : std::vector<std::string>{shot}), 1);
+    const std::string log = ReadText(err_);
+    EXPECT_NE(log.find(reason), std::string::npos) << log;
+    EXPECT_EQ(log.find("ticables") != std::string::npos, verbose) << log;
+    EXPECT_FALSE(fs::exists(shot));
+  }
   ASSERT_EQ(Capture({shot}), 0) << ReadText(err_);
   EXPECT_EQ(DecodeBmp(ReadBytes(shot)), PictureOf(Pattern(), 160, 100));
 }
