@@ -1,0 +1,120 @@
+// The screen request of each model across two processes: virtual-ti92
+// --listen made as one calculator on one end of a virtual cable,
+// lumigrab-capture on the other, as a user runs them.
+#include <csignal>
+#include <filesystem>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "calculator/SampleScreens.h"
+#include "image/Bmp.h"
+#include "image/LayerEncoding.h"
+#include "image/PictureRegion.h"
+#include "tests/support/ChildProcess.h"
+#include "tests/support/TempFolder.h"
+#include "tools/capture/CaptureCommand.h"
+#include "tools/virtual_ti92/VirtualTi92Command.h"
+
+namespace {
+
+class ModelEndToEnd : public ::testing::Test {
+ protected:
+  // virtual-ti92 --listen with these options, once it says it listens.
+  std::unique_ptr<ChildProcess> Listen(const std::vector<std::string>& options) {
+    std::vector<std::string> argv = {VIRTUAL_TI92_TOOL, "--cable", cable_, "--listen"};
+    argv.insert(argv.end(), options.begin(), options.end());
+    auto calculator = std::make_unique<ChildProcess>(argv, folder_ / "calculator.out",
+                                                     folder_ / "calculator.err");
+    // The guard only keeps a broken tool from holding the test.
+    const auto guard = std::chrono::steady_clock::now() + std::chrono::minutes(2);
+    while (CalculatorOut().find("Listening for screen requests") == std::string::npos) {
+      if (std::chrono::steady_clock::now() > guard) {
+        ADD_FAILURE() << "virtual-ti92 never listened: " << ReadText(folder_ / "calculator.err");
+        break;
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return calculator;
+  }
+  int Capture(std::vector<std::string> args) {
+    args.insert(args.begin(), {CAPTURE_TOOL, "--virtual-cable", cable_});
+    return RunTool(args, folder_ / "out.txt", folder_ / "err.txt");
+  }
+  std::string Err() const { return ReadText(folder_ / "err.txt"); }
+  std::string CalculatorOut() const { return ReadText(folder_ / "calculator.out"); }
+
+  TempFolder folder_;
+  const std::string cable_ = folder_ / "cable";
+};
+
+TEST_F(ModelEndToEnd, EachCalculatorAnswersAsItsModel) {
+  struct Case {
+    std::vector<std::string> calculator;  // virtual-ti92's options
+    std::vector<std::string> capture;     // lumigrab-capture's, besides the cable
+    int status;
+    std::string lastLine;  // of the capture's standard error
+    int width = 0, height = 0;  // of the saved screen
+  };
+  const Case cases[] = {
+      {{"--model", "ti89"}, {}, kCaptureDone, "TI-89 or TI-89 Titanium answered", 160, 100},
+      {{}, {}, kCaptureDone, "TI-92 answered", 240, 128},
+      {{"--model", "ti92", "--any-address"}, {}, kCaptureDone, "TI-92 answered", 240, 128},
+      {{"--model", "v200"}, {"--model", "v200"}, kCaptureDone, "Voyage 200 answered", 240, 128},
+      {{"--model", "ti89t"}, {"--model", "ti89t", "--full"}, kCaptureDone,
+       "TI-89 Titanium answered", 240, 128},
+      {{"--model", "ti92"}, {"--model", "ti89"}, kCaptureFailed,
+       "lumigrab-capture: the TI-89 did not answer the screen request; try --model auto"},
+  };
+  // virtual-ti92 answers with its three-layer test screen reduced to one layer.
+  const Picture screen = NearestGreys(SampleScreens()[2].picture, 1);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::PrintToString(c.calculator) + " " + ::testing::PrintToString(c.capture));
+    std::filesystem::remove(folder_ / "screen.bmp");
+    const auto calculator = Listen(c.calculator);
+    // A calculator that answers gets time to on a busy machine; one that
+    // never will is waited for as long as a calculator takes to answer.
+    std::vector<std::string> words = {"--request-screen"};
+    if (c.status == kCaptureDone) words.insert(words.end(), {"--wait", "30"});
+    words.insert(words.end(), c.capture.begin(), c.capture.end());
+    words.push_back(folder_ / "screen.bmp");
+    ASSERT_EQ(Capture(words), c.status) << Err();
+    EXPECT_NE(Err().find(c.lastLine + "\n"), std::string::npos) << Err();
+    if (c.status == kCaptureDone) {
+      const std::vector<uint8_t> bmp = ReadBytes(folder_ / "screen.bmp");
+      EXPECT_EQ(bmp.size(), BmpFileSize(c.width, c.height, 1));
+      EXPECT_EQ(DecodeBmp(bmp), PictureOnCanvas(screen, c.width, c.height));
+    } else {
+      EXPECT_FALSE(std::filesystem::exists(folder_ / "screen.bmp"));
+    }
+    // Stopping is how a listening calculator ends.
+    calculator->Signal(SIGTERM);
+    EXPECT_EQ(calculator->Wait(), kDeviceDone) << ReadText(folder_ / "calculator.err");
+    if (c.status == kCaptureDone) {
+      EXPECT_NE(CalculatorOut().find("Screen requests: 1 answered"), std::string::npos)
+          << CalculatorOut();
+    }
+  }
+}
+
+TEST_F(ModelEndToEnd, AListeningCalculatorSendsNothingOfItsOwnAndAnswersAgainAndAgain) {
+  const auto calculator = Listen({"--model", "ti89"});
+  // Waiting for a transfer gets none.
+  EXPECT_EQ(Capture({"--wait", "3", folder_ / "picture.bmp"}), kCaptureWaitedOut) << Err();
+  EXPECT_FALSE(std::filesystem::exists(folder_ / "picture.bmp"));
+  // Requests are answered for as long as it runs, a recording's included.
+  EXPECT_EQ(Capture({"--request-screen", "--model", "ti89", "--count", "2", "--record",
+                     folder_ / "r.gif"}),
+            kCaptureDone)
+      << Err();
+  EXPECT_EQ(Capture({"--request-screen", folder_ / "screen.bmp"}), kCaptureDone) << Err();
+  calculator->Signal(SIGINT);
+  EXPECT_EQ(calculator->Wait(), kDeviceDone);
+  EXPECT_NE(CalculatorOut().find("Screen requests: 3 answered, 3 screens sent in all"),
+            std::string::npos)
+      << CalculatorOut();
+}
+
+}  // namespace
