@@ -69,6 +69,33 @@ TEST_F(ScreenCaptureRun, SaysWhyAndWritesNothingWhenItFails) {
   }
 }
 
+// A cable pulled out while the request runs: the cable's own words are the
+// reason, and nothing is saved.
+class UnpluggedMidway : public ModelPortBackend {
+ public:
+  uint16_t Read(uint16_t address) override {
+    if (++reads_ > 50) lost_ = true;
+    return ModelPortBackend::Read(address);
+  }
+  std::string LostReason() const override {
+    return lost_ ? "the SilverLink cable was unplugged" : "";
+  }
+
+ private:
+  int reads_ = 0;
+  bool lost_ = false;
+};
+
+TEST_F(ScreenCaptureRun, ACableThatWentAwayIsTheReason) {
+  UnpluggedMidway calculator;
+  calculator.Device().SetAnswerFaults({{.bit = 3, .silent = true}});
+  EXPECT_EQ(Request(calculator, folder_ / "screen.bmp", std::nullopt), kCaptureFailed);
+  ASSERT_FALSE(LogLines().empty());
+  EXPECT_EQ(LogLines().back(), "lumigrab-capture: the SilverLink cable was unplugged");
+  EXPECT_EQ(saved_.str(), "");
+  EXPECT_TRUE(folder_.Names().empty());
+}
+
 // --wait running out in the middle of the exchange is a wait passed, not a
 // failure: every access here takes a millisecond, so the screen cannot
 // arrive within the wait, however fast the machine.
