@@ -86,7 +86,13 @@ ByteCable::Result LibraryCable::Receive(uint8_t& byte, std::chrono::milliseconds
   SetTimeOut(wait);
   const int code = ticables_cable_get(handle_, &byte);
   if (code == 0) return Result::kByte;
-  if (code == ERROR_READ_TIMEOUT) return Result::kTimeOut;
+  if (code == ERROR_READ_TIMEOUT) {
+    // The library reads a serial adapter that was pulled out as a line that
+    // stays silent; a look for its node tells the two apart. (It fails a USB
+    // cable that went away outright.)
+    if (!facts_.usb && NoteFailure()) return Result::kFailed;
+    return Result::kTimeOut;
+  }
   if (NoteFailure()) return Result::kFailed;
   // A broken cable answers at once; take the whole wait all the same.
   std::this_thread::sleep_until(start + wait);

@@ -118,6 +118,14 @@ class FakeUsbFarEnd {
     std::lock_guard<std::mutex> lock(mutex_);
     return queue_.empty();
   }
+  // Reads that found nothing to hand over and timed out: the host listening
+  // on a quiet line. Waits (at most `bound`, for a broken run) until there
+  // have been `count` in all.
+  int QuietReads() const { return quietReads_; }
+  bool WaitForQuietReads(int count, std::chrono::seconds bound = std::chrono::seconds(60)) {
+    std::unique_lock<std::mutex> lock(mutex_);
+    return changed_.wait_for(lock, bound, [&] { return quietReads_ >= count; });
+  }
   int Opens() const { return opens_; }
   int EmptyReads() const { return emptyReads_; }  // empty packets and time-outs handed out
   const std::string& Folder() const { return folder_; }
@@ -229,7 +237,11 @@ class FakeUsbFarEnd {
                            std::chrono::milliseconds(waitMs ? waitMs : 24u * 3600u * 1000u);
         changed_.wait_until(lock, until, [&] { return stopping_ || !present_ || !queue_.empty(); });
         if (stopping_ || !present_) return status(kNoDevice);
-        if (queue_.empty()) return status(kTimeOut);
+        if (queue_.empty()) {
+          ++quietReads_;
+          changed_.notify_all();
+          return status(kTimeOut);
+        }
         Item item = std::move(queue_.front());
         queue_.pop_front();
         if (item.kind == Item::kUnplug) {
@@ -266,4 +278,5 @@ class FakeUsbFarEnd {
   int deviceNumber_ = 2;
   std::atomic<int> opens_{0};
   std::atomic<int> emptyReads_{0};
+  std::atomic<int> quietReads_{0};
 };
