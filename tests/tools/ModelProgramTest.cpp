@@ -54,6 +54,23 @@ TEST_F(ModelProgram, TheDemoAnswersAsEachModelWithItsVisibleScreen) {
   }
 }
 
+// Standard output holds what the file would: the visible screen, enlarged too.
+TEST_F(ModelProgram, StandardOutputHoldsTheVisibleScreen) {
+  for (const char* format : {"bmp", "png"}) {
+    SCOPED_TRACE(format);
+    const std::string file = folder_ / (std::string("screen.") + format);
+    ASSERT_EQ(Run({"--demo", "--request-screen", "--model", "ti89", "--scale", "2", file}),
+              kCaptureDone)
+        << Err();
+    ASSERT_EQ(Run({"--demo", "--request-screen", "--model", "ti89", "--scale", "2", "--format",
+                   format, "-"}),
+              kCaptureDone)
+        << Err();
+    EXPECT_EQ(ReadBytes(folder_ / "out.txt"), ReadBytes(file));
+  }
+  EXPECT_EQ(ReadBytes(folder_ / "screen.bmp").size(), BmpFileSize(160, 100, 2));
+}
+
 TEST_F(ModelProgram, ABadModelIsABadArgument) {
   EXPECT_EQ(Run({"--demo", "--request-screen", "--model", "ti83", folder_ / "s.bmp"}),
             kCaptureBadArguments);
