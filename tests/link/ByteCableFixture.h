@@ -47,11 +47,20 @@ class ScriptedCable : public ByteCable {
     ++opens;
     if (!openProblem.empty()) return openProblem;
     open_ = true;
+    unplugged = false;
     return {};
   }
+  bool Unplugged() const override { return unplugged; }
   bool IsOpen() const override { return open_; }
   Result Receive(uint8_t& byte, std::chrono::milliseconds wait) override {
     waits.push_back(wait);
+    if (unplugOnReceive) {
+      // Pulled out: the read fails at once and the cable is closed.
+      unplugOnReceive = false;
+      unplugged = true;
+      open_ = false;
+      return Result::kFailed;
+    }
     if (broken) {
       now_ += wait;
       return Result::kFailed;
@@ -81,6 +90,8 @@ class ScriptedCable : public ByteCable {
   // What the calculator at the other end does with the bytes sent to it.
   std::function<void(const std::vector<uint8_t>&)> onSend;
   bool broken = false;
+  bool unplugOnReceive = false;  // the next Receive finds the cable pulled out
+  bool unplugged = false;
   int opens = 0;
   std::vector<std::chrono::milliseconds> waits;
   std::vector<uint8_t> sent;

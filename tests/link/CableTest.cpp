@@ -157,6 +157,32 @@ TEST(CableProblems, TheUsbCableIsLookedForAndItsNodeChecked) {
   }
 }
 
+// The same look for any USB device by its ids, in the words given for it.
+TEST(CableProblems, AnyUsbDeviceIsLookedForByItsIds) {
+  TempFolder folder;
+  const UsbPaths paths{folder / "sys", folder / "dev"};
+  const UsbDevice titanium{"0451", "e004", "TI-89 Titanium", "the calculator"};
+  EXPECT_FALSE(UsbDeviceListed(titanium, paths));
+  EXPECT_EQ(UsbCableProblem(titanium, paths), "no TI-89 Titanium is plugged in (no USB device 0451:e004)");
+  const fs::path dir = folder / "sys/bus/usb/devices/1-2";
+  fs::create_directories(dir);
+  WriteText((dir / "idVendor").string(), "0451\n");
+  WriteText((dir / "idProduct").string(), "e004\n");
+  WriteText((dir / "busnum").string(), "1\n");
+  WriteText((dir / "devnum").string(), "7\n");
+  EXPECT_TRUE(UsbDeviceListed(titanium, paths));
+  EXPECT_FALSE(UsbDeviceListed(kSilverLinkUsb, paths));
+  EXPECT_EQ(UsbCableProblem(titanium, paths), "the calculator is plugged in but its USB node " +
+                                                  (folder / "dev/bus/usb/001/007") + " is missing (is udev running?)");
+  EXPECT_EQ(UsbCableProblem(paths), "no SilverLink cable is plugged in (no USB device 0451:e001)");
+}
+
+// Without the tests' fake USB library the look goes to the system's own trees.
+TEST(CableProblems, TheSystemsOwnTreesAreLookedAt) {
+  EXPECT_EQ(SystemUsbPaths().sysRoot, "/sys");
+  EXPECT_EQ(SystemUsbPaths().devRoot, "/dev");
+}
+
 TEST(CableProblems, TheLibrarysRefusalsAreNamed) {
   struct Case {
     int code;

@@ -38,6 +38,20 @@ TEST(UsbCable, BytesCrossBothWaysInPackets) {
   EXPECT_FALSE(cable.Unplugged());
 }
 
+// With the fake library loaded, the program's own look for the cable goes to
+// the fixture's trees, which follow the plug.
+TEST(UsbCable, TheCheckSeesTheFakesDevice) {
+  FakeUsbFarEnd device(0xe001);
+  const UsbPaths paths = SystemUsbPaths();
+  EXPECT_EQ(paths.sysRoot, device.Folder() + "/sys");
+  EXPECT_EQ(paths.devRoot, device.Folder() + "/dev");
+  EXPECT_EQ(UsbCableProblem(paths), "");
+  device.Unplug();
+  EXPECT_EQ(UsbCableProblem(paths), "no SilverLink cable is plugged in (no USB device 0451:e001)");
+  device.PlugIn();
+  EXPECT_EQ(UsbCableProblem(paths), "");
+}
+
 // How the cable's reads hand the transfer over.
 struct Delivery {
   const char* name;
