@@ -1,6 +1,7 @@
 // lumigrab-capture --record on the calculator model (no threads, no
 // waiting): transfers and requested screens become frames, enlarged when
 // asked, a failed transfer is passed over, and the statuses at the end.
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -82,6 +83,15 @@ TEST_F(RecordingRun, RequestsTheScreenAgainAndAgain) {
   std::vector<std::string> expected;
   for (int i = 0; i < 3; ++i) expected.insert(expected.end(), oneRequest.begin(), oneRequest.end());
   EXPECT_EQ(LogLines(), expected);
+  // Auto looks for the calculator once; the requests after go straight to
+  // the TI-92 that answered.
+  const std::vector<uint8_t>& sent = backend_.Received();
+  const std::vector<uint8_t> probe = {0x08, 0x6D, 0x00, 0x00};
+  int probes = 0;
+  for (auto at = sent.begin();
+       (at = std::search(at, sent.end(), probe.begin(), probe.end())) != sent.end(); ++at)
+    ++probes;
+  EXPECT_EQ(probes, 1);
   const std::vector<GifScreen> screens = Screens("r.gif");
   ASSERT_EQ(screens.size(), 1u);
   ExpectShows(screens[0], Enlarged(NearestGreys(AllGreys(), 1), 3));
