@@ -1,0 +1,100 @@
+// The fake libusb's line to its far end: one connection for the process,
+// opened on first use and again after the far end went away.
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <mutex>
+#include <string>
+
+#include "tests/support/fakeusb/FakeUsbClient.h"
+#include "tests/support/fakeusb/FakeUsbWire.h"
+
+namespace fake_usb {
+
+libusb_device theDevice;
+
+namespace {
+
+std::mutex wireMutex;
+int wire = -1;
+
+bool Connect() {
+  const char* folder = std::getenv(kFolderVariable);
+  if (!folder) return false;
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  const std::string path = std::string(folder) + "/" + kSocketName;
+  if (path.size() >= sizeof address.sun_path) return false;
+  std::strcpy(address.sun_path, path.c_str());
+  wire = socket(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0);
+  if (wire < 0) return false;
+  if (connect(wire, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0) return true;
+  close(wire);
+  wire = -1;
+  return false;
+}
+
+void PutU32(std::vector<uint8_t>& out, size_t at, uint32_t value) {
+  for (size_t i = 0; i < 4; ++i) out[at + i] = static_cast<uint8_t>(value >> (8 * i));
+}
+
+}  // namespace
+
+int Ask(const std::vector<uint8_t>& request, std::vector<uint8_t>* reply) {
+  std::lock_guard<std::mutex> lock(wireMutex);
+  for (int attempt = 0; attempt < 2; ++attempt) {
+    if (wire < 0 && !Connect()) return LIBUSB_ERROR_NO_DEVICE;
+    std::vector<uint8_t> answer(kMaxMessage);
+    if (send(wire, request.data(), request.size(), MSG_NOSIGNAL) == static_cast<ssize_t>(request.size())) {
+      const ssize_t got = recv(wire, answer.data(), answer.size(), 0);
+      if (got > 0) {
+        if (reply) reply->assign(answer.begin() + 1, answer.begin() + got);
+        return static_cast<int8_t>(answer[0]);
+      }
+    }
+    close(wire);
+    wire = -1;
+  }
+  return LIBUSB_ERROR_NO_DEVICE;
+}
+
+int Transfer(unsigned char endpoint, unsigned char* data, int length, int* transferred,
+             unsigned int waitMs) {
+  *transferred = 0;
+  // Made at their full size and filled in: growing a short vector trips a
+  // false array-bounds warning of GCC 12.
+  if (endpoint & LIBUSB_ENDPOINT_IN) {
+    std::vector<uint8_t> request(10);
+    request[0] = kRead;
+    request[1] = endpoint;
+    PutU32(request, 2, static_cast<uint32_t>(length));
+    PutU32(request, 6, waitMs);
+    std::vector<uint8_t> bytes;
+    const int status = Ask(request, &bytes);
+    const int count = std::min<int>(length, static_cast<int>(bytes.size()));
+    std::copy_n(bytes.begin(), count, data);
+    *transferred = count;
+    return status;
+  }
+  std::vector<uint8_t> request(2 + static_cast<size_t>(std::max(length, 0)));
+  request[0] = kWrite;
+  request[1] = endpoint;
+  std::copy_n(data, request.size() - 2, request.begin() + 2);
+  const int status = Ask(request);
+  if (status == 0) *transferred = length;
+  return status;
+}
+
+bool Probe() {
+  std::vector<uint8_t> reply;
+  if (Ask({kProbe}, &reply) != 0 || reply.size() < 4) return false;
+  theDevice.vendor = static_cast<uint16_t>(reply[0] | reply[1] << 8);
+  theDevice.product = static_cast<uint16_t>(reply[2] | reply[3] << 8);
+  return true;
+}
+
+}  // namespace fake_usb

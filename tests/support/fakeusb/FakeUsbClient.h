@@ -1,0 +1,36 @@
+// Inside the fake libusb: its one device, and the requests that carry all
+// there is to know about it to the far end (see FakeUsbWire.h).
+#pragma once
+
+#include <libusb-1.0/libusb.h>
+
+#include <cstdint>
+#include <vector>
+
+struct libusb_context {
+  int unused = 0;
+};
+struct libusb_device {
+  uint16_t vendor = 0;
+  uint16_t product = 0;
+};
+struct libusb_device_handle {
+  libusb_device* device = nullptr;
+};
+
+namespace fake_usb {
+
+// The one device there is, as the last probe found it.
+extern libusb_device theDevice;
+
+// One request and its answer: the answer's status (0 or a libusb error), its
+// payload in `reply`. A far end that is not there is a device that is not.
+int Ask(const std::vector<uint8_t>& request, std::vector<uint8_t>* reply = nullptr);
+// One transfer either way; for a read, `transferred` bytes land in data.
+int Transfer(unsigned char endpoint, unsigned char* data, int length, int* transferred, unsigned int waitMs);
+// Whether the device is there; if so, theDevice says which it is.
+bool Probe();
+// Forgets the asynchronous transfers still pending on handle.
+void DropPending(libusb_device_handle* handle);
+
+}  // namespace fake_usb
