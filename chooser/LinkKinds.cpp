@@ -37,8 +37,12 @@ std::unique_ptr<PortBackend> OpenVirtualCable(const BackendChoice& request, std:
   return VirtualCableBackend::Open(request.cablePath, error, request.cableAccessTime);
 }
 
-std::unique_ptr<PortBackend> OpenDemo(const BackendChoice&, std::string&) {
-  return std::make_unique<DemoCalculator>(SampleScreens());
+// The demo is the one link whose calculator is ours to make: it plays the
+// model asked for (a TI-92 when any will do).
+std::unique_ptr<PortBackend> OpenDemo(const BackendChoice& request, std::string&) {
+  DemoCalculator::Options options;
+  if (request.model != CalculatorModel::kAuto) options.model = request.model;
+  return std::make_unique<DemoCalculator>(SampleScreens(), options);
 }
 
 constexpr const char* kUsb = "the cable is found on USB";

@@ -149,13 +149,11 @@ TEST_F(BlackCableEndToEnd, EachModelAnswersTheScreenRequestPixelForPixel) {
 // A USB serial adapter pulled out, while the capture waits and in the middle
 // of a picture (the calculator held still, so that it cannot finish first):
 // the capture says so and exits 1 with no file. With the adapter plugged in
-// again (a fresh node), the next capture gets its picture.
-//
-// Off until a read time-out on a serial cable also asks whether the cable is
-// still there: on this cable the library takes a failed modem-line request's
-// error code for line levels, so a vanished adapter only ever gives read
-// time-outs (sends fail with write time-outs, and are reported already).
-TEST_F(BlackCableEndToEnd, DISABLED_AnAdapterPulledOutIsReportedAndTheNextCaptureWorks) {
+// again (a fresh node), the next capture gets its picture. On this cable the
+// library takes a failed modem-line request's error code for line levels, so
+// a vanished adapter only ever shows as read time-outs: the capture finds
+// out by asking, after each, whether the cable is still there.
+TEST_F(BlackCableEndToEnd, AnAdapterPulledOutIsReportedAndTheNextCaptureWorks) {
   for (const bool midTransfer : {false, true}) {
     SCOPED_TRACE(midTransfer ? "in the middle of a picture" : "while waiting");
     std::filesystem::remove(folder_ / "cut.bmp");
