@@ -49,20 +49,20 @@ constexpr const char* kUsb = "the cable is found on USB";
 
 // The cables come in the order the list of forms names them.
 constexpr LinkRow kLinkRows[] = {
-    {LinkKind::kHardware, nullptr, "lpt", LinkDevice::kNone, "", "", "", "", false, OpenLegacyPorts},
+    {LinkKind::kHardware, nullptr, "lpt", LinkDevice::kNone, "", "", "", "", false, false, OpenLegacyPorts},
     {LinkKind::kParport, "--cable", "parport", LinkDevice::kRequired, "/dev/parportN", "a device",
-     "/dev/parport0", "", false, OpenParport},
-    {LinkKind::kSilverLink, "--cable", "silverlink", LinkDevice::kNone, "", "", "", kUsb, false,
+     "/dev/parport0", "", false, false, OpenParport},
+    {LinkKind::kSilverLink, "--cable", "silverlink", LinkDevice::kNone, "", "", "", kUsb, false, false,
      OpenByteCable<ByteCableModel::kSilverLink>},
     {LinkKind::kGrayLink, "--cable", "graylink", LinkDevice::kRequired, "DEVICE", "a device",
-     "/dev/ttyS0", "", false, OpenByteCable<ByteCableModel::kGrayLink>},
+     "/dev/ttyS0", "", false, false, OpenByteCable<ByteCableModel::kGrayLink>},
     {LinkKind::kBlackLink, "--cable", "blacklink", LinkDevice::kRequired, "DEVICE", "a device",
-     "/dev/ttyS0", "", false, OpenByteCable<ByteCableModel::kBlackLink>},
+     "/dev/ttyS0", "", false, false, OpenByteCable<ByteCableModel::kBlackLink>},
     {LinkKind::kDirectLink, "--cable", "directlink", LinkDevice::kNone, "", "", "",
-     "the calculator is found on USB", false, OpenDirectLink},
+     "the calculator is found on USB", false, true, OpenDirectLink},
     {LinkKind::kVirtualCable, "--virtual-cable", "virtual-cable", LinkDevice::kRequired, "FILE",
-     "a file name", "", "", true, OpenVirtualCable},
-    {LinkKind::kDemo, "--demo", "demo", LinkDevice::kNone, "", "", "", "", false, OpenDemo},
+     "a file name", "", "", true, false, OpenVirtualCable},
+    {LinkKind::kDemo, "--demo", "demo", LinkDevice::kNone, "", "", "", "", false, false, OpenDemo},
 };
 
 }  // namespace

@@ -39,6 +39,7 @@ struct LinkRow {
   const char* deviceExample;  // a device the message for a missing one shows
   const char* whyNoDevice;    // why it takes none, for a device given all the same
   bool pacedAccess;           // each access can be made to take longer (--access-time)
+  bool requestsOnly;          // answers screen requests only: no transfer ever arrives on it
   LinkOpener open;
 };
 

@@ -79,6 +79,8 @@ TEST(ModelOptions, TheUserIsToldWhoAnswered) {
       // The id a TI-89 and a Titanium share cannot tell them apart.
       {kAuto, kTi89, "TI-89 or TI-89 Titanium answered"},
       {kAuto, kTi92Plus, "TI-92 Plus or Voyage 200 answered"},
+      // A link that knows its calculator (the Titanium's own USB port) names it alone.
+      {kAuto, kTi89Titanium, "TI-89 Titanium answered"},
       {kTi89Titanium, kTi89Titanium, "TI-89 Titanium answered"},
       {kVoyage200, kVoyage200, "Voyage 200 answered"},
   };

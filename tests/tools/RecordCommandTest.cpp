@@ -71,6 +71,11 @@ TEST(RecordCommand, SaysWhatCannotGoTogether) {
       {{"--port", "lpt2", "--cable", "silverlink", "--record", "r.gif"},
        "--port and --cable cannot both be given"},
       {{"--access-time", "5", "--record", "r.gif"}, "--access-time is for a virtual cable only"},
+      // The Titanium's own port carries no transfers: waiting for one would never end.
+      {{"--cable", "directlink", "x.bmp"},
+       "--cable directlink answers screen requests only: it needs --request-screen"},
+      {{"--cable", "directlink", "--record", "r.gif"},
+       "--cable directlink answers screen requests only: it needs --request-screen"},
       {{"--count", "0", "--record", "r.gif"}, "--count needs a whole number from 1 up"},
       {{"--scale", "0", "x.bmp"}, "--scale needs a whole number from 1 to 8"},
       {{"--scale", "9", "x.bmp"}, "--scale needs a whole number from 1 to 8"},

@@ -169,6 +169,9 @@ CaptureCommand ParseCaptureCommand(const std::vector<std::string>& words) {
   if (portGiven && cableGiven) return fail("--port and --cable cannot both be given");
   if (accessTimeGiven && !RowOf(options.backend.kind).pacedAccess)
     return fail("--access-time is for a virtual cable only");
+  if (RowOf(options.backend.kind).requestsOnly && !options.requestScreen)
+    return fail(std::string("--cable ") + RowOf(options.backend.kind).name +
+                " answers screen requests only: it needs --request-screen");
   if (recording) {
     if (!countGiven) options.count = kUntilStopped;
     return command;

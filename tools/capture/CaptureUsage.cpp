@@ -20,6 +20,8 @@ std::string CaptureUsage() {
          "                          graylink:DEVICE        the grey serial cable (DEVICE as\n"
          "                                                 /dev/ttyS0 or /dev/ttyUSB0)\n"
          "                          blacklink:DEVICE       the black serial cable\n"
+         "                          directlink             a TI-89 Titanium's own USB port\n"
+         "                                                 (screen requests only)\n"
          "  --verbose             show the cable library's own messages\n"
          "  --virtual-cable FILE  listen on the virtual cable FILE instead (created if\n"
          "                        missing); it stands behind both ports\n"

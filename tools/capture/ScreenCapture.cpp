@@ -11,6 +11,11 @@
 
 std::string AnsweredText(CalculatorModel asked, CalculatorModel answered) {
   if (asked != CalculatorModel::kAuto) return std::string(CalculatorRowOf(asked).name) + " answered";
+  // The link protocol's answer names the first model with its id; a link
+  // that knows its calculator exactly (the Titanium's own USB port) names
+  // another, which is then the one answer.
+  if (CalculatorAnswering(CalculatorRowOf(answered).answerId) != &CalculatorRowOf(answered))
+    return std::string(CalculatorRowOf(answered).name) + " answered";
   // Calculators that answer alike cannot be told apart: all of them are named.
   std::string names;
   for (const CalculatorRow& row : kCalculatorRows) {
