@@ -13,6 +13,7 @@
 #include <QStyledItemDelegate>
 #include <QThread>
 #include <QTimer>
+#include <utility>
 
 #include "app/CopySize.h"
 #include "app/ErrorDisplay.h"
@@ -24,7 +25,6 @@
 #include "app/WatchCommand.h"
 #include "app/WindowKeys.h"
 #include "link/Port.h"
-#include "link/PortBackend.h"
 #include "settings/SettingsFile.h"
 #include "transfer/ReceptionCycle.h"
 
@@ -221,23 +221,14 @@ void TMainForm::TimerTimer() {
   // why nothing arrives. A cable says it as a failed opening would ("No
   // access to SilverLink: the cable was unplugged"); once it is back and open
   // again, the window waits for pictures again.
-  const char* const kShownProperty = "lostLinkStatus";
-  const std::string lost = LostLinkText();
+  const std::string lost = LostLinkStatus();
   if (lost.empty()) {
-    const QVariant shown = property(kShownProperty);
-    if (!shown.isValid()) return;
-    setProperty(kShownProperty, QVariant());
-    if (StatusText() == shown.toString().toStdString()) SetStatusText(kWaitingText);
+    if (lostShown_.empty()) return;
+    if (StatusText() == std::exchange(lostShown_, {})) SetStatusText(kWaitingText);
     return;
   }
-  std::string text = lost;
-  const PortBackend* backend = UsableBackend();
-  const std::string name = backend ? backend->LinkName() : std::string();
-  if (const std::string cable = "the " + name + " cable "; !name.empty() && lost.starts_with(cable))
-    text = "No access to " + name + ": the cable " + lost.substr(cable.size());
-  if (StatusText() == text) return;
-  SetStatusText(text);
-  setProperty(kShownProperty, QString::fromStdString(text));
+  if (StatusText() != lost) SetStatusText(lost);
+  lostShown_ = lost;
 }
 
 void TMainForm::SetStatusText(const std::string& text) {

@@ -77,6 +77,8 @@ class TMainForm : public QWidget, public PictureView {
   QString lastSaveFileName_;
   // The last close was refused because the port could not be stored.
   bool closeRefused_ = false;
+  // The lost link's status last shown, until the link is back.
+  std::string lostShown_;
   // Ended when the window closes.
   RecordCommand* record_ = nullptr;
   WatchCommand* watch_ = nullptr;

@@ -76,3 +76,7 @@ void SelectPort(int index) {
 }
 
 std::string LostLinkText() { return activeBackend ? activeBackend->LostReason() : std::string(); }
+
+std::string LostLinkStatus() {
+  return activeBackend ? activeBackend->LostStatus() : std::string();
+}

@@ -67,3 +67,5 @@ bool WaitWhileLinesIdle(std::chrono::milliseconds limit);
 // Why the link behind the port went away for good (a virtual cable whose file
 // was cut short); empty while it works or when nothing stands behind it.
 std::string LostLinkText();
+// The same in the words of the window's status bar.
+std::string LostLinkStatus();

@@ -48,6 +48,9 @@ class PortBackend {
   // Why the link went away for good (a virtual cable whose file was cut
   // short); empty while it works. Such a link reads idle from then on.
   virtual std::string LostReason() const { return {}; }
+  // The same for the window's status bar, where it reads as a failed
+  // opening would ("No access to SilverLink: the cable was unplugged").
+  virtual std::string LostStatus() const { return LostReason(); }
 
   // What stands behind the claimed pair, for the user ("/dev/parport0 at
   // 0xD010"); empty when there is nothing worth saying.

@@ -17,6 +17,10 @@ std::string ByteCableBackend::LostReason() const {
   return lost_ ? "the " + cable_->Name() + " cable was unplugged" : std::string();
 }
 
+std::string ByteCableBackend::LostStatus() const {
+  return lost_ ? "No access to " + cable_->Name() + ": the cable was unplugged" : std::string();
+}
+
 void ByteCableBackend::NoteFailure() {
   if (!cable_->Unplugged()) return;
   lost_ = true;

@@ -54,6 +54,7 @@ class ByteCableBackend : public PortBackend, public ByteSource {
   std::string LinkName() const override { return cable_->Name(); }
   // "the SilverLink cable was unplugged" while it is away.
   std::string LostReason() const override;
+  std::string LostStatus() const override;
 
   int ReceiveByte() override;
   int ReceiveByteWithin(std::chrono::milliseconds wait) override;

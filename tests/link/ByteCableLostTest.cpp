@@ -28,6 +28,7 @@ class ByteCableLostTest : public ByteCableTest {
     cable_->openProblem = "no GrayLink here";
     ReceptionCycle(view_);
     ASSERT_EQ(LostLinkText(), "the GrayLink cable was unplugged");
+    ASSERT_EQ(LostLinkStatus(), "No access to GrayLink: the cable was unplugged");
   }
   void ExpectAWholePicture() {
     const Picture screen = SampleScreens()[1].picture;
@@ -50,6 +51,7 @@ TEST_F(ByteCableLostTest, WhileAwayItIsTriedOnlyEveryHalfSecondAndOpensOnceBack)
   cable_->openProblem.clear();
   Ticks(6);
   EXPECT_EQ(LostLinkText(), "");
+  EXPECT_EQ(LostLinkStatus(), "");
   EXPECT_EQ(NoAccessText(), "");
   ExpectAWholePicture();
 }

@@ -42,6 +42,7 @@ class BoundedBackend : public PortBackend {
   bool CanWaitForLineChange() const override { return inner_.CanWaitForLineChange(); }
   bool WaitForLineChange(std::chrono::milliseconds limit) override;
   std::string LostReason() const override { return inner_.LostReason(); }
+  std::string LostStatus() const override { return inner_.LostStatus(); }
   std::string Describe() const override { return inner_.Describe(); }
   std::string LinkName() const override { return inner_.LinkName(); }
 
