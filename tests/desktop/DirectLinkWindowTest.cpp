@@ -14,26 +14,10 @@
 #include "link/direct/DirectLinkBackend.h"
 #include "tests/support/FakeUsbFarEnd.h"
 #include "tests/support/TitaniumCalculator.h"
+#include "tests/support/TitaniumScreens.h"
 #include "tests/support/WindowTest.h"
 
 namespace {
-
-TitaniumCalculator::Screen Pattern() {
-  TitaniumCalculator::Screen screen;
-  for (size_t i = 0; i < screen.size(); ++i) screen[i] = static_cast<uint8_t>((i % 30) * 29 + (i / 30) * 7);
-  return screen;
-}
-
-// The screen buffer's top-left width x height as one layer, white beyond.
-Picture PictureOf(const TitaniumCalculator::Screen& screen, int width, int height) {
-  Picture picture;
-  for (int y = 0; y < height; ++y)
-    for (int x = 0; x < width; ++x)
-      if (screen[static_cast<size_t>(y * 30 + x / 8)] & (0x80 >> (x % 8))) picture.At(x, y) = 0x000000;
-  picture.width = width;
-  picture.height = height;
-  return picture;
-}
 
 // Counts how the window uses the port while it waits.
 class CountingBackend : public DirectLinkBackend {
@@ -80,7 +64,7 @@ class DirectLinkWindowTest : public WindowTest {
 
   FakeUsbFarEnd device{0xe004};
   std::mutex mutex;
-  TitaniumCalculator calculator{Pattern(), FakeUsbFarEnd::kPacketSize};
+  TitaniumCalculator calculator{TitaniumPattern(), FakeUsbFarEnd::kPacketSize};
   CountingBackend backend;
   QStringList statuses;
 };
@@ -89,7 +73,7 @@ TEST_F(DirectLinkWindowTest, F5ShowsTheTitaniumsScreenInTheTopLeft) {
   const auto form = ActiveForm();
   statuses.clear();
   QTest::keyClick(form.get(), Qt::Key_F5);
-  EXPECT_EQ(form->Image->ToPicture(), PictureOf(Pattern(), 160, 100));
+  EXPECT_EQ(form->Image->ToPicture(), TitaniumPicture(TitaniumPattern(), 160, 100));
   EXPECT_EQ(statuses, (QStringList{"Requesting the screen...", "Requesting the screen...Done",
                                    "Waiting to recieve..."}));
   EXPECT_EQ(ScreensSent(), 1);

@@ -13,27 +13,11 @@
 #include "tests/support/OrdinaryUser.h"
 #include "tests/support/TempFolder.h"
 #include "tests/support/TitaniumCalculator.h"
+#include "tests/support/TitaniumScreens.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-
-TitaniumCalculator::Screen Pattern() {
-  TitaniumCalculator::Screen screen;
-  for (size_t i = 0; i < screen.size(); ++i) screen[i] = static_cast<uint8_t>((i % 30) * 37 + (i / 30) * 11);
-  return screen;
-}
-
-// The screen buffer as a picture of its top-left width x height, white beyond.
-Picture PictureOf(const TitaniumCalculator::Screen& screen, int width, int height) {
-  Picture picture;
-  for (int y = 0; y < height; ++y)
-    for (int x = 0; x < width; ++x)
-      if (screen[static_cast<size_t>(y * 30 + x / 8)] & (0x80 >> (x % 8))) picture.At(x, y) = 0x000000;
-  picture.width = width;
-  picture.height = height;
-  return picture;
-}
 
 const std::string kMissing =
     "No access to DirectLink: no TI-89 Titanium is plugged in (no USB device 0451:e004)\n";
@@ -74,7 +58,7 @@ class DirectLinkCaptureTest : public ::testing::Test {
   std::string err_ = folder_ / "err";
   FakeUsbFarEnd device_{0xe004};
   std::mutex mutex_;
-  TitaniumCalculator calculator_{Pattern(), FakeUsbFarEnd::kPacketSize};
+  TitaniumCalculator calculator_{TitaniumPattern(), FakeUsbFarEnd::kPacketSize};
 };
 
 // The visible 160 x 100 by default, the whole buffer with --full, each pixel
@@ -93,7 +77,7 @@ TEST_F(DirectLinkCaptureTest, SavesTheScreenPixelForPixel) {
     ASSERT_EQ(Capture(arguments), 0) << ReadText(err_);
     const auto picture = DecodeBmp(ReadBytes(shot));
     ASSERT_TRUE(picture);
-    EXPECT_EQ(*picture, PictureOf(Pattern(), c.width, c.height));
+    EXPECT_EQ(*picture, TitaniumPicture(TitaniumPattern(), c.width, c.height));
     const std::string log = ReadText(err_);
     EXPECT_NE(log.find("LPT1 is the TI-89 Titanium on USB\n"), std::string::npos) << log;
     for (const char* chatter : {"ticalcs", "ticables", "libusb", "WARNING", "CRITICAL", "INFO"})
@@ -123,7 +107,7 @@ TEST_F(DirectLinkCaptureTest, ATimeOutFailsClearlyAndTheNextCaptureSucceeds) {
     EXPECT_FALSE(fs::exists(shot));
   }
   ASSERT_EQ(Capture({shot}), 0) << ReadText(err_);
-  EXPECT_EQ(DecodeBmp(ReadBytes(shot)), PictureOf(Pattern(), 160, 100));
+  EXPECT_EQ(DecodeBmp(ReadBytes(shot)), TitaniumPicture(TitaniumPattern(), 160, 100));
 }
 
 // Any other model is refused before the calculator is asked anything.

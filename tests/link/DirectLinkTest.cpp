@@ -12,16 +12,11 @@
 #include "tests/support/FakeUsbFarEnd.h"
 #include "tests/support/OrdinaryUser.h"
 #include "tests/support/TitaniumCalculator.h"
+#include "tests/support/TitaniumScreens.h"
 
 namespace {
 
 using namespace std::chrono_literals;
-
-TitaniumCalculator::Screen Pattern() {
-  TitaniumCalculator::Screen screen;
-  for (size_t i = 0; i < screen.size(); ++i) screen[i] = static_cast<uint8_t>(i * 13 + i / 30);
-  return screen;
-}
 
 const std::string kMissing = "no TI-89 Titanium is plugged in (no USB device 0451:e004)";
 
@@ -59,7 +54,7 @@ class DirectLinkTest : public ::testing::Test {
 
   FakeUsbFarEnd device_{0xe004};
   std::mutex mutex_;
-  TitaniumCalculator calculator_{Pattern(), FakeUsbFarEnd::kPacketSize};
+  TitaniumCalculator calculator_{TitaniumPattern(), FakeUsbFarEnd::kPacketSize};
   ScreenBytes screen_{};
   CalculatorModel answered_ = CalculatorModel::kAuto;
   int unplugAfter_ = -1;  // the USB packets the calculator sends before it is pulled out; -1: never
@@ -86,7 +81,7 @@ TEST_F(DirectLinkTest, FetchesTheWholeScreenBufferPixelForPixel) {
       calculator_.DelayAnswers(c.delay);
     }
     EXPECT_EQ(Fetch(backend), "") << c.name;
-    EXPECT_EQ(screen_, Pattern()) << c.name;
+    EXPECT_EQ(screen_, TitaniumPattern()) << c.name;
     EXPECT_EQ(answered_, CalculatorModel::kTi89Titanium) << c.name;
   }
   EXPECT_EQ(ScreensSent(), 3);
@@ -120,7 +115,7 @@ TEST_F(DirectLinkTest, RefusesEveryOtherModel) {
   }
   EXPECT_EQ(device_.Opens(), 0);
   EXPECT_EQ(Fetch(backend, CalculatorModel::kTi89Titanium), "");
-  EXPECT_EQ(screen_, Pattern());
+  EXPECT_EQ(screen_, TitaniumPattern());
 }
 
 // A calculator that does not answer (switched off, say) ends the request
@@ -135,7 +130,7 @@ TEST_F(DirectLinkTest, ATimeOutIsReportedAndTheNextRequestSucceeds) {
             "the TI-89 Titanium did not answer (is it on, and not busy with another transfer?)");
   EXPECT_EQ(ScreensSent(), 0);
   EXPECT_EQ(Fetch(backend), "");
-  EXPECT_EQ(screen_, Pattern());
+  EXPECT_EQ(screen_, TitaniumPattern());
 }
 
 // Pulled out between requests or in the middle of the screen's packets, the
@@ -160,11 +155,11 @@ TEST_F(DirectLinkTest, ACalculatorPulledOutIsMissingUntilPluggedBackIn) {
       // Plugged back in, the calculator starts its side of the link afresh.
       std::lock_guard<std::mutex> lock(mutex_);
       unplugged_ = false;
-      calculator_ = TitaniumCalculator(Pattern(), FakeUsbFarEnd::kPacketSize);
+      calculator_ = TitaniumCalculator(TitaniumPattern(), FakeUsbFarEnd::kPacketSize);
     }
     device_.PlugIn();
     EXPECT_EQ(Fetch(backend), "");
-    EXPECT_EQ(screen_, Pattern());
+    EXPECT_EQ(screen_, TitaniumPattern());
     EXPECT_GT(device_.Opens(), opens);
   }
 }

@@ -6,6 +6,7 @@
 #include <algorithm>
 
 #include "tests/support/TitaniumCalculator.h"
+#include "tests/support/TitaniumScreens.h"
 
 using namespace titanium;
 
@@ -33,12 +34,6 @@ Bytes Wire(uint8_t type, const Bytes& data) {
 // The library's screen request: one parameter, the screen, in one raw packet.
 const Bytes kScreenRequest = Wire(kVirtualDataLast, {0, 0, 0, 4, 0x00, 0x07, 0x00, 0x01, 0x00, 0x22});
 const Bytes kAcknowledge = Wire(kVirtualDataAcknowledge, {0xE0, 0x00});
-
-TitaniumCalculator::Screen Pattern() {
-  TitaniumCalculator::Screen screen;
-  for (size_t i = 0; i < screen.size(); ++i) screen[i] = static_cast<uint8_t>(i * 7 + i / 240);
-  return screen;
-}
 
 // The PC's side: writes transfers, reads the USB packets back as raw packets.
 class PcSide {
@@ -116,7 +111,7 @@ TEST(TitaniumCalculator, AnswersTheScreenRequestInRawPacketsOfTheNegotiatedSize)
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.asked);
-    TitaniumCalculator calculator(Pattern(), c.packetSize);
+    TitaniumCalculator calculator(TitaniumPattern(), c.packetSize);
     PcSide pc(calculator, c.packetSize);
     if (c.asked != 0) {
       const auto allocation = pc.Write(Wire(kBufferSizeRequest, Big32(c.asked)));
@@ -133,7 +128,7 @@ TEST(TitaniumCalculator, AnswersTheScreenRequestInRawPacketsOfTheNegotiatedSize)
     Bytes data;
     const auto parts = pc.ReadVirtual({raws[1]}, type, data);
     EXPECT_EQ(type, kParameterData);
-    EXPECT_EQ(data, ScreenAnswer(Pattern()));
+    EXPECT_EQ(data, ScreenAnswer(TitaniumPattern()));
     for (const Raw& raw : parts) EXPECT_LE(raw.data.size(), c.allocated);
     EXPECT_EQ(parts.size(), (data.size() + 6 + c.allocated - 1) / c.allocated);
     EXPECT_TRUE(pc.Write(kAcknowledge).empty());  // nothing more to send
@@ -145,7 +140,7 @@ TEST(TitaniumCalculator, AnswersTheScreenRequestInRawPacketsOfTheNegotiatedSize)
 // A calculator that asks for a buffer of its own acknowledges the request
 // only once the PC has allocated it, and then sends in that size.
 TEST(TitaniumCalculator, AsksForABufferBeforeAcknowledging) {
-  TitaniumCalculator calculator(Pattern());
+  TitaniumCalculator calculator(TitaniumPattern());
   calculator.AskForBuffer(500);
   PcSide pc(calculator);
   auto raws = pc.Write(kScreenRequest);
@@ -159,14 +154,14 @@ TEST(TitaniumCalculator, AsksForABufferBeforeAcknowledging) {
   uint16_t type = 0;
   Bytes data;
   const auto parts = pc.ReadVirtual({raws[1]}, type, data);
-  EXPECT_EQ(data, ScreenAnswer(Pattern()));
+  EXPECT_EQ(data, ScreenAnswer(TitaniumPattern()));
   EXPECT_EQ(parts[0].data.size(), 300u);
   EXPECT_EQ(calculator.Fault(), "");
 }
 
 // "Wait a while" first, then the screen once that was acknowledged.
 TEST(TitaniumCalculator, DelaysTheAnswerWhenToldTo) {
-  TitaniumCalculator calculator(Pattern());
+  TitaniumCalculator calculator(TitaniumPattern());
   calculator.DelayAnswers(250000);
   PcSide pc(calculator);
   auto raws = pc.Write(kScreenRequest);
@@ -180,13 +175,13 @@ TEST(TitaniumCalculator, DelaysTheAnswerWhenToldTo) {
   ASSERT_EQ(raws.size(), 1u);
   pc.ReadVirtual(raws, type, data);
   EXPECT_EQ(type, kParameterData);
-  EXPECT_EQ(data, ScreenAnswer(Pattern()));
+  EXPECT_EQ(data, ScreenAnswer(TitaniumPattern()));
 }
 
 // An ignored request gets no word at all; the next one its answer, even when
 // its packet arrives in pieces.
 TEST(TitaniumCalculator, IgnoresRequestsWhenToldToThenAnswersAgain) {
-  TitaniumCalculator calculator(Pattern());
+  TitaniumCalculator calculator(TitaniumPattern());
   calculator.IgnoreRequests(1);
   PcSide pc(calculator);
   EXPECT_TRUE(pc.Write(kScreenRequest).empty());
@@ -196,7 +191,7 @@ TEST(TitaniumCalculator, IgnoresRequestsWhenToldToThenAnswersAgain) {
   uint16_t type = 0;
   Bytes data;
   pc.ReadVirtual({raws[1]}, type, data);
-  EXPECT_EQ(data, ScreenAnswer(Pattern()));
+  EXPECT_EQ(data, ScreenAnswer(TitaniumPattern()));
   EXPECT_EQ(calculator.ScreensSent(), 1);
 }
 
@@ -204,7 +199,7 @@ TEST(TitaniumCalculator, IgnoresRequestsWhenToldToThenAnswersAgain) {
 // such, another request with an error, and wrong raw packets are noted.
 TEST(TitaniumCalculator, RefusesWhatItDoesNotKnow) {
   {
-    TitaniumCalculator calculator(Pattern());
+    TitaniumCalculator calculator(TitaniumPattern());
     PcSide pc(calculator);
     // The free RAM and the screen: only the screen is given.
     const auto raws = pc.Write(Wire(kVirtualDataLast, {0, 0, 0, 6, 0x00, 0x07, 0, 2, 0x00, 0x0E, 0x00, 0x22}));
@@ -213,7 +208,7 @@ TEST(TitaniumCalculator, RefusesWhatItDoesNotKnow) {
     Bytes data;
     pc.ReadVirtual({raws[1]}, type, data);
     Bytes expected = {0x00, 0x02, 0x00, 0x0E, 0x01};
-    const Bytes screen = ScreenAnswer(Pattern());
+    const Bytes screen = ScreenAnswer(TitaniumPattern());
     expected.insert(expected.end(), screen.begin() + 2, screen.end());
     EXPECT_EQ(data, expected);
   }
@@ -231,7 +226,7 @@ TEST(TitaniumCalculator, RefusesWhatItDoesNotKnow) {
       {{0x00, 0x00, 0x13, 0x88, kVirtualData}, false, "a raw packet of 5000 bytes"},
   };
   for (const auto& c : cases) {
-    TitaniumCalculator calculator(Pattern());
+    TitaniumCalculator calculator(TitaniumPattern());
     PcSide pc(calculator);
     const auto raws = pc.Write(c.transfer);
     EXPECT_EQ(calculator.Fault(), c.fault);
