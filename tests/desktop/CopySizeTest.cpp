@@ -8,9 +8,9 @@
 #include <QPushButton>
 #include <QTest>
 
-#include "app/PictureDrag.h"
 #include "image/Bmp.h"
 #include "tests/desktop/ContextMenuTest.h"
+#include "tests/desktop/RecordedDrag.h"
 #include "tests/support/TestPictures.h"
 #include "tests/support/WindowTest.h"
 
@@ -86,17 +86,7 @@ TEST_F(CopySizeTest, ADragCarriesTheEnlargedPictureAsFileAndImage) {
   const auto form = FormShowingAllGreys();
   const Picture shown = form->Image->ToPicture();
   CopySizeEntry(*form, "3\u00D7")->trigger();
-  std::vector<std::unique_ptr<QMimeData>> dragged;
-  for (QObject* child : form->Image->children())
-    if (auto* drag = dynamic_cast<PictureDrag*>(child))
-      drag->RunDrag = [&](std::unique_ptr<QMimeData> data) { dragged.push_back(std::move(data)); };
-
-  const QPoint from(10, 10);
-  QTest::mousePress(form->Image, Qt::LeftButton, Qt::NoModifier, from);
-  QMouseEvent move(QEvent::MouseMove, from + QPoint(40, 0), form->Image->mapToGlobal(from),
-                   Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
-  QApplication::sendEvent(form->Image, &move);
-
+  const auto dragged = DragThePicture(*form);
   ASSERT_EQ(dragged.size(), 1U);
   ExpectBlocks(qvariant_cast<QImage>(dragged[0]->imageData()), shown, 3);
   ASSERT_EQ(dragged[0]->urls().size(), 1);

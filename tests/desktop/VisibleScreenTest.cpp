@@ -7,17 +7,16 @@
 #include <QFileDialog>
 #include <QLineEdit>
 #include <QMimeData>
-#include <QMouseEvent>
 #include <QPushButton>
 #include <QTest>
 #include <QUrl>
 
 #include "app/Image.h"
-#include "app/PictureDrag.h"
 #include "calculator/ModelPortBackend.h"
 #include "calculator/SampleScreens.h"
 #include "image/LayerEncoding.h"
 #include "tests/desktop/ContextMenuTest.h"
+#include "tests/desktop/RecordedDrag.h"
 #include "tests/support/TestPictures.h"
 #include "tests/support/WindowTest.h"
 #include "transfer/ReceptionCycle.h"
@@ -135,15 +134,7 @@ TEST_F(VisibleScreenTest, SaveCopyAndDragHoldTheVisibleScreen) {
   }
 
   // A drag at the 2x copy size: the file and the image both 320 x 200.
-  std::vector<std::unique_ptr<QMimeData>> dragged;
-  for (QObject* child : form->Image->children())
-    if (auto* drag = dynamic_cast<PictureDrag*>(child))
-      drag->RunDrag = [&](std::unique_ptr<QMimeData> data) { dragged.push_back(std::move(data)); };
-  const QPoint from(10, 10);
-  QTest::mousePress(form->Image, Qt::LeftButton, Qt::NoModifier, from);
-  QMouseEvent move(QEvent::MouseMove, from + QPoint(40, 0), form->Image->mapToGlobal(from),
-                   Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
-  QApplication::sendEvent(form->Image, &move);
+  const auto dragged = DragThePicture(*form);
   ASSERT_EQ(dragged.size(), 1U);
   ExpectVisiblePart(qvariant_cast<QImage>(dragged[0]->imageData()), shown, 2);
   ASSERT_EQ(dragged[0]->urls().size(), 1);
