@@ -58,10 +58,12 @@ test-main: build deps-check
 	cd $(BUILD) && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j$(JOBS)
 
 # The platform-free core again, under AddressSanitizer and UndefinedBehaviorSanitizer.
+# What the cable libraries themselves leak is left out (tests/lsan.supp).
+LEAK_CHECK := suppressions=$(CURDIR)/tests/lsan.supp:print_suppressions=0
 test-asan: deps
 	cmake -S . -B $(ASAN_BUILD) -DCMAKE_BUILD_TYPE=Debug -DLUMIGRAB_SANITIZE=ON -DLUMIGRAB_GUI=OFF $(CHECKED)
 	cmake --build $(ASAN_BUILD) -j$(JOBS)
-	cd $(ASAN_BUILD) && ctest --output-on-failure -j$(JOBS)
+	cd $(ASAN_BUILD) && LSAN_OPTIONS=$(LEAK_CHECK) ctest --output-on-failure -j$(JOBS)
 
 # The core and its tests once more at -O3 (a Release build), where the
 # optimiser finds warnings the other builds never see.
