@@ -74,7 +74,13 @@ void RecordCommand::StatusShown(const QString& text) {
   // text once the picture is whole and painted; a failed or cut-short
   // transfer never does, so no partial picture becomes a frame.
   if (!recorder_ || !text.endsWith(QString::fromStdString(kDoneSuffix))) return;
-  const std::string error = recorder_->AddPicture(form_.Image->ToPicture(), GifRecorder::Clock::now());
+  // Recorded as the window shows it, the whole 240 x 128 (a TI-89's screen
+  // top-left, white beyond), so that a recording mixing such screens with
+  // grey transfers cuts none of them.
+  Picture shown = form_.Image->ToPicture();
+  shown.width = kPictureWidth;
+  shown.height = kPictureHeight;
+  const std::string error = recorder_->AddPicture(shown, GifRecorder::Clock::now());
   if (!error.empty()) {
     // The file cannot take more: what it holds so far is kept as written.
     recorder_.reset();

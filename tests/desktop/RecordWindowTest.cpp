@@ -121,6 +121,30 @@ TEST_F(RecordWindowTest, ReceivedAndRequestedPicturesBecomeFramesUntilStopped) {
   EXPECT_EQ(ReadGifFrames(Path("screen.gif"))->size(), expected.size());
 }
 
+// A TI-89's screen is recorded as the window shows it, the whole 240 x 128
+// with white beyond its 160 x 100, so a grey transfer after it is not cut.
+TEST_F(RecordWindowTest, ATi89ScreenIsRecordedAsTheWindowShowsIt) {
+  ModelPortBackend ti89{CalculatorModel::kTi89};
+  UsePortBackend(&ti89);
+  form->Model = CalculatorModel::kTi89;
+  StartRecording(saveDir.filePath("mixed.gif"));
+
+  Picture screen;
+  for (int x = 0; x < kPictureWidth; ++x) screen.At(x, 7) = 0x000000;
+  for (int y = 0; y < kPictureHeight; ++y) screen.At(200, y) = 0x000000;  // beyond its display
+  ti89.Responder().SetScreen(screen);
+  MenuEntry(*form, "Request screen")->trigger();
+  Picture shown;
+  for (int x = 0; x < 160; ++x) shown.At(x, 7) = 0x000000;
+  std::vector<Picture> expected = {shown};
+
+  UsePortBackend(&calculator);
+  expected.push_back(Receive(SampleScreens().at(2)));
+  MenuEntry(*form, "Stop recording")->trigger();
+  EXPECT_EQ(ReadGifFrames(Path("mixed.gif")), expected);
+  EXPECT_TRUE(errors.isEmpty());
+}
+
 TEST_F(RecordWindowTest, ClosingTheWindowEndsTheFile) {
   StartRecording(saveDir.filePath("closed.gif"));
   const Picture received = Receive(SampleScreens()[1]);
