@@ -16,18 +16,7 @@
 
 namespace {
 
-class CopySizeTest : public WindowTest {
- protected:
-  std::unique_ptr<TMainForm> FormShowingAllGreys() {
-    auto form = MakeForm();
-    const Picture picture = AllGreys();
-    for (int y = 0; y < kPictureHeight; ++y)
-      for (int x = 0; x < kPictureWidth; ++x) form->SetPixel(x, y, picture.At(x, y));
-    form->activateWindow();
-    EXPECT_TRUE(QTest::qWaitForWindowActive(form.get()));
-    return form;
-  }
-};
+using CopySizeTest = WindowTest;
 
 // Every pixel of image is the picture's pixel it enlarges: exact blocks of
 // scale x scale, no blending at their edges.
@@ -70,7 +59,7 @@ TEST_F(CopySizeTest, TheContextMenuListsItsEntriesInOrder) {
 }
 
 TEST_F(CopySizeTest, CtrlCCopiesThePictureAtEachSize) {
-  const auto form = FormShowingAllGreys();
+  const auto form = ActiveFormShowingAllGreys();
   const Picture shown = form->Image->ToPicture();
   for (int scale : {3, 1, 4, 2}) {
     SCOPED_TRACE(scale);
@@ -83,7 +72,7 @@ TEST_F(CopySizeTest, CtrlCCopiesThePictureAtEachSize) {
 }
 
 TEST_F(CopySizeTest, ADragCarriesTheEnlargedPictureAsFileAndImage) {
-  const auto form = FormShowingAllGreys();
+  const auto form = ActiveFormShowingAllGreys();
   const Picture shown = form->Image->ToPicture();
   CopySizeEntry(*form, "3\u00D7")->trigger();
   const auto dragged = DragThePicture(*form);
@@ -97,7 +86,7 @@ TEST_F(CopySizeTest, ADragCarriesTheEnlargedPictureAsFileAndImage) {
 }
 
 TEST_F(CopySizeTest, SaveKeepsTheScreensOwnSize) {
-  const auto form = FormShowingAllGreys();
+  const auto form = ActiveFormShowingAllGreys();
   CopySizeEntry(*form, "4\u00D7")->trigger();
   const QString path = saveDir.filePath("saved.bmp");
   WhenShown typeName([&] { return form->SaveDialog; },

@@ -49,12 +49,7 @@ class DirectLinkWindowTest : public WindowTest {
   // recorded in `statuses`.
   std::unique_ptr<TMainForm> ActiveForm() {
     UsePortBackend(&backend);
-    auto form = MakeForm();
-    QObject::connect(form->StatusBar, &QStatusBar::messageChanged,
-                     [this](const QString& text) { statuses << text; });
-    form->activateWindow();
-    EXPECT_TRUE(QTest::qWaitForWindowActive(form.get()));
-    return form;
+    return ActiveFormRecordingStatuses();
   }
 
   int ScreensSent() {
@@ -66,7 +61,6 @@ class DirectLinkWindowTest : public WindowTest {
   std::mutex mutex;
   TitaniumCalculator calculator{TitaniumPattern(), FakeUsbFarEnd::kPacketSize};
   CountingBackend backend;
-  QStringList statuses;
 };
 
 TEST_F(DirectLinkWindowTest, F5ShowsTheTitaniumsScreenInTheTopLeft) {

@@ -28,8 +28,7 @@ class RecordWindowTest : public WindowTest {
     WindowTest::SetUp();
     UsePortBackend(&calculator);
     form = MakeForm();
-    QObject::connect(form->StatusBar, &QStatusBar::messageChanged,
-                     [this](const QString& text) { statuses << text; });
+    RecordStatuses(*form);
     record = MenuEntry(*form, "Record...");
     ASSERT_NE(record, nullptr);
   }
@@ -79,7 +78,6 @@ class RecordWindowTest : public WindowTest {
   ModelPortBackend calculator;
   std::unique_ptr<TMainForm> form;
   QAction* record = nullptr;
-  QStringList statuses;
 };
 
 TEST_F(RecordWindowTest, ReceivedAndRequestedPicturesBecomeFramesUntilStopped) {

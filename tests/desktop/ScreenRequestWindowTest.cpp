@@ -17,20 +17,7 @@
 
 namespace {
 
-class ScreenRequestWindowTest : public WindowTest {
- protected:
-  // A shown, active window whose status texts are recorded in `statuses`.
-  std::unique_ptr<TMainForm> ActiveForm() {
-    auto form = MakeForm();
-    QObject::connect(form->StatusBar, &QStatusBar::messageChanged,
-                     [this](const QString& text) { statuses << text; });
-    form->activateWindow();
-    EXPECT_TRUE(QTest::qWaitForWindowActive(form.get()));
-    return form;
-  }
-
-  QStringList statuses;
-};
+using ScreenRequestWindowTest = WindowTest;
 
 // Has F5 pressed on window once the events queued before it are handled, as
 // a key press that arrives while the window is busy is handled once it is free.
@@ -67,7 +54,7 @@ class NoPortBackend : public PortBackend {
 };
 
 TEST_F(ScreenRequestWindowTest, F5ShowsTheDemoCalculatorsScreenPixelForPixel) {
-  const auto form = ActiveForm();
+  const auto form = ActiveFormRecordingStatuses();
   // A demo that sends no picture of its own during the test, at full speed.
   DemoCalculator demo(SampleScreens(), {.accessTime = {}, .firstDelay = std::chrono::hours(1)});
   UsePortBackend(&demo);
@@ -83,7 +70,7 @@ TEST_F(ScreenRequestWindowTest, F5ShowsTheDemoCalculatorsScreenPixelForPixel) {
 }
 
 TEST_F(ScreenRequestWindowTest, TheContextMenuOffersItAndAFailureKeepsThePicture) {
-  const auto form = ActiveForm();
+  const auto form = ActiveFormRecordingStatuses();
   EXPECT_EQ(form->Image->contextMenuPolicy(), Qt::ActionsContextMenu);
   const QList<QAction*> actions = form->Image->actions();
   ASSERT_FALSE(actions.isEmpty());
@@ -112,7 +99,7 @@ TEST_F(ScreenRequestWindowTest, TheContextMenuOffersItAndAFailureKeepsThePicture
 // afterwards, each with its waits and pause, and the window would stay busy
 // (and deaf to Close) for all of them.
 TEST_F(ScreenRequestWindowTest, PressesWhileARequestIsUnderWayAreDropped) {
-  const auto form = ActiveForm();
+  const auto form = ActiveFormRecordingStatuses();
   DemoCalculator demo(SampleScreens(), {.accessTime = {}, .firstDelay = std::chrono::hours(1)});
   PressedDuringTheRequest backend(demo, *form, 3);
   UsePortBackend(&backend);
@@ -134,7 +121,7 @@ TEST_F(ScreenRequestWindowTest, PressesWhileARequestIsUnderWayAreDropped) {
 TEST_F(ScreenRequestWindowTest, AFailedRequestWithNoPortBehindTheEntrySaysSoAgain) {
   NoPortBackend backend;
   UsePortBackend(&backend);
-  const auto form = ActiveForm();
+  const auto form = ActiveFormRecordingStatuses();
   const QString noAccess = "No access to LPT1: there is no parallel port";
   ASSERT_EQ(form->StatusText(), noAccess.toStdString());
   statuses.clear();

@@ -29,8 +29,7 @@ class UsbUnplugWindowTest : public WindowTest {
     WindowTest::SetUp();
     RouteCableLibraryLog(false);
     form_ = MakeForm();
-    QObject::connect(form_->StatusBar, &QStatusBar::messageChanged,
-                     [this](const QString& text) { statuses_ << text; });
+    RecordStatuses(*form_);
     UsePortBackend(&backend_);
     Choose(0);
     ASSERT_EQ(Status(), kWaiting);
@@ -51,16 +50,15 @@ class UsbUnplugWindowTest : public WindowTest {
   // A three-layer picture sent whole and shown pixel for pixel.
   void ExpectAWholePicture() {
     const Picture screen = SampleScreens()[2].picture;
-    statuses_.clear();
+    statuses.clear();
     device_.Send(EncodeTransfer(screen, 3));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return statuses_.contains("Recieving a 3 layer picture...Done"); }, kBoundMs));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return statuses.contains("Recieving a 3 layer picture...Done"); }, kBoundMs));
     EXPECT_EQ(form_->Image->ToPicture(), NearestGreys(screen, 3));
   }
 
   FakeUsbFarEnd device_{0xe001};
   ByteCableBackend backend_{std::make_unique<LibraryCable>(ByteCableModel::kSilverLink, std::string())};
   std::unique_ptr<TMainForm> form_;
-  QStringList statuses_;
 };
 
 TEST_F(UsbUnplugWindowTest, SaysTheCableWasUnpluggedAndOpensItAgainByItselfOnceBack) {
@@ -82,7 +80,7 @@ TEST_F(UsbUnplugWindowTest, ChoosingTheEntryAgainOpensTheCableOnceBack) {
   device_.Send(cut);
   device_.UnplugOnRead();
   ASSERT_TRUE(WaitForStatus(kUnplugged));
-  EXPECT_FALSE(statuses_.contains("Recieving a 2 layer picture...Done"));
+  EXPECT_FALSE(statuses.contains("Recieving a 2 layer picture...Done"));
 
   Choose(1);  // still away: the opening says why
   EXPECT_EQ(Status(), "No access to SilverLink: no SilverLink cable is plugged in (no USB device 0451:e001)");

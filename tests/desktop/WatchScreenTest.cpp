@@ -18,11 +18,8 @@ class WatchScreenTest : public WindowTest {
   void SetUp() override {
     WindowTest::SetUp();
     UsePortBackend(&calculator);
-    form = MakeForm();
-    QObject::connect(form->StatusBar, &QStatusBar::messageChanged,
-                     [this](const QString& text) { statuses << text; });
-    form->activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
+    form = ActiveFormRecordingStatuses();
+    ASSERT_TRUE(form->isActiveWindow());
     watch = MenuEntry(*form, "Watch the screen");
     ASSERT_NE(watch, nullptr);
   }
@@ -49,7 +46,6 @@ class WatchScreenTest : public WindowTest {
   ModelPortBackend calculator;
   std::unique_ptr<TMainForm> form;
   QAction* watch = nullptr;
-  QStringList statuses;
 };
 
 TEST_F(WatchScreenTest, F6RequestsAgainAndAgainUntilPressedAgain) {

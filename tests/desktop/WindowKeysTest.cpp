@@ -19,17 +19,6 @@ namespace {
 
 class WindowKeysTest : public WindowTest {
  protected:
-  // A shown, active window holding every grey, so a copy has something to show.
-  std::unique_ptr<TMainForm> ActiveForm() {
-    auto form = MakeForm();
-    const Picture picture = AllGreys();
-    for (int y = 0; y < kPictureHeight; ++y)
-      for (int x = 0; x < kPictureWidth; ++x) form->SetPixel(x, y, picture.At(x, y));
-    form->activateWindow();
-    EXPECT_TRUE(QTest::qWaitForWindowActive(form.get()));
-    return form;
-  }
-
   // Presses key on the control that has the focus, as a keyboard would.
   static void Press(QWidget* focused, Qt::Key key, Qt::KeyboardModifiers modifiers) {
     focused->setFocus();
@@ -39,7 +28,7 @@ class WindowKeysTest : public WindowTest {
 };
 
 TEST_F(WindowKeysTest, CtrlCCopiesThePictureFromAnyControl) {
-  const auto form = ActiveForm();
+  const auto form = ActiveFormShowingAllGreys();
   const Picture shown = form->Image->ToPicture();
   QClipboard* clipboard = QGuiApplication::clipboard();
   for (QWidget* focused : {static_cast<QWidget*>(form->SaveBtn),
@@ -63,7 +52,7 @@ TEST_F(WindowKeysTest, CtrlCCopiesThePictureFromAnyControl) {
 }
 
 TEST_F(WindowKeysTest, CtrlSSavesAsSaveDoes) {
-  const auto form = ActiveForm();
+  const auto form = ActiveFormShowingAllGreys();
   QString title;
   WhenShown answer([&form] { return form->SaveDialog; },
                    [&](QWidget* widget) {
@@ -102,7 +91,7 @@ TEST_F(WindowKeysTest, EnterPressesTheFocusedButtonOnly) {
     SCOPED_TRACE(k.name);
     {
       // "Save..." opens its dialog; dismissing it saves nothing.
-      const auto form = ActiveForm();
+      const auto form = ActiveFormShowingAllGreys();
       WhenShown cancel([&form] { return form->SaveDialog; },
                        [](QWidget* dialog) { static_cast<QDialog*>(dialog)->reject(); });
       Press(form->SaveBtn, k.key, k.modifiers);
@@ -111,7 +100,7 @@ TEST_F(WindowKeysTest, EnterPressesTheFocusedButtonOnly) {
     }
     {
       // "Close" closes the window.
-      const auto form = ActiveForm();
+      const auto form = ActiveFormShowingAllGreys();
       Press(form->CancelBtn, k.key, k.modifiers);
       EXPECT_EQ(form->isVisible(), !k.pressed);
       EXPECT_FALSE(form->SaveDialog->isVisible());
@@ -120,7 +109,7 @@ TEST_F(WindowKeysTest, EnterPressesTheFocusedButtonOnly) {
 }
 
 TEST_F(WindowKeysTest, EnterOnThePortListPressesNoButton) {
-  const auto form = ActiveForm();
+  const auto form = ActiveFormShowingAllGreys();
   WhenShown cancel([&form] { return form->SaveDialog; },
                    [](QWidget* dialog) { static_cast<QDialog*>(dialog)->reject(); });
   for (const Qt::Key key : {Qt::Key_Return, Qt::Key_Enter}) {

@@ -9,14 +9,17 @@
 #include <QApplication>
 #include <QByteArray>
 #include <QFile>
+#include <QStatusBar>
 #include <QStringList>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QTimer>
 
 #include <gtest/gtest.h>
 
 #include "app/Main.h"
 #include "link/Port.h"
+#include "tests/support/TestPictures.h"
 
 class WindowTest : public ::testing::Test {
  protected:
@@ -46,9 +49,37 @@ class WindowTest : public ::testing::Test {
     return form;
   }
 
+  // Collects form's status texts in `statuses` from now on.
+  void RecordStatuses(TMainForm& form) {
+    QObject::connect(form.StatusBar, &QStatusBar::messageChanged,
+                     [this](const QString& text) { statuses << text; });
+  }
+
+  // A shown, active window whose status texts are collected in `statuses`.
+  std::unique_ptr<TMainForm> ActiveFormRecordingStatuses() {
+    auto form = MakeForm();
+    RecordStatuses(*form);
+    form->activateWindow();
+    EXPECT_TRUE(QTest::qWaitForWindowActive(form.get()));
+    return form;
+  }
+
+  // A shown, active window holding every grey, so a copy or a drag has
+  // something to show.
+  std::unique_ptr<TMainForm> ActiveFormShowingAllGreys() {
+    auto form = MakeForm();
+    const Picture picture = AllGreys();
+    for (int y = 0; y < kPictureHeight; ++y)
+      for (int x = 0; x < kPictureWidth; ++x) form->SetPixel(x, y, picture.At(x, y));
+    form->activateWindow();
+    EXPECT_TRUE(QTest::qWaitForWindowActive(form.get()));
+    return form;
+  }
+
   QTemporaryDir configDir;
   QTemporaryDir saveDir;
   QStringList errors;
+  QStringList statuses;
 };
 
 // Calls `answer` once, from the event loop, as soon as `find` returns a
