@@ -11,7 +11,6 @@
 // other failure goes back unchanged: once the test closes the terminal's
 // master its node is gone and every request on it fails with EIO, exactly as
 // when a USB serial adapter is pulled out.
-#include <unistd.h>
 
 #include <cerrno>
 #include <cstdarg>
@@ -81,10 +80,5 @@ extern "C" int ioctl(int fd, unsigned long request, ...) {
   va_start(rest, request);
   void* argument = va_arg(rest, void*);
   va_end(rest);
-  const int result = RealIoctl()(fd, request, argument);
-  if (result == 0 || errno != ENOTTY || !IsSerialRequest(request) || !isatty(fd)) return result;
-  errno = 0;
-  if (request != TIOCGSERIAL) return AnswerModemLines(request, argument);
-  AnswerSerialProbe(argument);
-  return 0;
+  return PtySerialIoctl(fd, request, argument, AnswerModemLines);
 }
