@@ -130,12 +130,13 @@ std::string UsbCableProblem(const UsbDevice& device, const UsbPaths& paths) {
   return text + "; install the udev rule for " + device.called + " (see the README), then plug it in again";
 }
 
-std::string LibraryOpenProblem(int code, const std::string& message, const std::string& device) {
+std::string LibraryOpenProblem(int code, const std::string& message, const std::string& device,
+                               const std::string& usbPort) {
   switch (code) {
     case kUsbOpen:
-      return "the USB cable could not be opened (unplugged, or no permission for its node)";
+      return usbPort + " could not be opened (unplugged, or no permission for its node)";
     case kUsbClaim:
-      return "the USB cable is in use by another program";
+      return usbPort + " is in use by another program";
     case kNoUsbDevices:
       return "this system shows no USB devices (/dev/bus/usb is missing)";
     case kNoCable:

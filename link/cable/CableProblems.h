@@ -44,5 +44,7 @@ bool UsbDeviceListed(const UsbDevice& device, const UsbPaths& paths);
 std::string UsbCableProblem(const UsbPaths& paths);
 
 // The cable library refused to open the cable: its error number and its own
-// message. device is the serial port, empty for the USB cable.
-std::string LibraryOpenProblem(int code, const std::string& message, const std::string& device);
+// message. device is the serial port, empty on USB; usbPort is what the USB
+// port opened is to the user.
+std::string LibraryOpenProblem(int code, const std::string& message, const std::string& device,
+                               const std::string& usbPort = "the USB cable");

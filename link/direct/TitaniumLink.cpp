@@ -18,8 +18,6 @@ enum LibraryError {
   kReadTimeOut = 4,
   kWriteError = 5,
   kWriteTimeOut = 6,
-  kUsbOpen = 37,
-  kUsbClaim = 38,
   kInvalidPacket = 266,
   kCalculatorError = 300,  // up to 349: the calculator's own refusal
 };
@@ -62,10 +60,7 @@ std::string TitaniumLink::Open() {
     ticalcs_cable_detach(calc);
     ticalcs_handle_del(calc);
     ticables_handle_del(cable);
-    if (code == kUsbOpen)
-      return "the calculator's USB port could not be opened (unplugged, or no permission for its node)";
-    if (code == kUsbClaim) return "the calculator's USB port is in use by another program";
-    return LibraryOpenProblem(code, LibraryMessage(code), {});
+    return LibraryOpenProblem(code, LibraryMessage(code), {}, "the calculator's USB port");
   }
   cable_ = cable;
   calc_ = calc;

@@ -197,6 +197,11 @@ TEST(CableProblems, TheLibrarysRefusalsAreNamed) {
       {98, "", "the cable library could not open the cable (error 98)"},
   };
   for (const Case& c : cases) EXPECT_EQ(LibraryOpenProblem(c.code, c.message, "/dev/ttyS0"), c.expected);
+  // A USB port that is no cable is named as what it is.
+  EXPECT_EQ(LibraryOpenProblem(37, "", {}, "the calculator's USB port"),
+            "the calculator's USB port could not be opened (unplugged, or no permission for its node)");
+  EXPECT_EQ(LibraryOpenProblem(38, "", {}, "the calculator's USB port"),
+            "the calculator's USB port is in use by another program");
 }
 
 // The real library, without help, refuses a terminal that is no serial port.
