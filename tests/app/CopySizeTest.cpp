@@ -9,8 +9,8 @@
 #include <QTest>
 
 #include "image/Bmp.h"
-#include "tests/desktop/ContextMenuTest.h"
-#include "tests/desktop/RecordedDrag.h"
+#include "tests/app/ContextMenuTest.h"
+#include "tests/app/RecordedDrag.h"
 #include "tests/support/TestPictures.h"
 #include "tests/support/WindowTest.h"
 

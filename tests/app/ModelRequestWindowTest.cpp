@@ -10,7 +10,7 @@
 #include "calculator/ModelPortBackend.h"
 #include "calculator/SampleScreens.h"
 #include "image/LayerEncoding.h"
-#include "tests/desktop/ContextMenuTest.h"
+#include "tests/app/ContextMenuTest.h"
 #include "tests/support/WindowTest.h"
 #include "transfer/ReceptionCycle.h"
 

@@ -8,7 +8,7 @@
 
 #include "calculator/ModelPortBackend.h"
 #include "link/PortBackend.h"
-#include "tests/desktop/ContextMenuTest.h"
+#include "tests/app/ContextMenuTest.h"
 #include "tests/support/WindowTest.h"
 
 namespace {

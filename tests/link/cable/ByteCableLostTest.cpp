@@ -6,7 +6,7 @@
 
 #include "calculator/SampleScreens.h"
 #include "image/LayerEncoding.h"
-#include "tests/link/ByteCableFixture.h"
+#include "tests/link/cable/ByteCableFixture.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include "link/ByteSource.h"
 #include "link/CurrentByteLink.h"
 #include "link/PortPairLink.h"
-#include "tests/link/ByteCableFixture.h"
+#include "tests/link/cable/ByteCableFixture.h"
 #include "tests/support/Packets.h"
 #include "transfer/ScreenRequest.h"
 

@@ -7,7 +7,7 @@
 #include "calculator/SampleScreens.h"
 #include "image/LayerEncoding.h"
 #include "link/ByteSource.h"
-#include "tests/link/ByteCableFixture.h"
+#include "tests/link/cable/ByteCableFixture.h"
 #include "tests/support/Packets.h"
 
 namespace {

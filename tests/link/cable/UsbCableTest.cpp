@@ -7,7 +7,7 @@
 #include "calculator/SampleScreens.h"
 #include "image/LayerEncoding.h"
 #include "link/cable/LibraryCable.h"
-#include "tests/link/UsbCableFixture.h"
+#include "tests/link/cable/UsbCableFixture.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 
 #include "calculator/SampleScreens.h"
 #include "image/LayerEncoding.h"
-#include "tests/link/UsbCableFixture.h"
+#include "tests/link/cable/UsbCableFixture.h"
 
 namespace {
 
