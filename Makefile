@@ -6,7 +6,8 @@ O3_BUILD   ?= build-o3
 JOBS       ?= $(shell nproc)
 FUZZ_SECONDS ?= 60
 # The test programs of the platform-free layers (ctest label "core").
-CORE_TESTS := link_tests image_tests files_tests calculator_tests transfer_tests
+CORE_TESTS := link_tests link_parport_tests link_cable_tests link_virtual_tests image_tests files_tests \
+              calculator_tests transfer_tests chooser_tests
 
 # What the window needs to build and run (make demo), and what the tests,
 # benchmarks and fuzzers need on top of that.
