@@ -44,7 +44,8 @@ class PictureOnlyView : public PictureView {
  public:
   void SetStatusText(const std::string& text) override { status_ = text; }
   std::string StatusText() const override { return status_; }
-  void ClearPicture() override { picture_.Fill(kWhite); }
+  void ClearPicture() override { picture_ = Picture(); }
+  void ShowPicture(const Picture& picture) override { picture_ = picture; }
   void RepaintNow() override {}
   void SetPixel(int x, int y, uint32_t colour) override { picture_.At(x, y) = colour; }
   void Pause(int) override {}
