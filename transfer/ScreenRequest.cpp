@@ -12,10 +12,12 @@
 namespace {
 
 // The screen as the picture holds it: all of it, or what the display of the
-// model that answered shows (a TI-89's top-left 160 x 100 of its buffer).
+// model that answered shows (a TI-89's top-left 160 x 100 of the 240 x 128
+// buffer the family sends; any other screen is its display already).
 Picture RequestedPicture(const Screen& screen, CalculatorModel answered, ScreenPart part) {
   const Picture picture = ScreenPicture(screen);
-  if (part == ScreenPart::kWholeBuffer) return picture;
+  const bool buffer = screen.width == kPictureWidth && screen.height == kPictureHeight;
+  if (part == ScreenPart::kWholeBuffer || !buffer) return picture;
   const CalculatorRow& row = CalculatorRowOf(answered);
   return PictureOnCanvas(picture, std::min(picture.Width(), row.visibleWidth),
                          std::min(picture.Height(), row.visibleHeight));

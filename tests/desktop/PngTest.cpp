@@ -9,6 +9,7 @@
 
 #include "calculator/ModelPortBackend.h"
 #include "image/Bmp.h"
+#include "tests/support/BmpReadBack.h"
 #include "image/FileFormat.h"
 #include "image/LayerEncoding.h"
 #include "image/Png.h"

@@ -16,7 +16,7 @@
 #include "calculator/SampleScreens.h"
 #include "image/LayerEncoding.h"
 #include "tests/desktop/ContextMenuTest.h"
-#include "tests/desktop/GifReadBack.h"
+#include "tests/support/GifReadBack.h"
 #include "tests/support/WindowTest.h"
 #include "transfer/ReceptionCycle.h"
 

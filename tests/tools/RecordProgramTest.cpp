@@ -16,7 +16,7 @@
 #include "tests/support/ChildProcess.h"
 #include "tests/support/TempFolder.h"
 #include "tests/support/TestPictures.h"
-#include "tests/tools/GifFrames.h"
+#include "tests/support/GifReadBack.h"
 #include "tools/capture/CaptureCommand.h"
 
 namespace {

@@ -11,7 +11,7 @@
 #include "tests/support/TempFolder.h"
 #include "tests/support/TestPictures.h"
 #include "tests/tools/CaptureRunFixture.h"
-#include "tests/tools/GifFrames.h"
+#include "tests/support/GifReadBack.h"
 #include "tools/capture/Capture.h"
 #include "tools/capture/CaptureCommand.h"
 
