@@ -31,7 +31,7 @@ void BM_RenderLayers(benchmark::State& state) {
   for (auto _ : state) {
     RenderLayers([&picture](int x, int y, uint32_t colour) { picture.At(x, y) = colour; },
                  layerCount, *layers);
-    benchmark::DoNotOptimize(picture.pixels.data());
+    benchmark::DoNotOptimize(picture.Pixels().data());
   }
   state.counters["pixels/s"] = benchmark::Counter(
       static_cast<double>(state.iterations()) * kPictureWidth * kPictureHeight,

@@ -22,6 +22,13 @@
 
 namespace {
 
+// The screens a recording shows, one a frame.
+std::optional<std::vector<Picture>> ReadGifFrames(const std::string& path) {
+  const auto gif = ReadGif(path);
+  if (!gif) return std::nullopt;
+  return gif->Screens();
+}
+
 class RecordWindowTest : public WindowTest {
  protected:
   void SetUp() override {
