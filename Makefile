@@ -11,7 +11,7 @@ CORE_TESTS := link_tests link_parport_tests link_cable_tests link_virtual_tests 
 
 # What the window needs to build and run (make demo), and what the tests,
 # benchmarks and fuzzers need on top of that.
-WINDOW_PACKAGES := cmake make g++ pkg-config qt6-base-dev libpng-dev libgif-dev libticalcs-dev \
+WINDOW_PACKAGES := cmake make g++ pkg-config qt6-base-dev libpng-dev libgif-dev libimagequant-dev libticalcs-dev \
                    libticables-dev libusb-1.0-0-dev
 TEST_PACKAGES   := googletest libgtest-dev libgmock-dev libbenchmark-dev \
                    xvfb xauth x11-utils clang libclang-rt-14-dev

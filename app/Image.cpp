@@ -17,41 +17,41 @@ TImage::TImage(QWidget* parent)
 }
 
 void TImage::Clear() {
+  if (bitmap_.size() != QSize(kPictureWidth, kPictureHeight))
+    bitmap_ = QImage(kPictureWidth, kPictureHeight, QImage::Format_RGB32);
   bitmap_.fill(kOpaque | brushColour_);
-  visibleWidth_ = kPictureWidth;
-  visibleHeight_ = kPictureHeight;
 }
 
 void TImage::SetPixel(int x, int y, uint32_t colour) {
-  if (x < 0 || y < 0 || x >= visibleWidth_ || y >= visibleHeight_) return;
+  if (x < 0 || y < 0 || x >= bitmap_.width() || y >= bitmap_.height()) return;
   reinterpret_cast<QRgb*>(bitmap_.scanLine(y))[x] = kOpaque | colour;
 }
 
-void TImage::SetVisibleSize(int width, int height) {
-  visibleWidth_ = std::clamp(width, 1, kPictureWidth);
-  visibleHeight_ = std::clamp(height, 1, kPictureHeight);
-  // The buffer goes on past a small display; what lies there was never on
-  // the calculator's screen, so the window shows white instead of it.
-  QPainter painter(&bitmap_);
-  const QColor white = QColor::fromRgb(kOpaque | kWhite);
-  painter.fillRect(visibleWidth_, 0, kPictureWidth - visibleWidth_, kPictureHeight, white);
-  painter.fillRect(0, visibleHeight_, visibleWidth_, kPictureHeight - visibleHeight_, white);
-  painter.end();
+void TImage::ShowPicture(const Picture& picture) {
+  bitmap_ = QImage(picture.Width(), picture.Height(), QImage::Format_RGB32);
+  for (int y = 0; y < picture.Height(); ++y) {
+    auto* row = reinterpret_cast<QRgb*>(bitmap_.scanLine(y));
+    for (int x = 0; x < picture.Width(); ++x) row[x] = kOpaque | picture.At(x, y);
+  }
   update();
 }
 
+QSize TImage::AreaSize() const {
+  return {std::max(bitmap_.width(), kPictureWidth), std::max(bitmap_.height(), kPictureHeight)};
+}
+
 Picture TImage::ToPicture() const {
-  Picture picture;
-  picture.width = visibleWidth_;
-  picture.height = visibleHeight_;
-  for (int y = 0; y < kPictureHeight; ++y) {
+  Picture picture(bitmap_.width(), bitmap_.height());
+  for (int y = 0; y < bitmap_.height(); ++y) {
     const auto* row = reinterpret_cast<const QRgb*>(bitmap_.constScanLine(y));
-    for (int x = 0; x < kPictureWidth; ++x) picture.At(x, y) = row[x] & 0xFFFFFF;
+    for (int x = 0; x < bitmap_.width(); ++x) picture.At(x, y) = row[x] & 0xFFFFFF;
   }
   return picture;
 }
 
 void TImage::paintEvent(QPaintEvent*) {
   QPainter painter(this);
+  // What lies beyond a small display was never on the calculator's screen.
+  painter.fillRect(rect(), QColor::fromRgb(kOpaque | kWhite));
   painter.drawImage(0, 0, bitmap_);
 }

@@ -1,11 +1,12 @@
-// The window's image control: holds the picture at 240 x 128 and shows it
-// from its top-left corner, with the part the calculator's display shows (all
-// of it, or a TI-89's top-left 160 x 100 with the rest white).
+// The window's image control: holds the picture at its own size (240 x 128
+// for a transfer, a requested screen as large as the calculator's display)
+// and shows it from its top-left corner, white beyond it.
 #pragma once
 
 #include <cstdint>
 
 #include <QImage>
+#include <QSize>
 #include <QWidget>
 
 #include "image/Picture.h"
@@ -16,19 +17,19 @@ class TImage : public QWidget {
 
   // The colour Clear fills with.
   void SetBrushColour(uint32_t colour) { brushColour_ = colour; }
-  // Fills the whole picture with the brush colour and makes all of it visible.
+  // Makes the picture 240 x 128, filled with the brush colour.
   void Clear();
-  // Sets one pixel to an 0xRRGGBB colour; points outside the visible part are
-  // ignored, so the rest stays white.
+  // Sets one pixel to an 0xRRGGBB colour; points outside the picture are
+  // ignored.
   void SetPixel(int x, int y, uint32_t colour);
-  // Only the top-left width x height is the display's (clamped to the
-  // picture); everything outside it turns white.
-  void SetVisibleSize(int width, int height);
-  int VisibleWidth() const { return visibleWidth_; }
-  int VisibleHeight() const { return visibleHeight_; }
+  // Holds picture instead, whole and at its own size.
+  void ShowPicture(const Picture& picture);
+  // The room the picture needs in the window: its own size, at least
+  // 240 x 128 so that the window never shrinks below a TI-92's screen.
+  QSize AreaSize() const;
 
-  // The picture as the core holds it (0xRRGGBB per pixel) with its visible
-  // size, for saving and copying.
+  // The picture as the core holds it (0xRRGGBB per pixel), for saving and
+  // copying.
   Picture ToPicture() const;
 
  protected:
@@ -39,6 +40,4 @@ class TImage : public QWidget {
   // conversion.
   QImage bitmap_;
   uint32_t brushColour_ = kWhite;
-  int visibleWidth_ = kPictureWidth;
-  int visibleHeight_ = kPictureHeight;
 };

@@ -237,9 +237,29 @@ void TMainForm::SetStatusText(const std::string& text) {
 
 std::string TMainForm::StatusText() const { return StatusBar->currentMessage().toStdString(); }
 
-void TMainForm::ClearPicture() { Image->Clear(); }
+void TMainForm::ClearPicture() {
+  Image->Clear();
+  FitToPicture();
+}
 
-void TMainForm::SetVisibleSize(int width, int height) { Image->SetVisibleSize(width, height); }
+void TMainForm::ShowPicture(const Picture& picture) {
+  Image->ShowPicture(picture);
+  FitToPicture();
+}
+
+void TMainForm::FitToPicture() {
+  const QSize area = Image->AreaSize();
+  if (Image->size() == area) return;
+  // The layout below the picture, as drawn for 240 x 128, moved down by what
+  // a larger screen adds.
+  const int below = area.height() - kPictureHeight;
+  Image->setGeometry(0, 0, area.width(), area.height());
+  SaveBtn->move(5, 136 + below);
+  CancelBtn->move(87, 136 + below);
+  ComboBox->move(168, 136 + below);
+  StatusBar->setGeometry(0, 164 + below, area.width(), 19);
+  setFixedSize(area.width(), 183 + below);
+}
 
 void TMainForm::RepaintNow() { repaint(); }
 

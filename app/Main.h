@@ -58,7 +58,7 @@ class TMainForm : public QWidget, public PictureView {
   void SetStatusText(const std::string& text) override;
   std::string StatusText() const override;
   void ClearPicture() override;
-  void SetVisibleSize(int width, int height) override;
+  void ShowPicture(const Picture& picture) override;
   void RepaintNow() override;
   void SetPixel(int x, int y, uint32_t colour) override;
   void Pause(int milliseconds) override;
@@ -72,6 +72,9 @@ class TMainForm : public QWidget, public PictureView {
   void CreateComponents();
   // After a port choice: the port's problem if it cannot be reached, else the waiting text.
   void ShowPortState();
+  // Sizes the picture area to the picture (at least 240 x 128), the controls
+  // below it and the window with it.
+  void FitToPicture();
 
   // The name confirmed at the previous save; the dialog opens with it.
   QString lastSaveFileName_;

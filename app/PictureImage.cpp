@@ -1,7 +1,7 @@
 #include "app/PictureImage.h"
 
 QImage PictureToImage(const Picture& picture, int scale) {
-  QImage image(picture.width * scale, picture.height * scale, QImage::Format_RGB32);
+  QImage image(picture.Width() * scale, picture.Height() * scale, QImage::Format_RGB32);
   for (int y = 0; y < image.height(); ++y) {
     auto* row = reinterpret_cast<QRgb*>(image.scanLine(y));
     for (int x = 0; x < image.width(); ++x)

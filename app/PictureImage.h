@@ -6,7 +6,7 @@
 
 #include "image/Picture.h"
 
-// The picture's visible part (240 x 128, or a TI-89's 160 x 100) times scale,
+// The picture (240 x 128, a TI-89's 160 x 100, any screen's size) times scale,
 // QImage::Format_RGB32, every pixel the picture's colour, each one a block of
 // scale x scale (no smoothing: the screen's pixels stay sharp when enlarged).
 QImage PictureToImage(const Picture& picture, int scale = 1);

@@ -8,6 +8,7 @@
 
 #include "app/Image.h"
 #include "app/Main.h"
+#include "image/PictureRegion.h"
 #include "transfer/ReceptionCycle.h"
 
 namespace {
@@ -74,12 +75,11 @@ void RecordCommand::StatusShown(const QString& text) {
   // text once the picture is whole and painted; a failed or cut-short
   // transfer never does, so no partial picture becomes a frame.
   if (!recorder_ || !text.endsWith(QString::fromStdString(kDoneSuffix))) return;
-  // Recorded as the window shows it, the whole 240 x 128 (a TI-89's screen
+  // Recorded as the window shows it, at least 240 x 128 (a TI-89's screen
   // top-left, white beyond), so that a recording mixing such screens with
   // grey transfers cuts none of them.
-  Picture shown = form_.Image->ToPicture();
-  shown.width = kPictureWidth;
-  shown.height = kPictureHeight;
+  const QSize area = form_.Image->AreaSize();
+  const Picture shown = PictureOnCanvas(form_.Image->ToPicture(), area.width(), area.height());
   const std::string error = recorder_->AddPicture(shown, GifRecorder::Clock::now());
   if (!error.empty()) {
     // The file cannot take more: what it holds so far is kept as written.

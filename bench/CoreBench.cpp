@@ -31,7 +31,7 @@ void BM_RenderLayers(benchmark::State& state) {
   for (auto _ : state) {
     RenderLayers([&picture](int x, int y, uint32_t colour) { picture.At(x, y) = colour; },
                  layerCount, *layers);
-    benchmark::DoNotOptimize(picture.pixels.data());
+    benchmark::DoNotOptimize(picture.Pixels().data());
   }
   state.counters["pixels/s"] = benchmark::Counter(
       static_cast<double>(state.iterations()) * kPictureWidth * kPictureHeight,
@@ -44,7 +44,8 @@ class PictureOnlyView : public PictureView {
  public:
   void SetStatusText(const std::string& text) override { status_ = text; }
   std::string StatusText() const override { return status_; }
-  void ClearPicture() override { picture_.Fill(kWhite); }
+  void ClearPicture() override { picture_ = Picture(); }
+  void ShowPicture(const Picture& picture) override { picture_ = picture; }
   void RepaintNow() override {}
   void SetPixel(int x, int y, uint32_t colour) override { picture_.At(x, y) = colour; }
   void Pause(int) override {}

@@ -30,6 +30,20 @@ std::string SystemError(const std::string& what, int error) {
   return what + ": " + std::strerror(error);
 }
 
+// A frame's own palette, padded with black to the power of two GIF asks for.
+ColorMapObject* ColourMap(const std::vector<uint32_t>& colours) {
+  int size = 2;
+  while (size < static_cast<int>(colours.size())) size *= 2;
+  ColorMapObject* map = GifMakeMapObject(size, nullptr);
+  if (!map) return nullptr;
+  for (int i = 0; i < size; ++i) {
+    const uint32_t colour = i < static_cast<int>(colours.size()) ? colours[i] : 0;
+    map->Colors[i] = {static_cast<GifByteType>(colour >> 16), static_cast<GifByteType>(colour >> 8),
+                      static_cast<GifByteType>(colour)};
+  }
+  return map;
+}
+
 std::string NotRegular(const std::string& path) {
   return "cannot record into " + path + ": not a regular file";
 }
@@ -53,13 +67,8 @@ class FileGifRecorder : public GifRecorder {
     gif_ = EGifOpen(this, &FileGifRecorder::Output, &error);
     if (!gif_) return "cannot start the GIF of " + path_ + ": " + GifErrorString(error);
     EGifSetGifVersion(gif_, true);  // GIF89a: frame delays and the loop
-    ColorMapObject* map = GifMakeMapObject(kGifPaletteSize, nullptr);
+    ColorMapObject* map = ColourMap({GifPalette().begin(), GifPalette().end()});
     if (!map) return "cannot start the GIF of " + path_ + ": out of memory";
-    for (int i = 0; i < kGifPaletteSize; ++i) {
-      const uint32_t colour = GifPalette()[i];
-      map->Colors[i] = {static_cast<GifByteType>(colour >> 16), static_cast<GifByteType>(colour >> 8),
-                        static_cast<GifByteType>(colour)};
-    }
     const bool ok =
         EGifPutScreenDesc(gif_, kPictureWidth * scale_, kPictureHeight * scale_, kGifPaletteBits, 0, map) ==
         GIF_OK;
@@ -73,7 +82,7 @@ class FileGifRecorder : public GifRecorder {
   std::string AddPicture(const Picture& seen, Clock::time_point when) override {
     if (finished_) return "the recording of " + path_ + " is finished";
     if (!pending_ && !shown_) {
-      const std::string error = SizeCanvas(seen.VisibleWidth(), seen.VisibleHeight());
+      const std::string error = SizeCanvas(seen.Width(), seen.Height());
       if (!error.empty()) return error;
     }
     const Picture picture = PictureOnCanvas(seen, canvasWidth_, canvasHeight_);
@@ -145,8 +154,8 @@ class FileGifRecorder : public GifRecorder {
            EGifPutExtensionTrailer(gif_) == GIF_OK;
   }
 
-  // The recording is as large as the first picture's visible part: the
-  // screen size written at the start (the whole screen) is put right.
+  // The recording is as large as the first picture: the screen size written
+  // at the start (240 x 128) is put right.
   std::string SizeCanvas(int width, int height) {
     if (width == canvasWidth_ && height == canvasHeight_) return {};
     canvasWidth_ = width;
@@ -172,7 +181,7 @@ class FileGifRecorder : public GifRecorder {
   std::string WritePending(Clock::time_point when) {
     long delay = std::max(1L, Hundredths(when) - written_);
     written_ += delay;
-    const PictureRegion region = shown_ ? PictureDifference(*shown_, *pending_, canvasWidth_, canvasHeight_)
+    const PictureRegion region = shown_ ? PictureDifference(*shown_, *pending_)
                                  : PictureRegion{0, 0, canvasWidth_, canvasHeight_};
     // Consecutive pictures always differ; the 1 x 1 guard only keeps a frame
     // for the delay should one ever not.
@@ -195,23 +204,19 @@ class FileGifRecorder : public GifRecorder {
     GifByteType extension[4];
     EGifGCBToExtension(&control, extension);
     const int width = region.width * scale_;
-    if (EGifPutExtension(gif_, GRAPHICS_EXT_FUNC_CODE, sizeof extension, extension) != GIF_OK ||
+    const GifFrameColours colours = GifFrameIndexes(picture, region);
+    ColorMapObject* local = colours.palette.empty() ? nullptr : ColourMap(colours.palette);
+    if (!colours.palette.empty() && !local) return "cannot write " + path_ + ": out of memory";
+    const bool described =
+        EGifPutExtension(gif_, GRAPHICS_EXT_FUNC_CODE, sizeof extension, extension) == GIF_OK &&
         EGifPutImageDesc(gif_, region.left * scale_, region.top * scale_, width, region.height * scale_, false,
-                         nullptr) != GIF_OK)
-      return WriteError();
+                         local) == GIF_OK;
+    GifFreeMapObject(local);  // the library keeps a copy of its own
+    if (!described) return WriteError();
     line_.resize(width);
-    // Screens are runs of few colours: the last lookup is mostly the answer.
-    uint32_t lastColour = kWhite;
-    GifPixelType lastIndex = GifPaletteIndex(kWhite);
-    for (int y = region.top; y < region.top + region.height; ++y) {
-      for (int x = 0; x < region.width; ++x) {
-        const uint32_t colour = picture.At(region.left + x, y);
-        if (colour != lastColour) {
-          lastColour = colour;
-          lastIndex = GifPaletteIndex(colour);
-        }
-        std::fill_n(line_.begin() + x * scale_, scale_, lastIndex);
-      }
+    auto index = colours.indexes.begin();
+    for (int y = 0; y < region.height; ++y) {
+      for (int x = 0; x < region.width; ++x, ++index) std::fill_n(line_.begin() + x * scale_, scale_, *index);
       for (int repeat = 0; repeat < scale_; ++repeat)
         if (EGifPutLine(gif_, line_.data(), width) != GIF_OK) return WriteError();
     }

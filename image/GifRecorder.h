@@ -1,7 +1,9 @@
 // Records pictures as an animated GIF, frame by frame as they arrive: each
 // frame's delay is the time until the next one, an unchanged picture only
 // lengthens the frame before it, and the greys are exact (a small global
-// palette of white, black and the grey levels of the layer tables). The file
+// palette of white, black and the grey levels of the layer tables); a frame
+// with other colours has a palette of its own, exact up to 256 colours and
+// the closest 256 beyond (see GifPalette.h). The file
 // is a valid GIF after every frame written, so a recorder that is killed
 // leaves the frames so far readable; memory does not grow with the frames.
 #pragma once
@@ -25,9 +27,10 @@ class GifRecorder {
                                              std::string& error);
 
   // The picture seen at `when`. The recording is as large as the first
-  // picture's visible part; a later picture is cut or padded with white to it. The frame before it is written now, with its
-  // delay measured up to `when`; this one waits for the next picture or
-  // Finish. Empty on success, otherwise why the file could not be written.
+  // picture; a later picture is cut or padded with white to it. The frame
+  // before it is written now, with its delay measured up to `when`; this one
+  // waits for the next picture or Finish. Empty on success, otherwise why
+  // the file could not be written.
   virtual std::string AddPicture(const Picture& picture, Clock::time_point when) = 0;
 
   // Writes the last frame (shown for as long as since it arrived, at least a

@@ -40,8 +40,9 @@ int GreyLevel(uint32_t colour) {
 std::vector<uint8_t> EncodeLayers(const Picture& picture, int layerCount) {
   const auto nearest = NearestCodes(layerCount);
   std::vector<uint8_t> layers(layerCount * kLayerBytes, 0);
-  for (size_t p = 0; p < picture.pixels.size(); ++p) {
-    const int code = nearest[GreyLevel(picture.pixels[p])];
+  for (int p = 0; p < kPictureWidth * kPictureHeight; ++p) {
+    const int x = p % kPictureWidth, y = p / kPictureWidth;
+    const int code = nearest[GreyLevel(picture.Contains(x, y) ? picture.At(x, y) : kWhite)];
     const uint8_t mask = 0x80 >> (p % 8);
     for (int layer = 0; layer < layerCount; ++layer)
       if (code & (1 << layer)) layers[layer * kLayerBytes + p / 8] |= mask;
@@ -58,10 +59,12 @@ std::vector<uint8_t> EncodeTransfer(const Picture& picture, int layerCount) {
 
 Picture NearestGreys(const Picture& picture, int layerCount) {
   const auto nearest = NearestCodes(layerCount);
-  Picture rounded;
-  for (size_t p = 0; p < picture.pixels.size(); ++p) {
-    const uint32_t grey = kGreys[layerCount][nearest[GreyLevel(picture.pixels[p])]];
-    rounded.pixels[p] = grey == kNotPainted ? kWhite : grey;
+  Picture rounded(picture.Width(), picture.Height());
+  const auto from = picture.Pixels();
+  const auto to = rounded.Pixels();
+  for (size_t p = 0; p < from.size(); ++p) {
+    const uint32_t grey = kGreys[layerCount][nearest[GreyLevel(from[p])]];
+    to[p] = grey == kNotPainted ? kWhite : grey;
   }
   return rounded;
 }

@@ -1,32 +1,38 @@
-// The calculator's screen as the program holds it: 240 x 128 pixels, each an
-// 0xRRGGBB colour, white where nothing was painted.
+// A screen as the program holds it: width x height pixels, each an 0xRRGGBB
+// colour, white where nothing was painted. 240 x 128 unless told otherwise,
+// the screen buffer of the TI-92 and the TI-89 and what a grey transfer fills.
 #pragma once
 
-#include <array>
 #include <cstdint>
+#include <span>
+#include <vector>
 
 inline constexpr int kPictureWidth = 240;
 inline constexpr int kPictureHeight = 128;
 inline constexpr uint32_t kWhite = 0xFFFFFF;
 
-struct Picture {
-  // Row-major from the top-left pixel; each entry 0x00RRGGBB.
-  std::array<uint32_t, kPictureWidth * kPictureHeight> pixels;
-  // The part the calculator's display shows, from the top-left: what files,
-  // copies and drags hold. A TI-89 shows 160 x 100 of its buffer.
-  int width = kPictureWidth;
-  int height = kPictureHeight;
+class Picture {
+ public:
+  Picture() : Picture(kPictureWidth, kPictureHeight) {}
+  // A size below one pixel is taken as one, so a picture always has pixels.
+  Picture(int width, int height, uint32_t colour = kWhite)
+      : width_(width < 1 ? 1 : width),
+        height_(height < 1 ? 1 : height),
+        pixels_(static_cast<size_t>(width_) * height_, colour) {}
 
-  Picture() { Fill(kWhite); }
-  // Fills the whole buffer; the visible size is left as it is.
-  void Fill(uint32_t colour) { pixels.fill(colour); }
-  uint32_t& At(int x, int y) { return pixels[y * kPictureWidth + x]; }
-  uint32_t At(int x, int y) const { return pixels[y * kPictureWidth + x]; }
-  // The visible size as the encoders take it: a size out of range is read
-  // as the whole screen's.
-  int VisibleWidth() const { return width >= 1 && width <= kPictureWidth ? width : kPictureWidth; }
-  int VisibleHeight() const {
-    return height >= 1 && height <= kPictureHeight ? height : kPictureHeight;
-  }
+  int Width() const { return width_; }
+  int Height() const { return height_; }
+  void Fill(uint32_t colour) { pixels_.assign(pixels_.size(), colour); }
+  uint32_t& At(int x, int y) { return pixels_[static_cast<size_t>(y) * width_ + x]; }
+  uint32_t At(int x, int y) const { return pixels_[static_cast<size_t>(y) * width_ + x]; }
+  bool Contains(int x, int y) const { return x >= 0 && y >= 0 && x < width_ && y < height_; }
+  // Row-major from the top-left pixel; each entry 0x00RRGGBB.
+  std::span<uint32_t> Pixels() { return pixels_; }
+  std::span<const uint32_t> Pixels() const { return pixels_; }
   bool operator==(const Picture&) const = default;
+
+ private:
+  int width_;
+  int height_;
+  std::vector<uint32_t> pixels_;
 };

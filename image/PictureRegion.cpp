@@ -2,7 +2,9 @@
 
 #include <algorithm>
 
-PictureRegion PictureDifference(const Picture& before, const Picture& after, int width, int height) {
+PictureRegion PictureDifference(const Picture& before, const Picture& after) {
+  const int width = std::min(before.Width(), after.Width());
+  const int height = std::min(before.Height(), after.Height());
   int left = width, right = -1, top = height, bottom = -1;
   for (int y = 0; y < height; ++y)
     for (int x = 0; x < width; ++x)
@@ -17,11 +19,10 @@ PictureRegion PictureDifference(const Picture& before, const Picture& after, int
 }
 
 Picture PictureOnCanvas(const Picture& picture, int width, int height) {
-  Picture fitted;
-  fitted.width = width;
-  fitted.height = height;
-  const int shownWidth = std::min(width, picture.VisibleWidth());
-  const int shownHeight = std::min(height, picture.VisibleHeight());
+  if (picture.Width() == width && picture.Height() == height) return picture;
+  Picture fitted(width, height);
+  const int shownWidth = std::min(fitted.Width(), picture.Width());
+  const int shownHeight = std::min(fitted.Height(), picture.Height());
   for (int y = 0; y < shownHeight; ++y)
     for (int x = 0; x < shownWidth; ++x) fitted.At(x, y) = picture.At(x, y);
   return fitted;

@@ -10,10 +10,10 @@ struct PictureRegion {
   bool Empty() const { return width == 0; }
 };
 
-// Within the top-left width x height, the smallest rectangle holding every
-// pixel where the two pictures differ.
-PictureRegion PictureDifference(const Picture& before, const Picture& after, int width, int height);
+// The smallest rectangle holding every pixel where two pictures of the same
+// size differ.
+PictureRegion PictureDifference(const Picture& before, const Picture& after);
 
-// picture's visible part cut or padded with white to width x height, with
-// that as its visible size and white beyond it.
+// picture cut or padded with white to width x height, from the top left: a
+// TI-89's display out of its buffer, or a small screen on a larger canvas.
 Picture PictureOnCanvas(const Picture& picture, int width, int height);

@@ -6,8 +6,8 @@
 
 std::vector<uint8_t> EncodePng(const Picture& picture, int scale) {
   scale = ClampScale(scale);
-  const int width = picture.VisibleWidth() * scale;
-  const int height = picture.VisibleHeight() * scale;
+  const int width = picture.Width() * scale;
+  const int height = picture.Height() * scale;
   std::vector<uint8_t> rgb;
   rgb.reserve(static_cast<size_t>(width) * height * 3);
   for (int y = 0; y < height; ++y) {

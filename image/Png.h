@@ -8,9 +8,8 @@
 
 #include "image/Picture.h"
 
-// The picture's visible part as a PNG file's bytes (its width x height,
-// 240 x 128 for a whole screen, times scale, 1 to 8, each
-// pixel a scale x scale block; 8 bits per channel, RGB, not interlaced).
-// Empty only if the encoder itself fails, which it does not for a picture of
-// these sizes short of running out of memory.
+// The picture as a PNG file's bytes (its width x height times scale, 1 to 8,
+// each pixel a scale x scale block; 8 bits per channel, RGB, not
+// interlaced). Empty only if the encoder itself fails, which it does not for
+// a screen's size short of running out of memory.
 std::vector<uint8_t> EncodePng(const Picture& picture, int scale = 1);

@@ -3,17 +3,11 @@
 // own protocol (the TI-89 Titanium's USB port).
 #pragma once
 
-#include <array>
 #include <chrono>
-#include <cstdint>
 #include <string>
 
 #include "protocol/Calculators.h"
-#include "protocol/Packets.h"
-
-// The 240 x 128 screen buffer at one bit a pixel, rows from the top, the
-// leftmost pixel in a byte's top bit.
-using ScreenBytes = std::array<uint8_t, kScreenBytes>;
+#include "protocol/Screen.h"
 
 class ScreenSource {
  public:
@@ -25,5 +19,5 @@ class ScreenSource {
   // Returns an empty text on success, otherwise why not, in words for the
   // user; screen is then unspecified.
   virtual std::string FetchScreen(CalculatorModel asked, std::chrono::milliseconds wait,
-                                  ScreenBytes& screen, CalculatorModel& answered) = 0;
+                                  Screen& screen, CalculatorModel& answered) = 0;
 };

@@ -66,7 +66,7 @@ enum class Packet { kGood, kBadChecksum, kFailed };
 // One data packet with the screen from the calculator whose id is `id`;
 // kFailed with error set when it is not one or does not arrive whole.
 Packet ReceiveDataPacket(ByteLink& link, uint8_t id, std::chrono::milliseconds answerWait,
-                         ScreenBytes& screen, std::string& error) {
+                         Screen& screen, std::string& error) {
   Header header;
   if (!ReceiveHeader(link, answerWait, header)) {
     error = "the calculator did not send its screen";
@@ -76,6 +76,8 @@ Packet ReceiveDataPacket(ByteLink& link, uint8_t id, std::chrono::milliseconds a
     error = "the calculator sent " + Hex(header) + " instead of its screen";
     return Packet::kFailed;
   }
+  // The packet holds the 240 x 128 buffer, one bit a pixel.
+  screen = {240, 128, PixelFormat::kMono1, std::vector<uint8_t>(kScreenBytes)};
   unsigned sum = 0;
   for (int i = 0; i < kScreenBytes; ++i) {
     const int byte = link.Receive(kByteWait);
@@ -84,7 +86,7 @@ Packet ReceiveDataPacket(ByteLink& link, uint8_t id, std::chrono::milliseconds a
               std::to_string(kScreenBytes) + " bytes";
       return Packet::kFailed;
     }
-    screen[i] = static_cast<uint8_t>(byte);
+    screen.bytes[i] = static_cast<uint8_t>(byte);
     sum += byte;
   }
   const int low = link.Receive(kByteWait);
@@ -99,7 +101,7 @@ Packet ReceiveDataPacket(ByteLink& link, uint8_t id, std::chrono::milliseconds a
 
 // The screen once a calculator has acknowledged the request.
 std::string ReceiveAnsweredScreen(ByteLink& link, const CalculatorRow& calculator,
-                                  std::chrono::milliseconds answerWait, ScreenBytes& screen) {
+                                  std::chrono::milliseconds answerWait, Screen& screen) {
   for (int tries = 1;; ++tries) {
     std::string error;
     switch (ReceiveDataPacket(link, calculator.answerId, answerWait, screen, error)) {
@@ -158,7 +160,7 @@ Asking Ask(ByteLink& link, CalculatorModel asked, uint8_t address, std::chrono::
 }
 
 std::string Exchange(ByteLink& link, CalculatorModel asked, std::chrono::milliseconds wait,
-                     ScreenBytes& screen, CalculatorModel& answered) {
+                     Screen& screen, CalculatorModel& answered) {
   std::string error;
   const CalculatorRow* calculator = nullptr;
   if (asked != CalculatorModel::kAuto) {
@@ -190,7 +192,7 @@ class CurrentSource : public ScreenSource {
   }
 
   std::string FetchScreen(CalculatorModel asked, std::chrono::milliseconds wait,
-                          ScreenBytes& screen, CalculatorModel& answered) override {
+                          Screen& screen, CalculatorModel& answered) override {
     ScreenSource& source = backendSource_ ? *backendSource_ : *linkSource_;
     std::string error = source.FetchScreen(asked, wait, screen, answered);
     if (!error.empty()) {
@@ -208,7 +210,7 @@ class CurrentSource : public ScreenSource {
 }  // namespace
 
 std::string LinkScreenSource::FetchScreen(CalculatorModel asked, std::chrono::milliseconds wait,
-                                          ScreenBytes& screen, CalculatorModel& answered) {
+                                          Screen& screen, CalculatorModel& answered) {
   std::string error = Exchange(link_, asked, wait, screen, answered);
   if (!error.empty()) Drain(link_);
   return error;

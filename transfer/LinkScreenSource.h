@@ -28,7 +28,7 @@ class LinkScreenSource : public ScreenSource {
   // whatever the calculator still sends is read and dropped until it falls
   // silent, so nothing of it is later taken for the start of a transfer.
   std::string FetchScreen(CalculatorModel asked, std::chrono::milliseconds wait,
-                          ScreenBytes& screen, CalculatorModel& answered) override;
+                          Screen& screen, CalculatorModel& answered) override;
 
  private:
   std::unique_ptr<ByteLink> owned_;

@@ -1,8 +1,11 @@
-// What the reception cycle needs from the window it shows its work in.
+// What the reception cycle and the screen request need from the window they
+// show their work in.
 #pragma once
 
 #include <cstdint>
 #include <string>
+
+#include "image/Picture.h"
 
 class PictureView {
  public:
@@ -10,15 +13,12 @@ class PictureView {
 
   virtual void SetStatusText(const std::string& text) = 0;
   virtual std::string StatusText() const = 0;
-  // Fills the whole picture with its fill colour (white), and makes all of it
-  // visible again.
+  // Makes the picture a 240 x 128 one filled with its fill colour (white),
+  // for a transfer to paint pixel by pixel.
   virtual void ClearPicture() = 0;
-  // Only the top-left width x height is the calculator's display (a TI-89's
-  // screen in the 240 x 128 picture): saves and copies hold that part.
-  virtual void SetVisibleSize(int width, int height) {
-    (void)width;
-    (void)height;
-  }
+  // Shows a whole picture of any size instead (a requested screen, as large
+  // as the calculator's display).
+  virtual void ShowPicture(const Picture& picture) = 0;
   // Repaints the whole window, picture and status included, before returning.
   virtual void RepaintNow() = 0;
   virtual void SetPixel(int x, int y, uint32_t colour) = 0;

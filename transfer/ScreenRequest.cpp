@@ -1,8 +1,9 @@
 #include "transfer/ScreenRequest.h"
 
 #include <algorithm>
-#include <memory>
 
+#include "image/PictureRegion.h"
+#include "image/ScreenPicture.h"
 #include "link/ScreenSource.h"
 #include "transfer/LinkScreenSource.h"
 #include "transfer/PictureView.h"
@@ -10,11 +11,16 @@
 
 namespace {
 
-// The screen as a reception cycle's first layer, for painting it the same way.
-std::unique_ptr<LayerBuffer> AsLayers(const ScreenBytes& screen) {
-  auto layers = std::make_unique<LayerBuffer>();  // 45 KB: kept off the stack
-  std::copy(screen.begin(), screen.end(), layers->begin());
-  return layers;
+// The screen as the picture holds it: all of it, or what the display of the
+// model that answered shows (a TI-89's top-left 160 x 100 of the 240 x 128
+// buffer the family sends; any other screen is its display already).
+Picture RequestedPicture(const Screen& screen, CalculatorModel answered, ScreenPart part) {
+  const Picture picture = ScreenPicture(screen);
+  const bool buffer = screen.width == kPictureWidth && screen.height == kPictureHeight;
+  if (part == ScreenPart::kWholeBuffer || !buffer) return picture;
+  const CalculatorRow& row = CalculatorRowOf(answered);
+  return PictureOnCanvas(picture, std::min(picture.Width(), row.visibleWidth),
+                         std::min(picture.Height(), row.visibleHeight));
 }
 
 }  // namespace
@@ -22,32 +28,21 @@ std::unique_ptr<LayerBuffer> AsLayers(const ScreenBytes& screen) {
 std::string ReceiveScreen(ByteLink& link, LayerBuffer& layers,
                           std::chrono::milliseconds answerWait) {
   LinkScreenSource source(link);
-  ScreenBytes screen;
+  Screen screen;
   CalculatorModel answered = CalculatorModel::kTi92;
   const std::string error = source.FetchScreen(CalculatorModel::kTi92, answerWait, screen, answered);
-  if (error.empty()) std::copy(screen.begin(), screen.end(), layers.begin());
+  if (error.empty()) std::copy_n(screen.bytes.begin(), std::min<size_t>(screen.bytes.size(), kLayerBytes), layers.begin());
   return error;
 }
 
 bool RequestScreen(ScreenSource& source, CalculatorModel model, Picture& picture,
                    std::string& error, std::chrono::milliseconds answerWait,
                    CalculatorModel* answered, ScreenPart part) {
-  ScreenBytes screen;
+  Screen screen;
   CalculatorModel who = model;
   error = source.FetchScreen(model, answerWait, screen, who);
   if (!error.empty()) return false;
-  const CalculatorRow& row = CalculatorRowOf(who);
-  const bool whole = part == ScreenPart::kWholeBuffer;
-  const int width = whole ? kPictureWidth : row.visibleWidth;
-  const int height = whole ? kPictureHeight : row.visibleHeight;
-  picture.Fill(kWhite);
-  RenderLayers(
-      [&](int x, int y, uint32_t colour) {
-        if (x < width && y < height) picture.At(x, y) = colour;
-      },
-      1, *AsLayers(screen));
-  picture.width = width;
-  picture.height = height;
+  picture = RequestedPicture(screen, who, part);
   if (answered) *answered = who;
   return true;
 }
@@ -63,18 +58,11 @@ std::string ShowRequestedScreen(PictureView& view, ScreenSource& source, Calcula
   view.TimerOff();
   view.SetStatusText(kRequestingText);
   view.RepaintNow();
-  ScreenBytes screen;
+  Screen screen;
   CalculatorModel who = model;
   const std::string error = source.FetchScreen(model, answerWait, screen, who);
   if (error.empty()) {
-    const CalculatorRow& row = CalculatorRowOf(who);
-    view.ClearPicture();
-    RenderLayers(
-        [&](int x, int y, uint32_t colour) {
-          if (x < row.visibleWidth && y < row.visibleHeight) view.SetPixel(x, y, colour);
-        },
-        1, *AsLayers(screen));
-    view.SetVisibleSize(row.visibleWidth, row.visibleHeight);
+    view.ShowPicture(RequestedPicture(screen, who, ScreenPart::kDisplay));
     view.SetStatusText(view.StatusText() + kDoneSuffix);
     if (answered) *answered = who;
   } else {

@@ -1,6 +1,6 @@
 // Asking the calculator for its screen: the exchange through a screen source
-// (protocol in transfer/LinkScreenSource.h), and the screen painted as a
-// one-layer picture of which the calculator's display is the visible part.
+// (protocol in transfer/LinkScreenSource.h), and the screen as a picture of
+// what the calculator's display shows.
 #pragma once
 
 #include <chrono>
@@ -33,12 +33,11 @@ std::string ReceiveScreen(ByteLink& link, LayerBuffer& layers,
 enum class ScreenPart { kDisplay, kWholeBuffer };
 
 // Asks the calculator of `model` (kAuto: whichever answers) through source
-// and on success paints the screen into picture exactly as a one-layer
-// transfer is painted (set bits black on white), sets the picture's visible
-// size to the display of the model that answered (a TI-89's 160 x 100, every
-// pixel outside it white; with kWholeBuffer the whole 240 x 128 as it came)
-// and, when given, `answered` to that model. False with error set
-// otherwise; the picture is then untouched.
+// and on success makes picture the screen (see image/ScreenPicture.h: a
+// one-bit screen exactly as a one-layer transfer is painted), cut to the
+// display of the model that answered (a TI-89's 160 x 100; with kWholeBuffer
+// the whole screen as it came), and, when given, sets `answered` to that
+// model. False with error set otherwise; the picture is then untouched.
 bool RequestScreen(ScreenSource& source, CalculatorModel model, Picture& picture,
                    std::string& error, std::chrono::milliseconds answerWait = kAnswerWait,
                    CalculatorModel* answered = nullptr, ScreenPart part = ScreenPart::kDisplay);
@@ -47,10 +46,10 @@ bool RequestScreen(ByteLink& link, Picture& picture, std::string& error,
                    std::chrono::milliseconds answerWait = kAnswerWait);
 
 // The request as the window runs it, in the manner of a reception cycle:
-// timer off, kRequestingText, the exchange, then the screen painted, the
-// view told its visible size, and "Done", or "Error recieving picture" with
-// the picture untouched; either shown for the usual pause before "Waiting to
-// recieve...", and the timer on again. Returns why it failed (empty on
+// timer off, kRequestingText, the exchange, then the screen's picture (as
+// RequestScreen makes it) shown whole, and "Done", or "Error recieving
+// picture" with the picture untouched; either shown for the usual pause
+// before "Waiting to recieve...", and the timer on again. Returns why it failed (empty on
 // success); `answered`, when given, is set to the model that answered.
 std::string ShowRequestedScreen(PictureView& view, ScreenSource& source, CalculatorModel model,
                                 std::chrono::milliseconds answerWait = kAnswerWait,

@@ -13,7 +13,7 @@ bool DirectLinkBackend::WaitForLineChange(std::chrono::milliseconds limit) {
 }
 
 std::string DirectLinkBackend::FetchScreen(CalculatorModel asked, std::chrono::milliseconds wait,
-                                           ScreenBytes& screen, CalculatorModel& answered) {
+                                           Screen& screen, CalculatorModel& answered) {
   if (asked != CalculatorModel::kAuto && asked != CalculatorModel::kTi89Titanium)
     return std::string("only a TI-89 Titanium has its own USB port, not a ") + CalculatorRowOf(asked).name +
            "; use --model auto or --model ti89t with --cable directlink";

@@ -29,7 +29,7 @@ class DirectLinkBackend : public PortBackend, public ScreenSource {
 
   // Only a TI-89 Titanium has this port: auto and ti89t are asked, every
   // other model is refused with a reason.
-  std::string FetchScreen(CalculatorModel asked, std::chrono::milliseconds wait, ScreenBytes& screen,
+  std::string FetchScreen(CalculatorModel asked, std::chrono::milliseconds wait, Screen& screen,
                           CalculatorModel& answered) override;
 
  private:

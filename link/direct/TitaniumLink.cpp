@@ -10,6 +10,8 @@
 #include <cstring>
 #include <utility>
 
+#include "protocol/Packets.h"
+
 namespace {
 
 // The libraries' error numbers that have a cause worth naming.
@@ -76,7 +78,7 @@ void TitaniumLink::Close() {
   cable_ = nullptr;
 }
 
-std::string TitaniumLink::FetchScreen(std::chrono::milliseconds wait, ScreenBytes& screen) {
+std::string TitaniumLink::FetchScreen(std::chrono::milliseconds wait, Screen& screen) {
   const std::string problem = Open();
   if (!problem.empty()) return problem;
   // The cable library waits in tenths of a second, at least one.
@@ -86,8 +88,10 @@ std::string TitaniumLink::FetchScreen(std::chrono::milliseconds wait, ScreenByte
   coord.format = SCREEN_FULL;
   uint8_t* bitmap = nullptr;
   const int code = ticalcs_calc_recv_screen(calc_, &coord, &bitmap);
-  const bool whole = code == 0 && bitmap && coord.width * coord.height / 8 == screen.size();
-  if (whole) std::memcpy(screen.data(), bitmap, screen.size());
+  const bool whole = code == 0 && bitmap && coord.width * coord.height / 8 == size_t{kScreenBytes};
+  if (whole)
+    screen = {static_cast<int>(coord.width), static_cast<int>(coord.height), PixelFormat::kMono1,
+              {bitmap, bitmap + kScreenBytes}};
   if (bitmap) ticalcs_free_screen(bitmap);
   if (whole) return {};
   if (code == 0) return "the TI-89 Titanium sent a screen of an unknown size";

@@ -34,7 +34,7 @@ class TitaniumLink {
   // the answer may take up to wait. Empty on success, otherwise why not. A
   // calculator that went away meanwhile closes the link, so the next call
   // opens it afresh once it is back.
-  std::string FetchScreen(std::chrono::milliseconds wait, ScreenBytes& screen);
+  std::string FetchScreen(std::chrono::milliseconds wait, Screen& screen);
 
  private:
   // What the user is told when the screen call failed with code.

@@ -8,7 +8,7 @@
 #include <QPushButton>
 #include <QTest>
 
-#include "image/Bmp.h"
+#include "tests/support/BmpReadBack.h"
 #include "tests/app/ContextMenuTest.h"
 #include "tests/app/RecordedDrag.h"
 #include "tests/support/TestPictures.h"

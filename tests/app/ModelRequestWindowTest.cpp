@@ -19,13 +19,11 @@ namespace {
 using Model = CalculatorModel;
 
 // The screen a window shows after `model` answered with `screen`: one layer,
-// its display's part only, the rest white.
+// its display's part only.
 Picture Shown(const Picture& screen, Model model) {
   const CalculatorRow& row = CalculatorRowOf(model);
   const Picture oneLayer = NearestGreys(screen, 1);
-  Picture picture;
-  picture.width = row.visibleWidth;
-  picture.height = row.visibleHeight;
+  Picture picture(row.visibleWidth, row.visibleHeight);
   for (int y = 0; y < row.visibleHeight; ++y)
     for (int x = 0; x < row.visibleWidth; ++x) picture.At(x, y) = oneLayer.At(x, y);
   return picture;

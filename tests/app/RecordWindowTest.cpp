@@ -16,11 +16,18 @@
 #include "calculator/SampleScreens.h"
 #include "image/LayerEncoding.h"
 #include "tests/app/ContextMenuTest.h"
-#include "tests/desktop/GifReadBack.h"
+#include "tests/support/GifReadBack.h"
 #include "tests/support/WindowTest.h"
 #include "transfer/ReceptionCycle.h"
 
 namespace {
+
+// The screens a recording shows, one a frame.
+std::optional<std::vector<Picture>> ReadGifFrames(const std::string& path) {
+  const auto gif = ReadGif(path);
+  if (!gif) return std::nullopt;
+  return gif->Screens();
+}
 
 class RecordWindowTest : public WindowTest {
  protected:

@@ -14,6 +14,7 @@
 #include "calculator/ModelPortBackend.h"
 #include "calculator/SampleScreens.h"
 #include "image/Bmp.h"
+#include "tests/support/BmpReadBack.h"
 #include "image/LayerEncoding.h"
 #include "tests/support/WindowTest.h"
 #include "transfer/ReceptionCycle.h"

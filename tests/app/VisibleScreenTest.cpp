@@ -1,7 +1,8 @@
 // A calculator whose display is smaller than the 240 x 128 buffer (a TI-89's
 // 160 x 100): the window shows it in the top-left with the rest white, and
 // "Save...", Ctrl+C and a drag hold just that part; the next grey transfer
-// makes the whole picture visible again.
+// makes the whole picture visible again. A larger screen (320 x 240) grows
+// the window to show all of it.
 #include <QClipboard>
 #include <QElapsedTimer>
 #include <QFileDialog>
@@ -15,6 +16,9 @@
 #include "calculator/ModelPortBackend.h"
 #include "calculator/SampleScreens.h"
 #include "image/LayerEncoding.h"
+#include "image/PictureRegion.h"
+#include "link/ScreenSource.h"
+#include "transfer/ScreenRequest.h"
 #include "tests/app/ContextMenuTest.h"
 #include "tests/app/RecordedDrag.h"
 #include "tests/support/TestPictures.h"
@@ -31,21 +35,19 @@ constexpr qint64 kSmallBmpSize = 54 + 480 * 100;
 constexpr qint64 kWholeBmpSize = 92214;
 
 // What a window holds after a TI-89 answered with `screen`: its top-left
-// 160 x 100 as one layer, white everywhere else.
+// 160 x 100 as one layer.
 Picture ShownSmall(const Picture& screen) {
   const Picture oneLayer = NearestGreys(screen, 1);
-  Picture picture;
-  picture.width = kSmallWidth;
-  picture.height = kSmallHeight;
+  Picture picture(kSmallWidth, kSmallHeight);
   for (int y = 0; y < kSmallHeight; ++y)
     for (int x = 0; x < kSmallWidth; ++x) picture.At(x, y) = oneLayer.At(x, y);
   return picture;
 }
 
-// image is picture's visible part, each pixel a block of scale x scale.
+// image is picture, each pixel a block of scale x scale.
 void ExpectVisiblePart(const QImage& given, const Picture& picture, int scale) {
   const QImage image = given.convertToFormat(QImage::Format_RGB32);
-  ASSERT_EQ(image.size(), QSize(picture.width * scale, picture.height * scale));
+  ASSERT_EQ(image.size(), QSize(picture.Width() * scale, picture.Height() * scale));
   int wrong = 0;
   for (int y = 0; y < image.height(); ++y)
     for (int x = 0; x < image.width(); ++x)
@@ -97,10 +99,8 @@ TEST_F(VisibleScreenTest, TheDisplayFillsTheTopLeftAndTheRestIsWhite) {
   EXPECT_EQ(form->Image->ToPicture(), ShownSmall(screen));
   EXPECT_EQ(form->StatusText(), kWaitingText);
   // What the window paints is the whole 240 x 128, white past the display.
-  Picture onScreen = ShownSmall(screen);
-  onScreen.width = kPictureWidth;
-  onScreen.height = kPictureHeight;
-  ExpectVisiblePart(form->Image->grab().toImage(), onScreen, 1);
+  ExpectVisiblePart(form->Image->grab().toImage(), PictureOnCanvas(ShownSmall(screen), kPictureWidth, kPictureHeight),
+                    1);
 
   // Nothing reaches the part past the display until the picture is cleared.
   form->SetPixel(kSmallWidth, 0, 0x000000);
@@ -160,6 +160,56 @@ TEST_F(VisibleScreenTest, AGreyTransferAfterwardsIsWholeAgain) {
   const QByteArray saved = Save(*form, "whole.bmp");
   EXPECT_EQ(saved.size(), kWholeBmpSize);
   ExpectVisiblePart(QImage::fromData(saved, "BMP"), expected, 1);
+}
+
+// Hands out one screen, as a calculator library with its own protocol would.
+class FixedScreenSource : public ScreenSource {
+ public:
+  explicit FixedScreenSource(Screen screen) : screen_(std::move(screen)) {}
+  std::string FetchScreen(CalculatorModel asked, std::chrono::milliseconds, Screen& screen,
+                          CalculatorModel& answered) override {
+    screen = screen_;
+    answered = asked;
+    return {};
+  }
+
+ private:
+  Screen screen_;
+};
+
+TEST_F(VisibleScreenTest, ALargerScreenGrowsTheWindowAndAGreyTransferShrinksItAgain) {
+  auto form = MakeForm();
+  form->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
+  const QSize drawn = form->size();
+  // 320 x 240 in sixteen greys, one level a column of 20 pixels.
+  Screen large{320, 240, PixelFormat::kGrey4, std::vector<uint8_t>(160 * 240)};
+  Picture expected(320, 240);
+  for (int y = 0; y < 240; ++y)
+    for (int x = 0; x < 320; ++x) {
+      large.bytes[y * 160 + x / 2] |= x % 2 == 0 ? (x / 20) << 4 : x / 20;
+      expected.At(x, y) = 0x111111u * (x / 20);
+    }
+  FixedScreenSource source(large);
+  ASSERT_EQ(ShowRequestedScreen(*form, source, CalculatorModel::kAuto), "");
+  EXPECT_EQ(form->Image->ToPicture(), expected);
+  EXPECT_EQ(form->size(), drawn + QSize(80, 112));
+  EXPECT_EQ(form->Image->geometry(), QRect(0, 0, 320, 240));
+  EXPECT_EQ(form->SaveBtn->y(), 136 + 112);
+  ExpectVisiblePart(form->Image->grab().toImage(), expected, 1);
+  const QByteArray saved = Save(*form, "large.bmp");
+  EXPECT_EQ(saved.size(), 54 + 960 * 240);
+  ExpectVisiblePart(QImage::fromData(saved, "BMP"), expected, 1);
+  QTest::keyClick(form.get(), Qt::Key_C, Qt::ControlModifier);
+  ExpectVisiblePart(QGuiApplication::clipboard()->image(), expected, 1);
+
+  // A grey transfer is 240 x 128 again, and so is the window.
+  form->ClearPicture();
+  EXPECT_EQ(form->size(), drawn);
+  EXPECT_EQ(form->Image->geometry(), QRect(0, 0, kPictureWidth, kPictureHeight));
+  EXPECT_EQ(form->SaveBtn->y(), 136);
+  EXPECT_EQ(form->Image->ToPicture(), Picture());
+  EXPECT_TRUE(errors.isEmpty()) << errors.join(' ').toStdString();
 }
 
 }  // namespace

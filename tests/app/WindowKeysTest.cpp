@@ -10,7 +10,7 @@
 #include <QTest>
 
 #include "app/Image.h"
-#include "image/Bmp.h"
+#include "tests/support/BmpReadBack.h"
 #include "tests/support/TestPictures.h"
 #include "tests/support/WindowTest.h"
 #include "transfer/ReceptionCycle.h"

@@ -42,7 +42,7 @@ TEST_F(DemoModelTest, TheDemoAnswersAsTheModelAsked) {
                               kAnswerWait, &answered))
         << error;
     EXPECT_EQ(answered, c.named);
-    EXPECT_EQ(picture.width, c.width);
+    EXPECT_EQ(picture.Width(), c.width);
     // Asked as another model, it stays silent.
     const CalculatorModel other =
         c.named == CalculatorModel::kTi92 ? CalculatorModel::kTi89 : CalculatorModel::kTi92;

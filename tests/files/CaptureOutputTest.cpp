@@ -15,6 +15,7 @@
 #include "calculator/ModelPortBackend.h"
 #include "calculator/SampleScreens.h"
 #include "image/Bmp.h"
+#include "tests/support/BmpReadBack.h"
 #include "image/LayerEncoding.h"
 #include "tests/files/SaveFileChecks.h"
 #include "tests/support/OrdinaryUser.h"

@@ -48,9 +48,11 @@ void CheckingView::SetStatusText(const std::string& text) {
 }
 
 void CheckingView::ClearPicture() {
-  picture_.Fill(kWhite);
+  picture_ = Picture();
   events_.push_back("clear");
 }
+
+void CheckingView::ShowPicture(const Picture&) { Require(false, "a whole picture shown by the cycle"); }
 
 void CheckingView::SetPixel(int x, int y, uint32_t colour) {
   beforePixel_();

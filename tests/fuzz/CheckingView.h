@@ -21,6 +21,8 @@ class CheckingView : public PictureView {
   void SetStatusText(const std::string& text) override;
   std::string StatusText() const override { return status_; }
   void ClearPicture() override;
+  // The reception cycle never shows a whole picture: refused.
+  void ShowPicture(const Picture& picture) override;
   void RepaintNow() override { events_.push_back("repaint"); }
   void SetPixel(int x, int y, uint32_t colour) override;
   void Pause(int milliseconds) override { events_.push_back("pause " + std::to_string(milliseconds)); }

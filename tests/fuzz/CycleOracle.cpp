@@ -95,7 +95,7 @@ Picture ExpectedPicture(const std::vector<int>& results, const Picture& before) 
     const int b = layers >= 2 ? bit(1, p) : 0;
     const int c = layers >= 3 ? bit(2, p) : 0;
     const int grey = Grey(layers, a, b, c);
-    if (grey != 255) picture.pixels[p] = uint32_t(grey) * 0x010101;
+    if (grey != 255) picture.Pixels()[p] = uint32_t(grey) * 0x010101;
   }
   return picture;
 }

@@ -53,11 +53,9 @@ class ScriptedAnswers : public ByteLink {
 };
 
 Picture Before() {
-  Picture picture;
-  for (int y = 0; y < kPictureHeight; ++y)
-    for (int x = 0; x < kPictureWidth; ++x) picture.At(x, y) = (x + y) % 3 == 0 ? 0x555555 : 0xAAAAAA;
-  picture.width = 200;  // no model's
-  picture.height = 50;
+  Picture picture(200, 50);  // no model's size
+  for (int y = 0; y < picture.Height(); ++y)
+    for (int x = 0; x < picture.Width(); ++x) picture.At(x, y) = (x + y) % 3 == 0 ? 0x555555 : 0xAAAAAA;
   return picture;
 }
 
@@ -85,13 +83,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   Require(asked.model == CalculatorModel::kAuto || answered == asked.model,
           "another model taken for the one asked");
   const CalculatorRow& row = CalculatorRowOf(answered);
-  Require(picture.width == row.visibleWidth && picture.height == row.visibleHeight,
+  Require(picture.Width() == row.visibleWidth && picture.Height() == row.visibleHeight,
           "the picture is not the size of the display that answered");
-  for (int y = 0; y < kPictureHeight; ++y)
-    for (int x = 0; x < kPictureWidth; ++x) {
-      const uint32_t colour = picture.At(x, y);
-      const bool shown = x < row.visibleWidth && y < row.visibleHeight;
-      Require(colour == kWhite || (shown && colour == 0x000000), "a pixel neither black nor white");
-    }
+  for (const uint32_t colour : picture.Pixels())
+    Require(colour == kWhite || colour == 0x000000, "a pixel neither black nor white");
   return 0;
 }

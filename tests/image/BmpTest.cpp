@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "image/Bmp.h"
+#include "tests/support/BmpReadBack.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 #include <png.h>
 
-#include "image/Bmp.h"
+#include "tests/support/BmpReadBack.h"
 #include "image/FileFormat.h"
 #include "tests/support/TestPictures.h"
 
@@ -68,7 +68,6 @@ TEST(Enlargement, EveryFormatShowsEachPixelAsAScaleByScaleBlock) {
   const Picture picture = Varied();
   for (const int scale : {1, 2, 3, 4, 8}) {
     const std::vector<uint8_t> bmp = EncodePicture(PictureFormat::kBmp, picture, scale);
-    ASSERT_EQ(bmp.size(), BmpFileSize(scale));
     EXPECT_EQ(bmp.size(), 54u + 720u * scale * 128u * scale) << "scale " << scale;
     EXPECT_EQ(Field(bmp, 2), bmp.size());
     EXPECT_EQ(Field(bmp, 34), bmp.size() - 54);
@@ -89,7 +88,7 @@ TEST(Enlargement, TheScreensOwnSizeIsWhatItWasBefore) {
 
 TEST(Enlargement, AScaleOutOfRangeIsBroughtIntoIt) {
   EXPECT_EQ(EncodePicture(PictureFormat::kBmp, Picture{}, 0).size(), kBmpFileSize);
-  EXPECT_EQ(EncodePicture(PictureFormat::kBmp, Picture{}, 9).size(), BmpFileSize(8));
+  EXPECT_EQ(EncodePicture(PictureFormat::kBmp, Picture{}, 9).size(), 54u + 5760u * 1024u);
   EXPECT_EQ(ReadPng(EncodePicture(PictureFormat::kPng, Picture{}, 20)).width, kPictureWidth * 8);
 }
 

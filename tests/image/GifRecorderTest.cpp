@@ -5,7 +5,7 @@
 
 #include "image/GifRecorder.h"
 #include "image/LayerRendering.h"
-#include "tests/image/GifReadBack.h"
+#include "tests/support/GifReadBack.h"
 #include "tests/support/TempFolder.h"
 
 namespace {
@@ -108,30 +108,31 @@ TEST_F(GifRecorderTest, AFrameShownAtOnceOrLongerThanTheDelayFieldStillKeepsItsT
   ExpectScreen(*gif, 3, a, 1);
 }
 
-TEST_F(GifRecorderTest, EveryGreyOfTheLayerTablesIsRecordedExactlyAndOthersGoToTheNearest) {
+TEST_F(GifRecorderTest, EveryGreyOfTheLayerTablesIsInTheGlobalPaletteAndOtherColoursInTheFramesOwn) {
   std::vector<uint32_t> greys = {kWhite, 0x000000};
   for (const auto& table : kGreys)
     for (const uint32_t grey : table)
       if (grey != kNotPainted) greys.push_back(grey);
   Picture picture;
   for (int x = 0; x < kPictureWidth; ++x) picture.At(x, 0) = greys[x % greys.size()];
-  struct Case {
-    uint32_t colour, recorded;
-  } const others[] = {{0x565656, 0x555555}, {0x010203, 0x000000}, {0xDADCDB, 0xDBDBDB},
-                      {0xFEFEFE, kWhite},   {0xFF0000, 0x555555}};
-  for (size_t i = 0; i < std::size(others); ++i) picture.At(static_cast<int>(i), 1) = others[i].colour;
-
   auto recorder = Start();
   ASSERT_EQ(recorder->AddPicture(picture, t0_), "");
-  ASSERT_EQ(recorder->Finish(t0_ + seconds(1)), "");
+  // Colours the global palette lacks come with a palette of their own,
+  // each exactly as long as they fit in one.
+  Picture coloured = picture;
+  const uint32_t others[] = {0x565656, 0x010203, 0xDADCDB, 0xFEFEFE, 0xFF0000};
+  for (size_t i = 0; i < std::size(others); ++i) coloured.At(static_cast<int>(i), 1) = others[i];
+  ASSERT_EQ(recorder->AddPicture(coloured, t0_ + seconds(1)), "");
+  ASSERT_EQ(recorder->Finish(t0_ + seconds(2)), "");
+
   const auto gif = ReadGif(path_);
   ASSERT_TRUE(gif);
   ASSERT_EQ(gif->palette.size(), 16u);
   for (const uint32_t grey : greys)
     EXPECT_NE(std::find(gif->palette.begin(), gif->palette.end(), grey), gif->palette.end()) << std::hex << grey;
-  for (int x = 0; x < kPictureWidth; ++x) ASSERT_EQ(gif->At(0, x, 0), picture.At(x, 0)) << "x " << x;
-  for (size_t i = 0; i < std::size(others); ++i)
-    EXPECT_EQ(gif->At(0, static_cast<int>(i), 1), others[i].recorded) << std::hex << others[i].colour;
+  ASSERT_EQ(gif->frames.size(), 2u);
+  ExpectScreen(*gif, 0, picture, 1);
+  ExpectScreen(*gif, 1, coloured, 1);
 }
 
 TEST_F(GifRecorderTest, AnEnlargedRecordingShowsEachPixelAsASquareBlock) {

@@ -9,6 +9,7 @@
 
 #include "calculator/ModelPortBackend.h"
 #include "image/Bmp.h"
+#include "tests/support/BmpReadBack.h"
 #include "image/FileFormat.h"
 #include "image/LayerEncoding.h"
 #include "image/Png.h"
@@ -33,8 +34,8 @@ std::optional<Picture> DecodeWithLibpng(const std::vector<uint8_t>& bytes) {
   std::vector<uint8_t> rgb(PNG_IMAGE_SIZE(image));
   if (!png_image_finish_read(&image, nullptr, rgb.data(), 0, nullptr)) return std::nullopt;
   Picture picture;
-  for (size_t i = 0; i < picture.pixels.size(); ++i)
-    picture.pixels[i] = rgb[3 * i] << 16 | rgb[3 * i + 1] << 8 | rgb[3 * i + 2];
+  const auto pixels = picture.Pixels();
+  for (size_t i = 0; i < pixels.size(); ++i) pixels[i] = rgb[3 * i] << 16 | rgb[3 * i + 1] << 8 | rgb[3 * i + 2];
   return picture;
 }
 

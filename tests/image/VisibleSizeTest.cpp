@@ -1,5 +1,5 @@
-// Files and recordings hold the part of the picture the calculator's display
-// shows: a TI-89's 160 x 100, or the whole 240 x 128 exactly as before.
+// Files and recordings hold the picture at its own size: a TI-89's 160 x 100,
+// a 1 x 1, or the whole 240 x 128 exactly as before.
 #include <gtest/gtest.h>
 #include <png.h>
 
@@ -7,21 +7,21 @@
 #include <optional>
 
 #include "image/Bmp.h"
+#include "tests/support/BmpReadBack.h"
 #include "image/GifRecorder.h"
-#include "image/PictureRegion.h"
+#include "image/LayerEncoding.h"
 #include "image/Png.h"
-#include "tests/image/GifReadBack.h"
+#include "tests/support/GifReadBack.h"
 #include "tests/support/TempFolder.h"
+#include "tests/support/TestPictures.h"
 
 namespace {
 
 // Four greys in diagonal stripes: every pixel's place in the file shows.
 Picture Stripes(int width = kPictureWidth, int height = kPictureHeight) {
-  Picture picture;
-  for (int y = 0; y < kPictureHeight; ++y)
-    for (int x = 0; x < kPictureWidth; ++x) picture.At(x, y) = ((x * 7 + y * 13) % 4) * 0x555555u;
-  picture.width = width;
-  picture.height = height;
+  Picture picture(width, height);
+  for (int y = 0; y < height; ++y)
+    for (int x = 0; x < width; ++x) picture.At(x, y) = ((x * 7 + y * 13) % 4) * 0x555555u;
   return picture;
 }
 
@@ -55,9 +55,38 @@ TEST(VisibleSize, AWholeScreenIsWrittenByteForByteAsBefore) {
   const std::vector<uint8_t> enlarged = EncodeBmp(Stripes(), 2);
   EXPECT_EQ(enlarged.size(), 368694u);
   EXPECT_EQ(Fnv1a(enlarged), 0x63d4471c022846dbull);
+  const std::vector<uint8_t> png = EncodePng(NearestGreys(AllGreys(), 2), 2);
+  EXPECT_EQ(png.size(), 2161u);
+  EXPECT_EQ(Fnv1a(png), 0x68084fc15e04d659ull);
 }
 
-TEST(VisibleSize, FilesHoldOnlyTheVisiblePart) {
+TEST(VisibleSize, ARecordingOfGreyTransfersIsWrittenByteForByteAsBefore) {
+  // The hashes of what the recorder wrote before pictures took any size.
+  TempFolder folder;
+  const std::string path = folder / "r.gif";
+  const GifRecorder::Clock::time_point t0{};
+  struct Case {
+    int scale;
+    size_t size;
+    uint64_t hash;
+  };
+  for (const Case& c : {Case{1, 3102, 0xc96d5de9dfd79ed8ull}, Case{3, 10359, 0xc8012c573830f2c8ull}}) {
+    std::string error;
+    auto recorder = GifRecorder::Create(path, c.scale, error);
+    ASSERT_TRUE(recorder) << error;
+    for (int layers = 1; layers <= 3; ++layers)
+      ASSERT_EQ(recorder->AddPicture(NearestGreys(AllGreys(), layers), t0 + std::chrono::milliseconds(1234 * layers)), "");
+    Picture last = NearestGreys(AllGreys(), 3);
+    for (int x = 10; x < 50; ++x) last.At(x, 20) = 0x000000;
+    ASSERT_EQ(recorder->AddPicture(last, t0 + std::chrono::seconds(9)), "");
+    ASSERT_EQ(recorder->Finish(t0 + std::chrono::seconds(10)), "");
+    const std::vector<uint8_t> bytes = ReadBytes(path);
+    EXPECT_EQ(bytes.size(), c.size) << "scale " << c.scale;
+    EXPECT_EQ(Fnv1a(bytes), c.hash) << "scale " << c.scale;
+  }
+}
+
+TEST(VisibleSize, FilesHoldThePictureAtItsOwnSize) {
   struct Case {
     int width, height, scale;
     size_t bmpSize;
@@ -74,10 +103,7 @@ TEST(VisibleSize, FilesHoldOnlyTheVisiblePart) {
     const Picture picture = Stripes(c.width, c.height);
     const std::vector<uint8_t> bmp = EncodeBmp(picture, c.scale);
     EXPECT_EQ(bmp.size(), c.bmpSize);
-    EXPECT_EQ(bmp.size(), BmpFileSize(c.width, c.height, c.scale));
-    if (c.scale == 1) {  // read back at its size, white beyond it
-      EXPECT_EQ(DecodeBmp(bmp), PictureOnCanvas(picture, c.width, c.height));
-    }
+    EXPECT_EQ(DecodeBmp(bmp), Enlarged(picture, c.scale));
 
     const auto png = ReadPng(EncodePng(picture, c.scale));
     ASSERT_TRUE(png);
@@ -132,7 +158,7 @@ TEST(VisibleSize, ARecordingIsAsLargeAsItsFirstPicture) {
       for (int y = 0; y < gif->height; ++y)
         for (int x = 0; x < gif->width; ++x) {
           const int px = x / scale, py = y / scale;
-          const bool seen = px < second.VisibleWidth() && py < second.VisibleHeight();
+          const bool seen = second.Contains(px, py);
           ASSERT_EQ(gif->At(0, x, y), c.first.At(px, py)) << x << "," << y;
           ASSERT_EQ(gif->At(1, x, y), seen ? second.At(px, py) : kWhite) << x << "," << y;
         }

@@ -14,7 +14,8 @@
 #include "transfer/PictureView.h"
 
 // Records each view operation as a short line ("status: ...", "clear",
-// "repaint", "pause 1500", "timer on", "timer off"); pixels go to `picture`.
+// "show 240x128", "repaint", "pause 1500", "timer on", "timer off"); pixels
+// and pictures shown go to `picture`.
 class RecordingView : public PictureView {
  public:
   void SetStatusText(const std::string& text) override {
@@ -23,8 +24,12 @@ class RecordingView : public PictureView {
   }
   std::string StatusText() const override { return status; }
   void ClearPicture() override {
-    picture.Fill(kWhite);
+    picture = Picture();
     events.push_back("clear");
+  }
+  void ShowPicture(const Picture& shown) override {
+    picture = shown;
+    events.push_back("show " + std::to_string(shown.Width()) + "x" + std::to_string(shown.Height()));
   }
   void RepaintNow() override { events.push_back("repaint"); }
   void SetPixel(int x, int y, uint32_t colour) override {

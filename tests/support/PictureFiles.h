@@ -17,6 +17,6 @@ inline QImage ToQImage(const Picture& picture) {
 // Each pixel's blue channel as its grey: meant for grey pictures.
 inline std::string Pgm(const Picture& picture) {
   std::string text = "P5\n240 128\n255\n";
-  for (const uint32_t pixel : picture.pixels) text += static_cast<char>(pixel & 0xFF);
+  for (const uint32_t pixel : picture.Pixels()) text += static_cast<char>(pixel & 0xFF);
   return text;
 }

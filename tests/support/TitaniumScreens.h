@@ -15,13 +15,11 @@ inline TitaniumCalculator::Screen TitaniumPattern() {
   return screen;
 }
 
-// The buffer's top-left width x height as one layer, white beyond.
+// The buffer's top-left width x height as one layer.
 inline Picture TitaniumPicture(const TitaniumCalculator::Screen& screen, int width, int height) {
-  Picture picture;
+  Picture picture(width, height);
   for (int y = 0; y < height; ++y)
     for (int x = 0; x < width; ++x)
       if (screen[static_cast<size_t>(y * 30 + x / 8)] & (0x80 >> (x % 8))) picture.At(x, y) = 0x000000;
-  picture.width = width;
-  picture.height = height;
   return picture;
 }

@@ -15,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include "image/Bmp.h"
+#include "tests/support/BmpReadBack.h"
 #include "image/LayerEncoding.h"
 #include "image/PictureRegion.h"
 #include "link/virtual/VirtualCable.h"

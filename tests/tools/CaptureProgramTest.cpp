@@ -8,7 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "calculator/SampleScreens.h"
-#include "image/Bmp.h"
+#include "tests/support/BmpReadBack.h"
 #include "image/LayerEncoding.h"
 #include "tests/support/ChildProcess.h"
 #include "tests/support/TempFolder.h"

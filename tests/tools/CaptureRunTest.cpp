@@ -12,6 +12,7 @@
 
 #include "calculator/ModelPortBackend.h"
 #include "image/Bmp.h"
+#include "tests/support/BmpReadBack.h"
 #include "image/LayerEncoding.h"
 #include "image/Png.h"
 #include "link/virtual/VirtualCableBackend.h"

@@ -7,7 +7,7 @@
 #include <filesystem>
 #include <mutex>
 
-#include "image/Bmp.h"
+#include "tests/support/BmpReadBack.h"
 #include "tests/support/ChildProcess.h"
 #include "tests/support/FakeUsbFarEnd.h"
 #include "tests/support/OrdinaryUser.h"

@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include "image/Bmp.h"
+#include "tests/support/BmpReadBack.h"
 #include "image/LayerEncoding.h"
 #include "link/virtual/VirtualCable.h"
 #include "tests/support/ChildProcess.h"

@@ -10,7 +10,7 @@
 #include <gtest/gtest.h>
 
 #include "calculator/SampleScreens.h"
-#include "image/Bmp.h"
+#include "tests/support/BmpReadBack.h"
 #include "image/LayerEncoding.h"
 #include "image/PictureRegion.h"
 #include "tests/support/ChildProcess.h"
@@ -84,7 +84,6 @@ TEST_F(ModelEndToEnd, EachCalculatorAnswersAsItsModel) {
     EXPECT_NE(Err().find(c.lastLine + "\n"), std::string::npos) << Err();
     if (c.status == kCaptureDone) {
       const std::vector<uint8_t> bmp = ReadBytes(folder_ / "screen.bmp");
-      EXPECT_EQ(bmp.size(), BmpFileSize(c.width, c.height, 1));
       EXPECT_EQ(DecodeBmp(bmp), PictureOnCanvas(screen, c.width, c.height));
     } else {
       EXPECT_FALSE(std::filesystem::exists(folder_ / "screen.bmp"));

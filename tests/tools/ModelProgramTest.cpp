@@ -6,7 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "calculator/SampleScreens.h"
-#include "image/Bmp.h"
+#include "tests/support/BmpReadBack.h"
 #include "image/LayerEncoding.h"
 #include "image/PictureRegion.h"
 #include "tests/support/ChildProcess.h"
@@ -49,7 +49,6 @@ TEST_F(ModelProgram, TheDemoAnswersAsEachModelWithItsVisibleScreen) {
     EXPECT_EQ(Err(), "Requesting the screen...\nRequesting the screen...Done\n" +
                          std::string(c.answered) + "\n");
     const std::vector<uint8_t> bmp = ReadBytes(folder_ / "screen.bmp");
-    EXPECT_EQ(bmp.size(), BmpFileSize(c.width, c.height, 1));
     EXPECT_EQ(DecodeBmp(bmp), PictureOnCanvas(screen, c.width, c.height));
   }
 }
@@ -68,7 +67,7 @@ TEST_F(ModelProgram, StandardOutputHoldsTheVisibleScreen) {
         << Err();
     EXPECT_EQ(ReadBytes(folder_ / "out.txt"), ReadBytes(file));
   }
-  EXPECT_EQ(ReadBytes(folder_ / "screen.bmp").size(), BmpFileSize(160, 100, 2));
+  EXPECT_EQ(ReadBytes(folder_ / "screen.bmp").size(), 54u + 960u * 200u);  // 320 x 200
 }
 
 TEST_F(ModelProgram, ABadModelIsABadArgument) {

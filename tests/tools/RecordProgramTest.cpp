@@ -16,7 +16,7 @@
 #include "tests/support/ChildProcess.h"
 #include "tests/support/TempFolder.h"
 #include "tests/support/TestPictures.h"
-#include "tests/tools/GifFrames.h"
+#include "tests/support/GifReadBack.h"
 #include "tools/capture/CaptureCommand.h"
 
 namespace {
@@ -37,10 +37,10 @@ class RecordProgram : public ::testing::Test {
 };
 
 // Which of the demo's screens, as a request answers it, screen shows; -1 for none.
-int DemoScreenShown(const GifScreen& screen) {
+int DemoScreenShown(const Picture& screen) {
   const auto& samples = SampleScreens();
   for (size_t i = 0; i < samples.size(); ++i)
-    if (screen.pixels == Enlarged(NearestGreys(samples[i].picture, 1), 1).pixels)
+    if (screen == NearestGreys(samples[i].picture, 1))
       return static_cast<int>(i);
   return -1;
 }
@@ -63,14 +63,15 @@ TEST_F(RecordProgram, RecordsRequestedScreensOfTheDemoCalculator) {
 
   // The demo answers with the picture it would send next, which only
   // changes after one of its own pictures: equal screens are one frame.
-  const auto screens = ReadGifScreens(folder_ / "r.gif");
-  ASSERT_TRUE(screens);
-  ASSERT_GE(screens->size(), 1u);
-  ASSERT_LE(screens->size(), 3u);
-  ASSERT_EQ((*screens)[0].width, kPictureWidth);
-  ASSERT_EQ((*screens)[0].height, kPictureHeight);
-  EXPECT_EQ(DemoScreenShown((*screens)[0]), 0);
-  for (const GifScreen& screen : *screens) EXPECT_GE(DemoScreenShown(screen), 0);
+  const auto gif = ReadGif(folder_ / "r.gif");
+  ASSERT_TRUE(gif);
+  const std::vector<Picture> screens = gif->Screens();
+  ASSERT_GE(screens.size(), 1u);
+  ASSERT_LE(screens.size(), 3u);
+  ASSERT_EQ(screens[0].Width(), kPictureWidth);
+  ASSERT_EQ(screens[0].Height(), kPictureHeight);
+  EXPECT_EQ(DemoScreenShown(screens[0]), 0);
+  for (const Picture& screen : screens) EXPECT_GE(DemoScreenShown(screen), 0);
 }
 
 // The user ends an endless recording with Ctrl+C once a picture is in: the
@@ -88,10 +89,10 @@ TEST_F(RecordProgram, SigintEndsARecordingWithAWholeFile) {
   recorder.Signal(SIGINT);
   EXPECT_EQ(recorder.Wait(), kCaptureDone) << Err();
   EXPECT_EQ(Out(), (folder_ / "r.gif") + "\n");
-  const auto screens = ReadGifScreens(folder_ / "r.gif");
-  ASSERT_TRUE(screens) << "not a whole GIF";
-  ASSERT_GE(screens->size(), 1u);
-  EXPECT_EQ(DemoScreenShown((*screens)[0]), 0);
+  const auto gif = ReadGif(folder_ / "r.gif");
+  ASSERT_TRUE(gif) << "not a whole GIF";
+  ASSERT_GE(gif->frames.size(), 1u);
+  EXPECT_EQ(DemoScreenShown(gif->frames[0].screen), 0);
 }
 
 TEST_F(RecordProgram, ScaleEnlargesASavedPictureByWholePixels) {

@@ -11,7 +11,7 @@
 #include "tests/support/TempFolder.h"
 #include "tests/support/TestPictures.h"
 #include "tests/tools/CaptureRunFixture.h"
-#include "tests/tools/GifFrames.h"
+#include "tests/support/GifReadBack.h"
 #include "tools/capture/Capture.h"
 #include "tools/capture/CaptureCommand.h"
 
@@ -26,19 +26,19 @@ class RecordingRun : public CaptureRun {
     return RunCapture(command.options, backend_, log_, saved_, [](int) {},
                       [this] { return stopped_; });
   }
-  std::vector<GifScreen> Screens(const std::string& name) {
-    const auto screens = ReadGifScreens(folder_ / name);
-    EXPECT_TRUE(screens) << name << " is no GIF giflib can read";
-    return screens.value_or(std::vector<GifScreen>{});
+  std::vector<Picture> Screens(const std::string& name) {
+    const auto gif = ReadGif(folder_ / name);
+    EXPECT_TRUE(gif) << name << " is no GIF giflib can read";
+    return gif ? gif->Screens() : std::vector<Picture>{};
   }
 
   bool stopped_ = false;
 };
 
-void ExpectShows(const GifScreen& screen, const GifScreen& expected) {
-  ASSERT_EQ(screen.width, expected.width);
-  ASSERT_EQ(screen.height, expected.height);
-  EXPECT_TRUE(screen.pixels == expected.pixels);
+void ExpectShows(const Picture& screen, const Picture& expected) {
+  ASSERT_EQ(screen.Width(), expected.Width());
+  ASSERT_EQ(screen.Height(), expected.Height());
+  EXPECT_TRUE(screen == expected);
 }
 
 TEST_F(RecordingRun, EveryTransferBecomesAnEnlargedFrame) {
@@ -50,7 +50,7 @@ TEST_F(RecordingRun, EveryTransferBecomesAnEnlargedFrame) {
   EXPECT_EQ(Record({"--count", "2", "--scale", "2", "--record", folder_ / "r.gif"}), kCaptureDone)
       << log_.str();
   EXPECT_EQ(saved_.str(), (folder_ / "r.gif") + "\n");
-  const std::vector<GifScreen> screens = Screens("r.gif");
+  const std::vector<Picture> screens = Screens("r.gif");
   ASSERT_EQ(screens.size(), 2u);
   ExpectShows(screens[0], Enlarged(NearestGreys(AllGreys(), 1), 2));
   ExpectShows(screens[1], Enlarged(NearestGreys(AllGreys(), 3), 2));
@@ -64,7 +64,7 @@ TEST_F(RecordingRun, AFailedTransferIsToldAndTheRecordingGoesOn) {
 
   EXPECT_EQ(Record({"--count", "1", "--record", folder_ / "r.gif"}), kCaptureDone) << log_.str();
   EXPECT_EQ(LogLines()[1], "Error recieving picture");
-  const std::vector<GifScreen> screens = Screens("r.gif");
+  const std::vector<Picture> screens = Screens("r.gif");
   ASSERT_EQ(screens.size(), 1u);
   ExpectShows(screens[0], Enlarged(NearestGreys(AllGreys(), 2), 1));
 }
@@ -92,7 +92,7 @@ TEST_F(RecordingRun, RequestsTheScreenAgainAndAgain) {
        (at = std::search(at, sent.end(), probe.begin(), probe.end())) != sent.end(); ++at)
     ++probes;
   EXPECT_EQ(probes, 1);
-  const std::vector<GifScreen> screens = Screens("r.gif");
+  const std::vector<Picture> screens = Screens("r.gif");
   ASSERT_EQ(screens.size(), 1u);
   ExpectShows(screens[0], Enlarged(NearestGreys(AllGreys(), 1), 3));
 }

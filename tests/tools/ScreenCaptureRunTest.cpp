@@ -9,7 +9,7 @@
 #include <gtest/gtest.h>
 
 #include "calculator/ModelPortBackend.h"
-#include "image/Bmp.h"
+#include "tests/support/BmpReadBack.h"
 #include "image/LayerEncoding.h"
 #include "tests/support/TempFolder.h"
 #include "tests/support/TestPictures.h"

@@ -12,7 +12,7 @@
 
 #include <gtest/gtest.h>
 
-#include "image/Bmp.h"
+#include "tests/support/BmpReadBack.h"
 #include "image/LayerEncoding.h"
 #include "tests/support/ChildProcess.h"
 #include "tests/support/TempFolder.h"

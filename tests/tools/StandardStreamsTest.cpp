@@ -12,6 +12,7 @@
 #include "calculator/CalculatorLoop.h"
 #include "calculator/SampleScreens.h"
 #include "image/Bmp.h"
+#include "tests/support/BmpReadBack.h"
 #include "image/LayerEncoding.h"
 #include "link/virtual/VirtualCable.h"
 #include "tests/support/ChildProcess.h"

@@ -12,7 +12,7 @@
 
 #include "calculator/SampleScreens.h"
 #include "calculator/ScreenResponder.h"
-#include "image/Bmp.h"
+#include "tests/support/BmpReadBack.h"
 #include "image/LayerEncoding.h"
 #include "image/PictureRegion.h"
 #include "tests/support/ChildProcess.h"
@@ -134,7 +134,6 @@ TEST_F(UsbEndToEnd, TheScreenOfEveryModelArrivesPixelForPixel) {
     ASSERT_EQ(capture_->Wait(), kCaptureDone) << Log();
     EXPECT_NE(Log().find(std::string(c.answered) + "\n"), std::string::npos) << Log();
     const std::vector<uint8_t> bmp = ReadBytes(folder_ / "screen.bmp");
-    EXPECT_EQ(bmp.size(), BmpFileSize(c.width, c.height, 1));
     EXPECT_EQ(DecodeBmp(bmp), PictureOnCanvas(NearestGreys(screen, 1), c.width, c.height));
     capture_.reset();
     device_.onWrite = nullptr;

@@ -82,14 +82,14 @@ TEST(ScreenRequestFamily, AsksTheAddressOfTheModelAndNamesWhoAnswered) {
     SCOPED_TRACE(c.what);
     ResponderLink link = Calculator(c.calculator, c.addressing, screen);
     LinkScreenSource source(link);
-    ScreenBytes bytes{};
+    Screen fetched;
     CalculatorModel answered = kAuto;
-    const std::string error = source.FetchScreen(c.asked, kAnswerWait, bytes, answered);
+    const std::string error = source.FetchScreen(c.asked, kAnswerWait, fetched, answered);
     EXPECT_EQ(link.sent, c.sent);
     if (c.named) {
       EXPECT_EQ(error, "");
       EXPECT_EQ(answered, *c.named);
-      EXPECT_EQ(Bytes(bytes.begin(), bytes.end()), EncodeLayers(screen, 1));
+      EXPECT_EQ(fetched, (Screen{240, 128, PixelFormat::kMono1, EncodeLayers(screen, 1)}));
       EXPECT_EQ(link.responder.ScreensAcknowledged(), 1);
     } else {
       EXPECT_THAT(error, HasSubstr(c.error));
@@ -101,9 +101,9 @@ TEST(ScreenRequestFamily, AsksTheAddressOfTheModelAndNamesWhoAnswered) {
 TEST(ScreenRequestFamily, AutoWaitsBrieflyAtTheFirstAddressOnly) {
   ResponderLink link = Calculator(kTi92, Addressing::kOwnOnly, Picture());
   LinkScreenSource source(link);
-  ScreenBytes bytes{};
+  Screen fetched;
   CalculatorModel answered = kAuto;
-  ASSERT_EQ(source.FetchScreen(kAuto, milliseconds(5000), bytes, answered), "");
+  ASSERT_EQ(source.FetchScreen(kAuto, milliseconds(5000), fetched, answered), "");
   ASSERT_FALSE(link.waits.empty());
   // The silence at the common address is over within kProbeWait; the TI-92
   // then gets the whole wait to start its answer.
@@ -113,7 +113,7 @@ TEST(ScreenRequestFamily, AutoWaitsBrieflyAtTheFirstAddressOnly) {
   // A shorter wait than the probe's is kept as it is.
   ResponderLink quick = Calculator(kTi92, Addressing::kOwnOnly, Picture());
   LinkScreenSource quickSource(quick);
-  ASSERT_EQ(quickSource.FetchScreen(kAuto, milliseconds(50), bytes, answered), "");
+  ASSERT_EQ(quickSource.FetchScreen(kAuto, milliseconds(50), fetched, answered), "");
   EXPECT_EQ(quick.waits.front(), milliseconds(50));
 }
 
@@ -132,12 +132,7 @@ TEST(ScreenRequestFamily, ThePictureHoldsWhatTheDisplayShows) {
     CalculatorModel answered = kAuto;
     ASSERT_TRUE(RequestScreen(source, c.calculator, picture, error, kAnswerWait, &answered)) << error;
     EXPECT_EQ(answered, c.calculator);
-    EXPECT_EQ(picture.width, c.width);
-    EXPECT_EQ(picture.height, c.height);
-    for (int y = 0; y < kPictureHeight; ++y)
-      for (int x = 0; x < kPictureWidth; ++x)
-        ASSERT_EQ(picture.At(x, y), x < c.width && y < c.height ? 0x000000u : kWhite)
-            << x << "," << y;
+    EXPECT_EQ(picture, Picture(c.width, c.height, 0x000000));
   }
   // The whole buffer when asked for, whatever the display shows.
   ResponderLink whole = Calculator(kTi89, Addressing::kOwnOnly, Black());
@@ -151,8 +146,7 @@ TEST(ScreenRequestFamily, ThePictureHoldsWhatTheDisplayShows) {
   // A failed request leaves the picture as it was, its size included.
   ResponderLink silent = Calculator(kTi92, Addressing::kOwnOnly, Black());
   LinkScreenSource source(silent);
-  Picture picture;
-  picture.width = 160;
+  Picture picture(160, 128);
   picture.At(5, 5) = 0x123456;
   const Picture before = picture;
   std::string error;
@@ -160,29 +154,19 @@ TEST(ScreenRequestFamily, ThePictureHoldsWhatTheDisplayShows) {
   EXPECT_EQ(picture, before);
 }
 
-// Records the visible size it is told among the other events.
-class SizeRecordingView : public RecordingView {
- public:
-  void SetVisibleSize(int width, int height) override {
-    events.push_back("visible " + std::to_string(width) + "x" + std::to_string(height));
-  }
-};
-
-TEST(ScreenRequestFamily, TheWindowIsToldTheVisibleSizeAfterThePainting) {
+TEST(ScreenRequestFamily, TheWindowIsShownTheDisplaysPictureWhole) {
   ResponderLink link = Calculator(kTi89, Addressing::kOwnOnly, Black());
   LinkScreenSource source(link);
-  SizeRecordingView view;
+  RecordingView view;
   CalculatorModel answered = kAuto;
   EXPECT_EQ(ShowRequestedScreen(view, source, kAuto, kAnswerWait, &answered), "");
   EXPECT_EQ(answered, kTi89);
   EXPECT_EQ(view.events,
-            (std::vector<std::string>{"timer off", "status: " + kRequestingText, "repaint", "clear",
-                                      "visible 160x100", "status: " + kRequestingText + "Done",
+            (std::vector<std::string>{"timer off", "status: " + kRequestingText, "repaint",
+                                      "show 160x100", "status: " + kRequestingText + "Done",
                                       "repaint", "pause 1500", "status: " + kWaitingText,
                                       "timer on"}));
-  EXPECT_EQ(view.pixelsSet, 160 * 100);
-  EXPECT_EQ(view.picture.At(159, 99), 0x000000u);
-  EXPECT_EQ(view.picture.At(160, 0), kWhite);
+  EXPECT_EQ(view.picture, Picture(160, 100, 0x000000));
 }
 
 // A backend that fetches the screen itself, and may say its link went away.
@@ -193,10 +177,10 @@ class ScreenBackend : public PortBackend, public ScreenSource {
   void Write(uint16_t, uint16_t) override {}
   ScreenSource* Screens() override { return this; }
   std::string LostReason() const override { return lost; }
-  std::string FetchScreen(CalculatorModel asked, milliseconds, ScreenBytes& screen,
+  std::string FetchScreen(CalculatorModel asked, milliseconds, Screen& screen,
                           CalculatorModel& answered) override {
     this->asked = asked;
-    screen.fill(0xFF);
+    screen = {240, 128, PixelFormat::kMono1, std::vector<uint8_t>(kLayerBytes, 0xFF)};
     answered = kTi89Titanium;
     return error;
   }
@@ -219,7 +203,7 @@ TEST_F(CurrentScreenSourceTest, TheBackendsOwnSourceAnswersAndALostLinkIsTheReas
       << error;
   EXPECT_EQ(backend.asked, kTi89Titanium);
   EXPECT_EQ(answered, kTi89Titanium);
-  EXPECT_EQ(picture.width, 160);
+  EXPECT_EQ(picture.Width(), 160);
 
   backend.error = "the calculator did not send its screen";
   EXPECT_FALSE(RequestScreen(*CurrentScreenSource(), kAuto, picture, error));

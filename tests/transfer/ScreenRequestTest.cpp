@@ -138,7 +138,7 @@ TEST(ScreenRequest, TheWindowSeesItLikeAOneLayerTransfer) {
   };
   const Case cases[] = {
       {kCalculatorAck + DataPacket(screen),
-       {"timer off", "status: " + kRequestingText, "repaint", "clear",
+       {"timer off", "status: " + kRequestingText, "repaint", "show 240x128",
         "status: " + kRequestingText + "Done", "repaint", "pause 1500", "status: " + kWaitingText,
         "timer on"}},
       {kCalculatorAck,

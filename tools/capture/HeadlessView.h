@@ -22,9 +22,12 @@ class HeadlessView : public PictureView {
 
   void SetStatusText(const std::string& text) override;
   std::string StatusText() const override { return status_; }
-  void ClearPicture() override { picture_.Fill(kWhite); }
+  void ClearPicture() override { picture_ = Picture(); }
+  void ShowPicture(const Picture& picture) override { picture_ = picture; }
   void RepaintNow() override {}
-  void SetPixel(int x, int y, uint32_t colour) override { picture_.At(x, y) = colour; }
+  void SetPixel(int x, int y, uint32_t colour) override {
+    if (picture_.Contains(x, y)) picture_.At(x, y) = colour;
+  }
   void Pause(int milliseconds) override { pause_(milliseconds); }
   // The caller runs one cycle after the other; there is no timer to switch.
   void TimerOn() override {}

@@ -35,6 +35,11 @@ class DirectLinkTest : public ::testing::Test {
       }
     };
   }
+  // The calculator's buffer as the link fetches it: 240 x 128, one bit a pixel.
+  static Screen TitaniumScreen() {
+    const auto pattern = TitaniumPattern();
+    return {240, 128, PixelFormat::kMono1, {pattern.begin(), pattern.end()}};
+  }
   void TearDown() override {
     UsePortBackend(nullptr);
     std::lock_guard<std::mutex> lock(mutex_);
@@ -43,7 +48,7 @@ class DirectLinkTest : public ::testing::Test {
 
   std::string Fetch(DirectLinkBackend& backend, CalculatorModel asked = CalculatorModel::kAuto,
                     std::chrono::milliseconds wait = 2s) {
-    screen_.fill(0);
+    screen_ = {};
     answered_ = CalculatorModel::kAuto;
     return backend.FetchScreen(asked, wait, screen_, answered_);
   }
@@ -55,7 +60,7 @@ class DirectLinkTest : public ::testing::Test {
   FakeUsbFarEnd device_{0xe004};
   std::mutex mutex_;
   TitaniumCalculator calculator_{TitaniumPattern(), FakeUsbFarEnd::kPacketSize};
-  ScreenBytes screen_{};
+  Screen screen_;
   CalculatorModel answered_ = CalculatorModel::kAuto;
   int unplugAfter_ = -1;  // the USB packets the calculator sends before it is pulled out; -1: never
   bool unplugged_ = false;
@@ -81,7 +86,7 @@ TEST_F(DirectLinkTest, FetchesTheWholeScreenBufferPixelForPixel) {
       calculator_.DelayAnswers(c.delay);
     }
     EXPECT_EQ(Fetch(backend), "") << c.name;
-    EXPECT_EQ(screen_, TitaniumPattern()) << c.name;
+    EXPECT_EQ(screen_, TitaniumScreen()) << c.name;
     EXPECT_EQ(answered_, CalculatorModel::kTi89Titanium) << c.name;
   }
   EXPECT_EQ(ScreensSent(), 3);
@@ -115,7 +120,7 @@ TEST_F(DirectLinkTest, RefusesEveryOtherModel) {
   }
   EXPECT_EQ(device_.Opens(), 0);
   EXPECT_EQ(Fetch(backend, CalculatorModel::kTi89Titanium), "");
-  EXPECT_EQ(screen_, TitaniumPattern());
+  EXPECT_EQ(screen_, TitaniumScreen());
 }
 
 // A calculator that does not answer (switched off, say) ends the request
@@ -130,7 +135,7 @@ TEST_F(DirectLinkTest, ATimeOutIsReportedAndTheNextRequestSucceeds) {
             "the TI-89 Titanium did not answer (is it on, and not busy with another transfer?)");
   EXPECT_EQ(ScreensSent(), 0);
   EXPECT_EQ(Fetch(backend), "");
-  EXPECT_EQ(screen_, TitaniumPattern());
+  EXPECT_EQ(screen_, TitaniumScreen());
 }
 
 // Pulled out between requests or in the middle of the screen's packets, the
@@ -159,7 +164,7 @@ TEST_F(DirectLinkTest, ACalculatorPulledOutIsMissingUntilPluggedBackIn) {
     }
     device_.PlugIn();
     EXPECT_EQ(Fetch(backend), "");
-    EXPECT_EQ(screen_, TitaniumPattern());
+    EXPECT_EQ(screen_, TitaniumScreen());
     EXPECT_GT(device_.Opens(), opens);
   }
 }

@@ -1,6 +1,6 @@
 // Reads a recording back with giflib's own reader, as a viewer would: every
-// frame painted over the ones before it, with the file's palette, delays and
-// loop extension, so the tests check what people will actually see.
+// frame painted over the ones before it, with the file's palettes, delays
+// and loop extension, so the tests check what people will actually see.
 #pragma once
 
 #include <gif_lib.h>
@@ -11,10 +11,12 @@
 #include <string>
 #include <vector>
 
+#include "image/Picture.h"
+
 struct GifFrame {
   int left = 0, top = 0, width = 0, height = 0;  // the part this frame holds
   int delay = 0;                                 // hundredths of a second
-  std::vector<uint32_t> screen;                  // the whole screen after it, 0xRRGGBB
+  Picture screen;                                // the whole screen after it
 };
 
 struct GifReadBack {
@@ -24,8 +26,12 @@ struct GifReadBack {
   bool loopsForever = false;
   std::vector<GifFrame> frames;
 
-  uint32_t At(size_t frame, int x, int y) const {
-    return frames[frame].screen[static_cast<size_t>(y) * width + x];
+  uint32_t At(size_t frame, int x, int y) const { return frames[frame].screen.At(x, y); }
+  // The screen after each frame.
+  std::vector<Picture> Screens() const {
+    std::vector<Picture> screens;
+    for (const GifFrame& frame : frames) screens.push_back(frame.screen);
+    return screens;
   }
 };
 
@@ -54,29 +60,45 @@ inline std::optional<GifReadBack> ReadGif(const std::string& path) {
   int error = 0;
   GifFileType* gif = DGifOpenFileName(path.c_str(), &error);
   if (!gif) return std::nullopt;
-  if (DGifSlurp(gif) != GIF_OK || !gif->SColorMap) {
+  if (DGifSlurp(gif) != GIF_OK || gif->SWidth < 1 || gif->SHeight < 1) {
     DGifCloseFile(gif, &error);
     return std::nullopt;
   }
   GifReadBack result;
   result.width = gif->SWidth;
   result.height = gif->SHeight;
-  for (int i = 0; i < gif->SColorMap->ColorCount; ++i)
-    result.palette.push_back(gif_read_back::Colour(gif->SColorMap->Colors[i]));
-  std::vector<uint32_t> screen(static_cast<size_t>(result.width) * result.height,
-                               result.palette[gif->SBackGroundColor]);
+  if (gif->SColorMap)
+    for (int i = 0; i < gif->SColorMap->ColorCount; ++i)
+      result.palette.push_back(gif_read_back::Colour(gif->SColorMap->Colors[i]));
+  const bool hasBackground = gif->SBackGroundColor < static_cast<int>(result.palette.size());
+  Picture screen(result.width, result.height, hasBackground ? result.palette[gif->SBackGroundColor] : kWhite);
   for (int i = 0; i < gif->ImageCount; ++i) {
     const SavedImage& image = gif->SavedImages[i];
     if (i == 0) result.loopsForever = gif_read_back::IsLoopForever(image);
+    const ColorMapObject* colours = image.ImageDesc.ColorMap ? image.ImageDesc.ColorMap : gif->SColorMap;
     GraphicsControlBlock control{};
+    control.TransparentColor = NO_TRANSPARENT_COLOR;
     DGifSavedExtensionToGCB(gif, i, &control);
     const GifImageDesc& at = image.ImageDesc;
     for (int y = 0; y < at.Height; ++y)
-      for (int x = 0; x < at.Width; ++x)
-        screen[static_cast<size_t>(at.Top + y) * result.width + at.Left + x] =
-            result.palette.at(image.RasterBits[static_cast<size_t>(y) * at.Width + x]);
+      for (int x = 0; x < at.Width; ++x) {
+        const int index = image.RasterBits[static_cast<size_t>(y) * at.Width + x];
+        if (index == control.TransparentColor || !colours || index >= colours->ColorCount ||
+            !screen.Contains(at.Left + x, at.Top + y))
+          continue;
+        screen.At(at.Left + x, at.Top + y) = gif_read_back::Colour(colours->Colors[index]);
+      }
     result.frames.push_back({at.Left, at.Top, at.Width, at.Height, control.DelayTime, screen});
   }
   DGifCloseFile(gif, &error);
   return result;
+}
+
+// picture with each pixel enlarged to a scale x scale block, as a recording
+// at that scale shows it.
+inline Picture Enlarged(const Picture& picture, int scale) {
+  Picture enlarged(picture.Width() * scale, picture.Height() * scale);
+  for (int y = 0; y < enlarged.Height(); ++y)
+    for (int x = 0; x < enlarged.Width(); ++x) enlarged.At(x, y) = picture.At(x / scale, y / scale);
+  return enlarged;
 }
