@@ -1,4 +1,4 @@
-#include "tools/virtual_ti92/VirtualTi92Command.h"
+#include "tools/virtual_calculator/VirtualCalculatorCommand.h"
 
 #include <sstream>
 
@@ -23,7 +23,7 @@ std::optional<std::array<uint8_t, 3>> ParseHeader(const std::string& text) {
   return header;
 }
 
-enum VirtualTi92OptionId : int {
+enum VirtualCalculatorOptionId : int {
   kCableOption = kFirstToolOption,
   kImageOption,
   kLayersOption,
@@ -37,7 +37,7 @@ enum VirtualTi92OptionId : int {
   kListenOption,
 };
 
-const std::vector<option> kVirtualTi92Options = {
+const std::vector<option> kVirtualCalculatorOptions = {
     {"cable", required_argument, nullptr, kCableOption},
     {"image", required_argument, nullptr, kImageOption},
     {"layers", required_argument, nullptr, kLayersOption},
@@ -53,7 +53,7 @@ const std::vector<option> kVirtualTi92Options = {
 
 }  // namespace
 
-std::string VirtualTi92Usage() {
+std::string VirtualCalculatorUsage() {
   return "Usage: virtual-ti92 --cable FILE [--image PICTURE] [--layers 1|2|3] [--count N]\n"
          "                    [--interval SECONDS] [--header B0,B1,B2] [--stop-after BYTES]\n"
          "                    [--bad-checksum-once] [--model MODEL] [--any-address]\n"
@@ -109,10 +109,10 @@ std::string VirtualTi92Usage() {
          "(with --listen, 0: being stopped is how it ends).\n";
 }
 
-VirtualTi92Command ParseVirtualTi92Command(const std::vector<std::string>& words) {
-  VirtualTi92Command command;
-  VirtualTi92Options& options = command.options;
-  const bool read = ReadOptions(command, words, kVirtualTi92Options, [&](const OptionReader::Item& item) {
+VirtualCalculatorCommand ParseVirtualCalculatorCommand(const std::vector<std::string>& words) {
+  VirtualCalculatorCommand command;
+  VirtualCalculatorOptions& options = command.options;
+  const bool read = ReadOptions(command, words, kVirtualCalculatorOptions, [&](const OptionReader::Item& item) {
     const std::optional<std::string>& value = item.value;
     switch (item.id) {
       case kCableOption:
