@@ -2,9 +2,13 @@
 
 #include <sstream>
 
+#include "tools/common/HelpText.h"
 #include "tools/common/ToolArguments.h"
 
 namespace {
+
+// Where the options' texts start in the help.
+constexpr size_t kTextColumn = 22;
 
 // "B0,B1,B2", each 0 to 255 in decimal.
 std::optional<std::array<uint8_t, 3>> ParseHeader(const std::string& text) {
@@ -81,11 +85,12 @@ std::string VirtualCalculatorUsage() {
          "  --stop-after BYTES  stop the transfer after this many bytes, header included\n"
          "  --bad-checksum-once\n"
          "                      answers the first screen request with a bad checksum,\n"
-         "                      to show that the PC asks again\n"
-         "  --model MODEL       the calculator it answers screen requests as, one of\n"
-         "                      auto (the default: a TI-92), ti92, ti92plus, v200,\n"
-         "                      ti89, ti89t (TI-89 Titanium); it takes up only a\n"
-         "                      request addressed to that model, as the calculator does\n"
+         "                      to show that the PC asks again\n" +
+         HelpEntry("  --model MODEL",
+                   "the calculator it answers screen requests as, one of " +
+                       ModelChoices("the default: a TI-92") +
+                       "; it takes up only a request addressed to that model, as the calculator does",
+                   kTextColumn) +
          "  --any-address       take up a screen request addressed to any model\n"
          "  --listen            send no picture: only answer screen requests, for as\n"
          "                      long as it runs (until SIGINT or SIGTERM)\n"
