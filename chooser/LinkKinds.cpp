@@ -48,7 +48,7 @@ std::unique_ptr<PortBackend> OpenDemo(const BackendChoice& request, std::string&
 
 constexpr const char* kSerialDevice = "DEVICE as /dev/ttyS0 or /dev/ttyUSB0";
 
-// The cables come in the order the list of forms names them.
+// The cables come in the order the help and the list of forms name them.
 constexpr LinkRow kLinkRows[] = {
     {.kind = LinkKind::kHardware, .name = "lpt", .open = OpenLegacyPorts},
     {.kind = LinkKind::kParport,
