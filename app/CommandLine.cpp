@@ -36,12 +36,30 @@ std::string ChooseLinkBy(const QCommandLineParser& parser, const QCommandLineOpt
   return ChooseLink(name, value, request);
 }
 
+// "a, b or c".
+QString ListOf(QStringList names) {
+  const QString last = names.takeLast();
+  return names.isEmpty() ? last : names.join(QStringLiteral(", ")) + QStringLiteral(" or ") + last;
+}
+
 // "auto, ti92, ..., ti89 or ti89t": every name --model takes, in the table's order.
 QString ModelNames() {
   QStringList names;
   for (const CalculatorRow& row : kCalculatorRows) names << QString::fromLatin1(row.option);
-  const QString last = names.takeLast();
-  return names.join(QStringLiteral(", ")) + QStringLiteral(" or ") + last;
+  return ListOf(names);
+}
+
+// The same names for the help, each with what its row says beside it, auto
+// with autoNote: "auto (autoNote), ti92, ..., ti89t (TI-89 Titanium)".
+QString ModelChoices(const QString& autoNote) {
+  QStringList names;
+  for (const CalculatorRow& row : kCalculatorRows) {
+    const QString note = row.model == CalculatorModel::kAuto ? autoNote : QString::fromUtf8(row.help);
+    QString name = QString::fromLatin1(row.option);
+    if (!note.isEmpty()) name += QStringLiteral(" (") + note + QLatin1Char(')');
+    names << name;
+  }
+  return ListOf(names);
 }
 
 // Reads --model into model; empty when it could be used, otherwise why not.
@@ -79,18 +97,15 @@ CommandLine ParseCommandLine(const QStringList& arguments) {
       QStringLiteral("file"));
   const QCommandLineOption linkCableOption(
       QStringLiteral("cable"),
-      QStringLiteral("Talk to the calculator through <cable> instead of LPT1 and LPT2: "
-                     "parport:/dev/parportN (a parallel port or card by its device), "
-                     "silverlink (the USB link cable), graylink:DEVICE or blacklink:DEVICE "
-                     "(the serial link cables, DEVICE as /dev/ttyS0 or /dev/ttyUSB0), "
-                     "directlink (a TI-89 Titanium on its own USB port; screen requests only)."),
+      QStringLiteral("Talk to the calculator through <cable> instead of LPT1 and LPT2: ") +
+          QString::fromStdString(CableChoices()) + QStringLiteral("."),
       QStringLiteral("cable"));
   const QCommandLineOption modelOption(
       QStringLiteral("model"),
       QStringLiteral("The calculator that F5 and Watch the screen ask for its screen: ") +
-          ModelNames() +
-          QStringLiteral(" (default auto: each address in turn). A TI-89's screen is its "
-                         "top-left 160 x 100; with --demo, the calculator the demo plays."),
+          ModelChoices(QStringLiteral("the default: each address in turn")) +
+          QStringLiteral(". A TI-89's screen is its top-left 160 x 100; with --demo, the calculator "
+                         "the demo plays."),
       QStringLiteral("model"));
   const QCommandLineOption verboseOption(
       QStringLiteral("verbose"),

@@ -22,10 +22,11 @@ std::unique_ptr<PortBackend> OpenParport(const BackendChoice& request, std::stri
   return std::make_unique<PpdevBackend>(PpdevPaths{}, request.device);
 }
 
-template <ByteCableModel kModel>
+// Every cable the cable library drives opens alike: its row gives the facts.
 std::unique_ptr<PortBackend> OpenByteCable(const BackendChoice& request, std::string&) {
   RouteCableLibraryLog(request.verbose);
-  return std::make_unique<ByteCableBackend>(std::make_unique<LibraryCable>(kModel, request.device));
+  return std::make_unique<ByteCableBackend>(
+      std::make_unique<LibraryCable>(RowOf(request.kind).cable, request.device));
 }
 
 std::unique_ptr<PortBackend> OpenDirectLink(const BackendChoice& request, std::string&) {
@@ -45,24 +46,75 @@ std::unique_ptr<PortBackend> OpenDemo(const BackendChoice& request, std::string&
   return std::make_unique<DemoCalculator>(SampleScreens(), options);
 }
 
-constexpr const char* kUsb = "the cable is found on USB";
+constexpr const char* kSerialDevice = "DEVICE as /dev/ttyS0 or /dev/ttyUSB0";
 
-// The cables come in the order the list of forms names them.
+// The cables come in the order the help and the list of forms name them.
 constexpr LinkRow kLinkRows[] = {
-    {LinkKind::kHardware, nullptr, "lpt", LinkDevice::kNone, "", "", "", "", false, false, OpenLegacyPorts},
-    {LinkKind::kParport, "--cable", "parport", LinkDevice::kRequired, "/dev/parportN", "a device",
-     "/dev/parport0", "", false, false, OpenParport},
-    {LinkKind::kSilverLink, "--cable", "silverlink", LinkDevice::kNone, "", "", "", kUsb, false, false,
-     OpenByteCable<ByteCableModel::kSilverLink>},
-    {LinkKind::kGrayLink, "--cable", "graylink", LinkDevice::kRequired, "DEVICE", "a device",
-     "/dev/ttyS0", "", false, false, OpenByteCable<ByteCableModel::kGrayLink>},
-    {LinkKind::kBlackLink, "--cable", "blacklink", LinkDevice::kRequired, "DEVICE", "a device",
-     "/dev/ttyS0", "", false, false, OpenByteCable<ByteCableModel::kBlackLink>},
-    {LinkKind::kDirectLink, "--cable", "directlink", LinkDevice::kNone, "", "", "",
-     "the calculator is found on USB", false, true, OpenDirectLink},
-    {LinkKind::kVirtualCable, "--virtual-cable", "virtual-cable", LinkDevice::kRequired, "FILE",
-     "a file name", "", "", true, false, OpenVirtualCable},
-    {LinkKind::kDemo, "--demo", "demo", LinkDevice::kNone, "", "", "", "", false, false, OpenDemo},
+    {.kind = LinkKind::kHardware, .name = "lpt", .open = OpenLegacyPorts},
+    {.kind = LinkKind::kParport,
+     .option = "--cable",
+     .name = "parport",
+     .device = LinkDevice::kRequired,
+     .deviceForm = "/dev/parportN",
+     .deviceNoun = "a device",
+     .deviceExample = "/dev/parport0",
+     .help = "a parallel port or card by its device",
+     .manual = "a parallel port or card, through the kernel's ppdev node, for a port at an address "
+               "other than the two legacy ones",
+     .open = OpenParport},
+    {.kind = LinkKind::kSilverLink,
+     .option = "--cable",
+     .name = "silverlink",
+     .whyNoDevice = "the cable is found on USB",
+     .cable = {.libraryModel = kLibrarySilverLink, .name = "SilverLink", .usb = true},
+     .help = "the USB link cable",
+     .manual = "the USB link cable (USB id 0451:e001)",
+     .open = OpenByteCable},
+    {.kind = LinkKind::kGrayLink,
+     .option = "--cable",
+     .name = "graylink",
+     .device = LinkDevice::kRequired,
+     .deviceForm = "DEVICE",
+     .deviceNoun = "a device",
+     .deviceExample = "/dev/ttyS0",
+     .cable = {.libraryModel = kLibraryGrayLink, .name = "GrayLink", .usb = false},
+     .help = "the grey serial cable",
+     .helpNote = kSerialDevice,
+     .manual = "the grey serial link cable on the serial port DEVICE, for example /dev/ttyS0, or "
+               "/dev/ttyUSB0 for a USB-serial adapter",
+     .open = OpenByteCable},
+    {.kind = LinkKind::kBlackLink,
+     .option = "--cable",
+     .name = "blacklink",
+     .device = LinkDevice::kRequired,
+     .deviceForm = "DEVICE",
+     .deviceNoun = "a device",
+     .deviceExample = "/dev/ttyS0",
+     .cable = {.libraryModel = kLibraryBlackLink, .name = "BlackLink", .usb = false},
+     .help = "the black serial cable",
+     .helpNote = kSerialDevice,
+     .manual = "the black serial link cable, driven through the modem lines of the serial port DEVICE",
+     .open = OpenByteCable},
+    {.kind = LinkKind::kDirectLink,
+     .option = "--cable",
+     .name = "directlink",
+     .whyNoDevice = "the calculator is found on USB",
+     .requestsOnly = true,
+     .help = "a TI-89 Titanium's own USB port",
+     .helpNote = "screen requests only",
+     .manual = "a TI-89 Titanium plugged in by its own USB port (USB id 0451:e004), through the "
+               "calculator library libticalcs2; it answers screen requests only, and sends no "
+               "grey-level pictures this way",
+     .open = OpenDirectLink},
+    {.kind = LinkKind::kVirtualCable,
+     .option = "--virtual-cable",
+     .name = "virtual-cable",
+     .device = LinkDevice::kRequired,
+     .deviceForm = "FILE",
+     .deviceNoun = "a file name",
+     .pacedAccess = true,
+     .open = OpenVirtualCable},
+    {.kind = LinkKind::kDemo, .option = "--demo", .name = "demo", .open = OpenDemo},
 };
 
 }  // namespace

@@ -1,6 +1,7 @@
 // The kinds of link Lumigrab can talk through, one row each: the name the
-// user chooses it by, whether it takes a device, and how it opens. Reading a
-// link option and opening the link both go through these rows alone.
+// user chooses it by, whether it takes a device, what the help and the
+// manual pages say of it, and how it opens. Reading a link option, listing
+// the cables and opening the link all go through these rows alone.
 #pragma once
 
 #include <memory>
@@ -8,6 +9,7 @@
 #include <string>
 
 #include "link/PortBackend.h"
+#include "link/cable/CableFacts.h"
 
 struct BackendChoice;
 
@@ -31,16 +33,25 @@ struct LinkRow {
   LinkKind kind;
   // The option that chooses it ("--cable", "--demo"); nullptr for the one
   // taken without options.
-  const char* option;
-  const char* name;  // as the option's value names it ("graylink"), or the option's own name
-  LinkDevice device;
-  const char* deviceForm;     // how the list of forms shows the device ("DEVICE")
-  const char* deviceNoun;     // what a missing device is called ("a device")
-  const char* deviceExample;  // a device the message for a missing one shows
-  const char* whyNoDevice;    // why it takes none, for a device given all the same
-  bool pacedAccess;           // each access can be made to take longer (--access-time)
-  bool requestsOnly;          // answers screen requests only: no transfer ever arrives on it
-  LinkOpener open;
+  const char* option = nullptr;
+  const char* name = "";  // as the option's value names it ("graylink"), or the option's own name
+  LinkDevice device = LinkDevice::kNone;
+  const char* deviceForm = "";     // how the list of forms shows the device ("DEVICE")
+  const char* deviceNoun = "";     // what a missing device is called ("a device")
+  const char* deviceExample = "";  // a device the message for a missing one shows
+  const char* whyNoDevice = "";    // why it takes none, for a device given all the same
+  bool pacedAccess = false;        // each access can be made to take longer (--access-time)
+  bool requestsOnly = false;       // answers screen requests only: no transfer ever arrives on it
+  // The cable library's cable it opens; none (library model 0) for the others.
+  CableFacts cable = {};
+  // For the rows --cable chooses, which the programs' help and manual pages
+  // list (the others are options of their own, each program describing it in
+  // its own words): what it is ("the USB link cable"), a remark the help adds
+  // ("screen requests only"), and the manual pages' fuller words, plain text.
+  const char* help = "";
+  const char* helpNote = "";
+  const char* manual = "";
+  LinkOpener open = nullptr;
 };
 
 std::span<const LinkRow> LinkRows();

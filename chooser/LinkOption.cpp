@@ -4,22 +4,40 @@ namespace {
 
 constexpr const char* kCableOption = "--cable";
 
-bool ChosenByCable(const LinkRow& row) {
-  return row.option && std::string(row.option) == kCableOption;
+// "a, b or c": the cable rows, each as entry shows it.
+template <class Entry>
+std::string CableList(Entry entry) {
+  std::string list;
+  std::string last;
+  for (const LinkRow& row : LinkRows()) {
+    if (!ChosenByCable(row)) continue;
+    if (!last.empty()) list += (list.empty() ? "" : ", ") + last;
+    last = entry(row);
+  }
+  return list.empty() ? last : list + " or " + last;
 }
 
 }  // namespace
 
-std::string CableForms() {
-  std::string forms;
-  std::string last;
-  for (const LinkRow& row : LinkRows()) {
-    if (!ChosenByCable(row)) continue;
-    if (!last.empty()) forms += (forms.empty() ? "" : ", ") + last;
-    last = row.name;
-    if (row.device == LinkDevice::kRequired) last += std::string(":") + row.deviceForm;
-  }
-  return forms.empty() ? last : forms + " or " + last;
+bool ChosenByCable(const LinkRow& row) { return row.option && std::string(row.option) == kCableOption; }
+
+std::string CableForm(const LinkRow& row) {
+  if (row.device == LinkDevice::kNone) return row.name;
+  return std::string(row.name) + ":" + row.deviceForm;
+}
+
+std::string CableHelp(const LinkRow& row) {
+  const std::string note = row.helpNote;
+  return row.help + (note.empty() ? "" : " (" + note + ")");
+}
+
+std::string CableForms() { return CableList(CableForm); }
+
+std::string CableChoices() {
+  return CableList([](const LinkRow& row) {
+    const std::string note = row.helpNote;
+    return CableForm(row) + " (" + row.help + (note.empty() ? "" : "; " + note) + ")";
+  });
 }
 
 std::string ParseCableValue(const std::string& value, BackendChoice& request) {

@@ -26,13 +26,28 @@ if(TARGET virtual-ti92)
   install(TARGETS virtual-ti92 RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 endif()
 
+# The manual pages' lists of cables and models are filled in from the tables
+# the programs read (data/man/FillManualPage.cpp), so that they never tell
+# another story than --help.
+add_executable(lumigrab_fill_manual_page ${lumigrab_data}/man/FillManualPage.cpp)
+target_link_libraries(lumigrab_fill_manual_page PRIVATE lumigrab_chooser)
+set(lumigrab_manual_pages)
+foreach(page IN ITEMS lumigrab lumigrab-capture virtual-ti92)
+  set(output ${lumigrab_generated}/${page}.1)
+  add_custom_command(OUTPUT ${output}
+                     COMMAND lumigrab_fill_manual_page ${lumigrab_data}/man/${page}.1.in ${output}
+                     DEPENDS lumigrab_fill_manual_page ${lumigrab_data}/man/${page}.1.in
+                     VERBATIM)
+  list(APPEND lumigrab_manual_pages ${output})
+endforeach()
+add_custom_target(manual_pages DEPENDS ${lumigrab_manual_pages})
+
 # Manual pages and the changelog go out compressed, without a time stamp in
 # the gzip header, so that the same sources give the same package.
 find_program(GZIP_EXECUTABLE gzip REQUIRED)
 configure_file(${lumigrab_packaging}/changelog ${lumigrab_generated}/changelog @ONLY)
 set(lumigrab_compressed)
-foreach(source IN ITEMS data/man/lumigrab.1 data/man/lumigrab-capture.1 data/man/virtual-ti92.1
-                        ${lumigrab_generated}/changelog)
+foreach(source IN LISTS lumigrab_manual_pages ITEMS ${lumigrab_generated}/changelog)
   get_filename_component(name ${source} NAME)
   get_filename_component(input ${source} ABSOLUTE BASE_DIR ${CMAKE_SOURCE_DIR})
   set(output ${lumigrab_generated}/${name}.gz)

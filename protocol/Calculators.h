@@ -17,17 +17,21 @@ struct CalculatorRow {
   uint8_t answerId;    // the id its own packets carry
   int visibleWidth;    // the top-left part of the buffer its display shows
   int visibleHeight;
+  // What the help and the manual pages say beside its name in the list of
+  // models, where the name alone may not tell ("TI-89 Titanium"); nullptr for
+  // none. What auto does is for each program to say.
+  const char* help;
 };
 
 // Every model a user can name, auto first. For kAuto the ids and size are
 // those of no calculator: auto asks each address in turn.
 inline constexpr std::array<CalculatorRow, 6> kCalculatorRows = {{
-    {CalculatorModel::kAuto, "auto", "any calculator", 0x00, 0x00, 240, 128},
-    {CalculatorModel::kTi92, "ti92", "TI-92", 0x09, 0x89, 240, 128},
-    {CalculatorModel::kTi92Plus, "ti92plus", "TI-92 Plus", 0x08, 0x88, 240, 128},
-    {CalculatorModel::kVoyage200, "v200", "Voyage 200", 0x08, 0x88, 240, 128},
-    {CalculatorModel::kTi89, "ti89", "TI-89", 0x08, 0x98, 160, 100},
-    {CalculatorModel::kTi89Titanium, "ti89t", "TI-89 Titanium", 0x08, 0x98, 160, 100},
+    {CalculatorModel::kAuto, "auto", "any calculator", 0x00, 0x00, 240, 128, nullptr},
+    {CalculatorModel::kTi92, "ti92", "TI-92", 0x09, 0x89, 240, 128, nullptr},
+    {CalculatorModel::kTi92Plus, "ti92plus", "TI-92 Plus", 0x08, 0x88, 240, 128, nullptr},
+    {CalculatorModel::kVoyage200, "v200", "Voyage 200", 0x08, 0x88, 240, 128, nullptr},
+    {CalculatorModel::kTi89, "ti89", "TI-89", 0x08, 0x98, 160, 100, nullptr},
+    {CalculatorModel::kTi89Titanium, "ti89t", "TI-89 Titanium", 0x08, 0x98, 160, 100, "TI-89 Titanium"},
 }};
 
 constexpr const CalculatorRow& CalculatorRowOf(CalculatorModel model) {

@@ -7,6 +7,9 @@
 #include <thread>
 #include <utility>
 
+static_assert(kLibraryGrayLink == CABLE_GRY && kLibraryBlackLink == CABLE_BLK && kLibrarySilverLink == CABLE_SLV,
+              "the cable ids of CableFacts.h are the library's own");
+
 namespace {
 
 std::string LibraryMessage(int code) {
@@ -19,8 +22,8 @@ std::string LibraryMessage(int code) {
 
 }  // namespace
 
-LibraryCable::LibraryCable(ByteCableModel model, std::string device, UsbPaths usbPaths)
-    : facts_(FactsOf(model)), device_(std::move(device)), usbPaths_(std::move(usbPaths)) {
+LibraryCable::LibraryCable(const CableFacts& facts, std::string device, UsbPaths usbPaths)
+    : facts_(facts), device_(std::move(device)), usbPaths_(std::move(usbPaths)) {
   ticables_library_init();
 }
 

@@ -5,15 +5,16 @@
 #include <string>
 
 #include "link/cable/ByteCable.h"
-#include "link/cable/ByteCableModels.h"
+#include "link/cable/CableFacts.h"
 #include "link/cable/CableProblems.h"
 
 struct _CableHandle;
 
 class LibraryCable : public ByteCable {
  public:
-  // device: the serial port for the serial cables; ignored for the USB cable.
-  LibraryCable(ByteCableModel model, std::string device, UsbPaths usbPaths = SystemUsbPaths());
+  // facts: the cable's row in the table of link kinds. device: the serial
+  // port for the serial cables; ignored for the USB cable.
+  LibraryCable(const CableFacts& facts, std::string device, UsbPaths usbPaths = SystemUsbPaths());
   ~LibraryCable() override;
   LibraryCable(const LibraryCable&) = delete;
   LibraryCable& operator=(const LibraryCable&) = delete;
@@ -37,7 +38,7 @@ class LibraryCable : public ByteCable {
   // After the library failed: when the cable vanished, closes it and says so.
   bool NoteFailure();
 
-  const ByteCableFacts& facts_;
+  CableFacts facts_;
   std::string device_;
   UsbPaths usbPaths_;
   _CableHandle* handle_ = nullptr;

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "app/CommandLine.h"
+#include "tests/support/TableLists.h"
 
 namespace {
 
@@ -105,6 +106,8 @@ TEST(CommandLineTest, HelpNamesTheProgramAndEveryOption) {
   for (const char* option : {"--help", "--version", "--demo", "--virtual-cable <file>", "--cable <cable>",
                              "--verbose"})
     EXPECT_TRUE(help.contains(option)) << option;
+  // Every cable with what it is, as the link table says.
+  ExpectEveryLink(help.toStdString(), true, "lumigrab --help");
 }
 
 struct ProgramRun {

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "app/CommandLine.h"
+#include "tests/support/TableLists.h"
 
 namespace {
 
@@ -63,7 +64,10 @@ TEST(ModelOptionTest, ANameOfNoCalculatorIsAUsageError) {
 TEST(ModelOptionTest, HelpNamesEveryModel) {
   const QString help = ParseCommandLine({"lumigrab", "--help"}).message;
   EXPECT_TRUE(help.contains("--model <model>")) << help.toStdString();
-  EXPECT_TRUE(help.contains("auto, ti92, ti92plus, v200, ti89 or ti89t")) << help.toStdString();
+  ExpectEveryModel(help.toStdString(), "lumigrab --help");
+  EXPECT_NE(OneLine(help.toStdString()).find("its screen: auto (the default: each address in turn), ti92,"),
+            std::string::npos)
+      << help.toStdString();
 }
 
 TEST(ModelOptionTest, TheProgramRefusesABadModelWithExitStatus2) {

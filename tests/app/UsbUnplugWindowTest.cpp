@@ -8,6 +8,7 @@
 
 #include "app/Image.h"
 #include "calculator/SampleScreens.h"
+#include "chooser/LinkKinds.h"
 #include "image/LayerEncoding.h"
 #include "link/cable/ByteCableBackend.h"
 #include "link/cable/CableLibraryLog.h"
@@ -57,7 +58,8 @@ class UsbUnplugWindowTest : public WindowTest {
   }
 
   FakeUsbFarEnd device_{0xe001};
-  ByteCableBackend backend_{std::make_unique<LibraryCable>(ByteCableModel::kSilverLink, std::string())};
+  ByteCableBackend backend_{
+      std::make_unique<LibraryCable>(RowOf(LinkKind::kSilverLink).cable, std::string())};
   std::unique_ptr<TMainForm> form_;
 };
 

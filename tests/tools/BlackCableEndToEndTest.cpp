@@ -25,7 +25,7 @@
 #include "tests/support/TestPictures.h"
 #include "tests/tools/PreloadedCapture.h"
 #include "tools/capture/CaptureCommand.h"
-#include "tools/virtual_ti92/VirtualTi92Command.h"
+#include "tools/virtual_calculator/VirtualCalculatorCommand.h"
 
 namespace {
 

@@ -20,7 +20,7 @@
 #include "tests/support/TempFolder.h"
 #include "tests/support/TestPictures.h"
 #include "tools/capture/CaptureCommand.h"
-#include "tools/virtual_ti92/VirtualTi92Command.h"
+#include "tools/virtual_calculator/VirtualCalculatorCommand.h"
 
 namespace {
 

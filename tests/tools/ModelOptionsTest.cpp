@@ -6,7 +6,7 @@
 
 #include "tools/capture/CaptureCommand.h"
 #include "tools/capture/ScreenCapture.h"
-#include "tools/virtual_ti92/VirtualTi92Command.h"
+#include "tools/virtual_calculator/VirtualCalculatorCommand.h"
 
 namespace {
 
@@ -25,8 +25,8 @@ TEST(ModelOptions, EachModelIsNamedAsTheUserTypesIt) {
         ParseCaptureCommand({"--demo", "--request-screen", "--model", c.name, "x.bmp"});
     ASSERT_EQ(capture.action, CaptureCommand::Action::kRun) << capture.error;
     EXPECT_EQ(capture.options.backend.model, c.model);
-    const VirtualTi92Command device = ParseVirtualTi92Command({"--cable", "c", "--model", c.name});
-    ASSERT_EQ(device.action, VirtualTi92Command::Action::kRun) << device.error;
+    const VirtualCalculatorCommand device = ParseVirtualCalculatorCommand({"--cable", "c", "--model", c.name});
+    ASSERT_EQ(device.action, VirtualCalculatorCommand::Action::kRun) << device.error;
     EXPECT_EQ(device.options.model, c.model);
   }
   const CaptureCommand plain = ParseCaptureCommand({"--request-screen", "x.bmp"});
@@ -35,12 +35,12 @@ TEST(ModelOptions, EachModelIsNamedAsTheUserTypesIt) {
   EXPECT_TRUE(ParseCaptureCommand({"--request-screen", "--full", "x.bmp"}).options.full);
   EXPECT_TRUE(ParseCaptureCommand({"--request-screen", "--full", "--model=ti89", "--record", "r.gif"})
                   .options.full);
-  const VirtualTi92Command listener =
-      ParseVirtualTi92Command({"--cable", "c", "--listen", "--any-address"});
+  const VirtualCalculatorCommand listener =
+      ParseVirtualCalculatorCommand({"--cable", "c", "--listen", "--any-address"});
   EXPECT_TRUE(listener.options.listen);
   EXPECT_TRUE(listener.options.anyAddress);
   EXPECT_EQ(listener.options.model, kAuto);
-  EXPECT_FALSE(ParseVirtualTi92Command({"--cable", "c"}).options.listen);
+  EXPECT_FALSE(ParseVirtualCalculatorCommand({"--cable", "c"}).options.listen);
 }
 
 TEST(ModelOptions, SaysWhatIsWrong) {
@@ -62,11 +62,11 @@ TEST(ModelOptions, SaysWhatIsWrong) {
     EXPECT_EQ(command.action, CaptureCommand::Action::kError) << ::testing::PrintToString(c.words);
     EXPECT_EQ(command.error, c.error) << ::testing::PrintToString(c.words);
   }
-  const VirtualTi92Command device = ParseVirtualTi92Command({"--cable", "c", "--model", "ti85"});
-  EXPECT_EQ(device.action, VirtualTi92Command::Action::kError);
+  const VirtualCalculatorCommand device = ParseVirtualCalculatorCommand({"--cable", "c", "--model", "ti85"});
+  EXPECT_EQ(device.action, VirtualCalculatorCommand::Action::kError);
   EXPECT_EQ(device.error, names);
-  EXPECT_EQ(ParseVirtualTi92Command({"--cable", "c", "--listen=1"}).action,
-            VirtualTi92Command::Action::kError);
+  EXPECT_EQ(ParseVirtualCalculatorCommand({"--cable", "c", "--listen=1"}).action,
+            VirtualCalculatorCommand::Action::kError);
 }
 
 TEST(ModelOptions, TheUserIsToldWhoAnswered) {

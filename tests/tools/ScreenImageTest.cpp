@@ -8,7 +8,7 @@
 #include "tests/support/PictureFiles.h"
 #include "tests/support/TempFolder.h"
 #include "tests/support/TestPictures.h"
-#include "tools/virtual_ti92/ScreenImage.h"
+#include "tools/virtual_calculator/ScreenImage.h"
 
 namespace {
 

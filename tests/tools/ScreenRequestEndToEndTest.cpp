@@ -15,8 +15,8 @@
 #include "tests/support/PictureFiles.h"
 #include "tests/support/TempFolder.h"
 #include "tools/capture/Capture.h"
-#include "tools/virtual_ti92/VirtualTi92.h"
-#include "tools/virtual_ti92/VirtualTi92Command.h"
+#include "tools/virtual_calculator/VirtualCalculator.h"
+#include "tools/virtual_calculator/VirtualCalculatorCommand.h"
 
 namespace {
 
@@ -41,7 +41,7 @@ class ScreenRequestEndToEnd : public ::testing::Test {
   std::ostringstream saved_;
 };
 
-TEST_F(ScreenRequestEndToEnd, VirtualTi92AnswersBetweenItsPictures) {
+TEST_F(ScreenRequestEndToEnd, VirtualCalculatorAnswersBetweenItsPictures) {
   struct Case {
     const char* what;
     std::vector<std::string> faults;
@@ -91,7 +91,7 @@ TEST_F(ScreenRequestEndToEnd, AScreenSpoiledOnPurposeIsSentAgain) {
   ASSERT_TRUE(pc_) << error;
   auto calculatorEnd = VirtualCable::Open(cable, CableEnd::kCalculator, error);
   ASSERT_TRUE(calculatorEnd) << error;
-  VirtualTi92Options options;
+  VirtualCalculatorOptions options;
   options.cable = cable;
   options.layers = 1;
   options.count = 2;
@@ -101,7 +101,7 @@ TEST_F(ScreenRequestEndToEnd, AScreenSpoiledOnPurposeIsSentAgain) {
   std::ostringstream out, problems;
   std::atomic<bool> stop{false};
   auto calculator = std::async(std::launch::async, [&] {
-    return RunVirtualTi92(options, screen, *calculatorEnd, out, problems, stop);
+    return RunVirtualCalculator(options, screen, *calculatorEnd, out, problems, stop);
   });
 
   const bool done = Capture("first.bmp", false) == kCaptureDone &&

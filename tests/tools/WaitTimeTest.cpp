@@ -13,7 +13,7 @@
 #include "tools/capture/Capture.h"
 #include "tools/capture/CaptureCommand.h"
 #include "tools/common/WaitTime.h"
-#include "tools/virtual_ti92/VirtualTi92Command.h"
+#include "tools/virtual_calculator/VirtualCalculatorCommand.h"
 
 namespace {
 
@@ -53,8 +53,8 @@ TEST(WaitTime, TheToolsTakeHugeTimes) {
   for (const char* seconds : {"1e10", "1e19", "1e300"}) {
     const CaptureCommand capture = ParseCaptureCommand({"--wait", seconds, "x.bmp"});
     EXPECT_EQ(capture.action, CaptureCommand::Action::kRun) << seconds;
-    const VirtualTi92Command device = ParseVirtualTi92Command({"--cable", "c", "--interval", seconds});
-    EXPECT_EQ(device.action, VirtualTi92Command::Action::kRun) << seconds;
+    const VirtualCalculatorCommand device = ParseVirtualCalculatorCommand({"--cable", "c", "--interval", seconds});
+    EXPECT_EQ(device.action, VirtualCalculatorCommand::Action::kRun) << seconds;
   }
 }
 

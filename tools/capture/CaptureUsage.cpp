@@ -1,4 +1,38 @@
+#include <algorithm>
+
+#include "chooser/LinkOption.h"
 #include "tools/capture/CaptureCommand.h"
+#include "tools/common/HelpText.h"
+
+namespace {
+
+// Where the options' texts start.
+constexpr size_t kTextColumn = 24;
+
+// --cable and the cables it takes, one row of the link table a line.
+std::string CableEntries() {
+  std::string entries =
+      HelpEntry("  --cable CABLE", "the cable the calculator is on instead, one of", kTextColumn);
+  const std::string indent(kTextColumn + 2, ' ');
+  size_t formWidth = 0;
+  for (const LinkRow& row : LinkRows())
+    if (ChosenByCable(row)) formWidth = std::max(formWidth, CableForm(row).size());
+  for (const LinkRow& row : LinkRows()) {
+    if (!ChosenByCable(row)) continue;
+    entries += HelpEntry(indent + CableForm(row), CableHelp(row), indent.size() + formWidth + 2);
+  }
+  return entries;
+}
+
+std::string ModelEntry() {
+  return HelpEntry("  --model MODEL",
+                   "with --request-screen: the calculator to ask, one of " +
+                       ModelChoices("default: whichever answers") +
+                       "; with --demo, the demo calculator answers as this model",
+                   kTextColumn);
+}
+
+}  // namespace
 
 std::string CaptureUsage() {
   return "Usage: lumigrab-capture [--port lpt1|lpt2 | --cable CABLE]\n"
@@ -13,15 +47,8 @@ std::string CaptureUsage() {
          "Receives pictures from a TI-92 and saves each one as a BMP or PNG file, or\n"
          "writes it to standard output, or records them all as an animated GIF.\n"
          "\n"
-         "  --port lpt1|lpt2      the parallel port the calculator is on (default lpt1)\n"
-         "  --cable CABLE         the cable the calculator is on instead, one of\n"
-         "                          parport:/dev/parportN  a parallel port or card by its device\n"
-         "                          silverlink             the USB link cable\n"
-         "                          graylink:DEVICE        the grey serial cable (DEVICE as\n"
-         "                                                 /dev/ttyS0 or /dev/ttyUSB0)\n"
-         "                          blacklink:DEVICE       the black serial cable\n"
-         "                          directlink             a TI-89 Titanium's own USB port\n"
-         "                                                 (screen requests only)\n"
+         "  --port lpt1|lpt2      the parallel port the calculator is on (default lpt1)\n" +
+         CableEntries() +
          "  --verbose             show the cable library's own messages\n"
          "  --virtual-cable FILE  listen on the virtual cable FILE instead (created if\n"
          "                        missing); it stands behind both ports\n"
@@ -34,11 +61,8 @@ std::string CaptureUsage() {
          "  --request-screen      sends the calculator a screen request and saves the\n"
          "                        screen it answers with (one layer); with --wait S,\n"
          "                        gives up after S seconds. With --record: asks again\n"
-         "                        and again, so nothing need run on the calculator\n"
-         "  --model MODEL         with --request-screen: the calculator to ask, one of\n"
-         "                        auto (default: whichever answers), ti92, ti92plus,\n"
-         "                        v200, ti89, ti89t (TI-89 Titanium); with --demo, the\n"
-         "                        demo calculator answers as this model\n"
+         "                        and again, so nothing need run on the calculator\n" +
+         ModelEntry() +
          "  --full                with --request-screen: keep the whole 240 x 128 screen\n"
          "                        buffer of a TI-89 or TI-89 Titanium instead of the\n"
          "                        160 x 100 its display shows\n"

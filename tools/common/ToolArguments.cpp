@@ -6,6 +6,8 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "tools/common/HelpText.h"
+
 namespace {
 
 // An option as the user writes it.
@@ -52,7 +54,7 @@ std::string ReadCount(const std::optional<std::string>& value, int& count) {
 
 std::string ReadModel(const std::optional<std::string>& value, CalculatorModel& model) {
   const CalculatorRow* row = value ? CalculatorNamed(*value) : nullptr;
-  if (!row) return "--model needs auto, ti92, ti92plus, v200, ti89 or ti89t";
+  if (!row) return "--model needs " + ModelNames();
   model = row->model;
   return {};
 }

@@ -212,7 +212,7 @@ TEST(LibraryCable, ATerminalIsNoSerialPortToTheLibrary) {
   ASSERT_EQ(grantpt(master), 0);
   ASSERT_EQ(unlockpt(master), 0);
   const std::string terminal = ptsname(master);
-  LibraryCable cable(ByteCableModel::kGrayLink, terminal);
+  LibraryCable cable(RowOf(LinkKind::kGrayLink).cable, terminal);
   EXPECT_EQ(cable.Open(), terminal + " is not a serial port the cable library can use");
   EXPECT_FALSE(cable.IsOpen());
   EXPECT_EQ(cable.Name(), "GrayLink");
@@ -222,7 +222,7 @@ TEST(LibraryCable, ATerminalIsNoSerialPortToTheLibrary) {
   close(master);
 
   TempFolder folder;
-  LibraryCable usb(ByteCableModel::kSilverLink, "", {folder / "sys", folder / "dev"});
+  LibraryCable usb(RowOf(LinkKind::kSilverLink).cable, "", {folder / "sys", folder / "dev"});
   EXPECT_EQ(usb.Open(), "no SilverLink cable is plugged in (no USB device 0451:e001)");
 }
 

@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include "chooser/LinkKinds.h"
 #include "link/Port.h"
 #include "link/cable/ByteCableBackend.h"
 #include "link/cable/CableLibraryLog.h"
@@ -38,7 +39,7 @@ class UsbCableTest : public PortStateTest {
     PortStateTest::SetUp();
     RouteCableLibraryLog(false);
     backend_ = std::make_unique<ByteCableBackend>(
-        std::make_unique<LibraryCable>(ByteCableModel::kSilverLink, std::string()));
+        std::make_unique<LibraryCable>(RowOf(LinkKind::kSilverLink).cable, std::string()));
     UsePortBackend(backend_.get());
     SelectPort(0);
     ASSERT_EQ(NoAccessText(), "");

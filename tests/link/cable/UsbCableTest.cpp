@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "calculator/SampleScreens.h"
+#include "chooser/LinkKinds.h"
 #include "image/LayerEncoding.h"
 #include "link/cable/LibraryCable.h"
 #include "tests/link/cable/UsbCableFixture.h"
@@ -18,7 +19,7 @@ TEST(UsbCable, BytesCrossBothWaysInPackets) {
   FakeUsbFarEnd device(0xe001);
   std::vector<std::vector<uint8_t>> written;
   device.onWrite = [&](const std::vector<uint8_t>& bytes) { written.push_back(bytes); };
-  LibraryCable cable(ByteCableModel::kSilverLink, "");
+  LibraryCable cable(RowOf(LinkKind::kSilverLink).cable, "");
   ASSERT_EQ(cable.Open(), "");
   std::vector<uint8_t> out(70);
   for (size_t i = 0; i < out.size(); ++i) out[i] = static_cast<uint8_t>(i * 7);

@@ -1,10 +1,14 @@
-#include "tools/virtual_ti92/VirtualTi92Command.h"
+#include "tools/virtual_calculator/VirtualCalculatorCommand.h"
 
 #include <sstream>
 
+#include "tools/common/HelpText.h"
 #include "tools/common/ToolArguments.h"
 
 namespace {
+
+// Where the options' texts start in the help.
+constexpr size_t kTextColumn = 22;
 
 // "B0,B1,B2", each 0 to 255 in decimal.
 std::optional<std::array<uint8_t, 3>> ParseHeader(const std::string& text) {
@@ -23,7 +27,7 @@ std::optional<std::array<uint8_t, 3>> ParseHeader(const std::string& text) {
   return header;
 }
 
-enum VirtualTi92OptionId : int {
+enum VirtualCalculatorOptionId : int {
   kCableOption = kFirstToolOption,
   kImageOption,
   kLayersOption,
@@ -37,7 +41,7 @@ enum VirtualTi92OptionId : int {
   kListenOption,
 };
 
-const std::vector<option> kVirtualTi92Options = {
+const std::vector<option> kVirtualCalculatorOptions = {
     {"cable", required_argument, nullptr, kCableOption},
     {"image", required_argument, nullptr, kImageOption},
     {"layers", required_argument, nullptr, kLayersOption},
@@ -53,7 +57,7 @@ const std::vector<option> kVirtualTi92Options = {
 
 }  // namespace
 
-std::string VirtualTi92Usage() {
+std::string VirtualCalculatorUsage() {
   return "Usage: virtual-ti92 --cable FILE [--image PICTURE] [--layers 1|2|3] [--count N]\n"
          "                    [--interval SECONDS] [--header B0,B1,B2] [--stop-after BYTES]\n"
          "                    [--bad-checksum-once] [--model MODEL] [--any-address]\n"
@@ -81,11 +85,12 @@ std::string VirtualTi92Usage() {
          "  --stop-after BYTES  stop the transfer after this many bytes, header included\n"
          "  --bad-checksum-once\n"
          "                      answers the first screen request with a bad checksum,\n"
-         "                      to show that the PC asks again\n"
-         "  --model MODEL       the calculator it answers screen requests as, one of\n"
-         "                      auto (the default: a TI-92), ti92, ti92plus, v200,\n"
-         "                      ti89, ti89t (TI-89 Titanium); it takes up only a\n"
-         "                      request addressed to that model, as the calculator does\n"
+         "                      to show that the PC asks again\n" +
+         HelpEntry("  --model MODEL",
+                   "the calculator it answers screen requests as, one of " +
+                       ModelChoices("the default: a TI-92") +
+                       "; it takes up only a request addressed to that model, as the calculator does",
+                   kTextColumn) +
          "  --any-address       take up a screen request addressed to any model\n"
          "  --listen            send no picture: only answer screen requests, for as\n"
          "                      long as it runs (until SIGINT or SIGTERM)\n"
@@ -109,10 +114,10 @@ std::string VirtualTi92Usage() {
          "(with --listen, 0: being stopped is how it ends).\n";
 }
 
-VirtualTi92Command ParseVirtualTi92Command(const std::vector<std::string>& words) {
-  VirtualTi92Command command;
-  VirtualTi92Options& options = command.options;
-  const bool read = ReadOptions(command, words, kVirtualTi92Options, [&](const OptionReader::Item& item) {
+VirtualCalculatorCommand ParseVirtualCalculatorCommand(const std::vector<std::string>& words) {
+  VirtualCalculatorCommand command;
+  VirtualCalculatorOptions& options = command.options;
+  const bool read = ReadOptions(command, words, kVirtualCalculatorOptions, [&](const OptionReader::Item& item) {
     const std::optional<std::string>& value = item.value;
     switch (item.id) {
       case kCableOption:

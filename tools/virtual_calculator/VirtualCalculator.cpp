@@ -1,4 +1,4 @@
-#include "tools/virtual_ti92/VirtualTi92.h"
+#include "tools/virtual_calculator/VirtualCalculator.h"
 
 #include <chrono>
 #include <string>
@@ -77,7 +77,7 @@ std::string LayersText(int layers) {
 
 }  // namespace
 
-std::vector<uint8_t> PlannedTransfer(const Picture& screen, const VirtualTi92Options& options,
+std::vector<uint8_t> PlannedTransfer(const Picture& screen, const VirtualCalculatorOptions& options,
                                      int index) {
   std::vector<uint8_t> transfer = EncodeTransfer(screen, options.layers);
   if (index != 0) return transfer;
@@ -86,8 +86,9 @@ std::vector<uint8_t> PlannedTransfer(const Picture& screen, const VirtualTi92Opt
   return transfer;
 }
 
-int RunVirtualTi92(const VirtualTi92Options& options, const Picture& screen, VirtualCable& cable,
-                   std::ostream& out, std::ostream& problems, const std::atomic<bool>& stop) {
+int RunVirtualCalculator(const VirtualCalculatorOptions& options, const Picture& screen,
+                         VirtualCable& cable, std::ostream& out, std::ostream& problems,
+                         const std::atomic<bool>& stop) {
   CalculatorLoop calculator(cable);
   // Between its pictures the calculator answers screen requests with the
   // picture it sends, reduced to one layer.

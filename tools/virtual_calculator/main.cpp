@@ -10,9 +10,9 @@
 #include "link/virtual/VirtualCable.h"
 #include "tools/common/ToolArguments.h"
 #include "tools/common/ToolProcess.h"
-#include "tools/virtual_ti92/ScreenImage.h"
-#include "tools/virtual_ti92/VirtualTi92.h"
-#include "tools/virtual_ti92/VirtualTi92Command.h"
+#include "tools/virtual_calculator/ScreenImage.h"
+#include "tools/virtual_calculator/VirtualCalculator.h"
+#include "tools/virtual_calculator/VirtualCalculatorCommand.h"
 
 namespace {
 
@@ -38,11 +38,11 @@ void RunAhead() {
 
 int main(int argc, char** argv) {
   PrepareToolProcess();
-  const VirtualTi92Command command = ParseVirtualTi92Command(ArgumentWords(argc, argv));
+  const VirtualCalculatorCommand command = ParseVirtualCalculatorCommand(ArgumentWords(argc, argv));
   if (const auto status =
-          AnswerWithoutRunning(command, "virtual-ti92", VirtualTi92Usage(), kDeviceBadArguments))
+          AnswerWithoutRunning(command, "virtual-ti92", VirtualCalculatorUsage(), kDeviceBadArguments))
     return *status;
-  const VirtualTi92Options& options = command.options;
+  const VirtualCalculatorOptions& options = command.options;
 
   Picture screen = SampleScreens()[options.layers - 1].picture;
   std::string error;
@@ -67,5 +67,5 @@ int main(int argc, char** argv) {
   sigaction(SIGINT, &action, nullptr);
   sigaction(SIGTERM, &action, nullptr);
   RunAhead();
-  return RunVirtualTi92(options, screen, *cable, std::cout, std::cerr, stopRequested);
+  return RunVirtualCalculator(options, screen, *cable, std::cout, std::cerr, stopRequested);
 }

@@ -1,4 +1,4 @@
-#include "tools/virtual_ti92/ScreenImage.h"
+#include "tools/virtual_calculator/ScreenImage.h"
 
 #include <QImage>
 #include <QImageReader>

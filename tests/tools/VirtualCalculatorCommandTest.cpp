@@ -3,14 +3,14 @@
 
 #include "image/LayerEncoding.h"
 #include "tests/support/TestPictures.h"
-#include "tools/virtual_ti92/VirtualTi92.h"
-#include "tools/virtual_ti92/VirtualTi92Command.h"
+#include "tools/virtual_calculator/VirtualCalculator.h"
+#include "tools/virtual_calculator/VirtualCalculatorCommand.h"
 
 namespace {
 
-TEST(VirtualTi92Command, ReadsEveryOption) {
-  const VirtualTi92Command defaults = ParseVirtualTi92Command({"--cable", "c"});
-  ASSERT_EQ(defaults.action, VirtualTi92Command::Action::kRun) << defaults.error;
+TEST(VirtualCalculatorCommand, ReadsEveryOption) {
+  const VirtualCalculatorCommand defaults = ParseVirtualCalculatorCommand({"--cable", "c"});
+  ASSERT_EQ(defaults.action, VirtualCalculatorCommand::Action::kRun) << defaults.error;
   EXPECT_EQ(defaults.options.cable, "c");
   EXPECT_EQ(defaults.options.image, "");
   EXPECT_EQ(defaults.options.layers, 3);
@@ -19,10 +19,10 @@ TEST(VirtualTi92Command, ReadsEveryOption) {
   EXPECT_FALSE(defaults.options.header);
   EXPECT_FALSE(defaults.options.stopAfter);
 
-  const VirtualTi92Command all = ParseVirtualTi92Command(
+  const VirtualCalculatorCommand all = ParseVirtualCalculatorCommand(
       {"--cable", "c", "--image", "p.png", "--layers", "2", "--count", "4", "--interval", "0.5",
        "--header", "0,83,255", "--stop-after", "100"});
-  ASSERT_EQ(all.action, VirtualTi92Command::Action::kRun) << all.error;
+  ASSERT_EQ(all.action, VirtualCalculatorCommand::Action::kRun) << all.error;
   EXPECT_EQ(all.options.image, "p.png");
   EXPECT_EQ(all.options.layers, 2);
   EXPECT_EQ(all.options.count, 4);
@@ -31,18 +31,18 @@ TEST(VirtualTi92Command, ReadsEveryOption) {
   EXPECT_EQ(all.options.stopAfter, 100u);
 
   EXPECT_FALSE(defaults.options.badChecksumOnce);
-  EXPECT_TRUE(ParseVirtualTi92Command({"--bad-checksum-once", "--cable", "c"})
+  EXPECT_TRUE(ParseVirtualCalculatorCommand({"--bad-checksum-once", "--cable", "c"})
                   .options.badChecksumOnce);
-  EXPECT_EQ(ParseVirtualTi92Command({"--cable=c", "--count=2"}).options.count, 2);
-  EXPECT_EQ(ParseVirtualTi92Command({"--cable", "c", "--"}).action,
-            VirtualTi92Command::Action::kRun);
+  EXPECT_EQ(ParseVirtualCalculatorCommand({"--cable=c", "--count=2"}).options.count, 2);
+  EXPECT_EQ(ParseVirtualCalculatorCommand({"--cable", "c", "--"}).action,
+            VirtualCalculatorCommand::Action::kRun);
 
-  EXPECT_EQ(ParseVirtualTi92Command({"--help"}).action, VirtualTi92Command::Action::kHelp);
-  EXPECT_EQ(ParseVirtualTi92Command({"--version"}).action, VirtualTi92Command::Action::kVersion);
+  EXPECT_EQ(ParseVirtualCalculatorCommand({"--help"}).action, VirtualCalculatorCommand::Action::kHelp);
+  EXPECT_EQ(ParseVirtualCalculatorCommand({"--version"}).action, VirtualCalculatorCommand::Action::kVersion);
   EXPECT_EQ(VersionLine("virtual-ti92"), "virtual-ti92 1.0.0.0\n");
 }
 
-TEST(VirtualTi92Command, RefusesWhatItCannotUse) {
+TEST(VirtualCalculatorCommand, RefusesWhatItCannotUse) {
   const std::vector<std::vector<std::string>> cases = {
       {},
       {"--image", "p.png"},
@@ -63,14 +63,14 @@ TEST(VirtualTi92Command, RefusesWhatItCannotUse) {
       {"--cable", "c", "--bad-checksum-once=1"},
   };
   for (const auto& words : cases) {
-    const VirtualTi92Command command = ParseVirtualTi92Command(words);
-    EXPECT_EQ(command.action, VirtualTi92Command::Action::kError) << ::testing::PrintToString(words);
+    const VirtualCalculatorCommand command = ParseVirtualCalculatorCommand(words);
+    EXPECT_EQ(command.action, VirtualCalculatorCommand::Action::kError) << ::testing::PrintToString(words);
     EXPECT_FALSE(command.error.empty());
   }
 }
 
 TEST(PlannedTransfer, FaultsTouchOnlyTheFirstTransfer) {
-  VirtualTi92Options options;
+  VirtualCalculatorOptions options;
   options.layers = 2;
   options.header = std::array<uint8_t, 3>{68, 83, 9};
   options.stopAfter = 1000;

@@ -10,14 +10,15 @@
 
 #include "image/Picture.h"
 #include "link/virtual/VirtualCable.h"
-#include "tools/virtual_ti92/VirtualTi92Command.h"
+#include "tools/virtual_calculator/VirtualCalculatorCommand.h"
 
 // The bytes of transfer number index (from 0): "DS", the layer count and the
 // layers, with the faults asked for applied to the first transfer.
-std::vector<uint8_t> PlannedTransfer(const Picture& screen, const VirtualTi92Options& options,
+std::vector<uint8_t> PlannedTransfer(const Picture& screen, const VirtualCalculatorOptions& options,
                                      int index);
 
 // Sends until done or stop becomes true; returns one of the kDevice exit
 // statuses. Each transfer's outcome goes to out, a cable lost to problems.
-int RunVirtualTi92(const VirtualTi92Options& options, const Picture& screen, VirtualCable& cable,
-                   std::ostream& out, std::ostream& problems, const std::atomic<bool>& stop);
+int RunVirtualCalculator(const VirtualCalculatorOptions& options, const Picture& screen,
+                         VirtualCable& cable, std::ostream& out, std::ostream& problems,
+                         const std::atomic<bool>& stop);

@@ -12,7 +12,7 @@
 #include "protocol/Calculators.h"
 #include "tools/common/ToolArguments.h"
 
-struct VirtualTi92Options {
+struct VirtualCalculatorOptions {
   std::string cable;
   std::string image;  // empty: the built-in test screen for the layer count
   int layers = 3;
@@ -27,7 +27,7 @@ struct VirtualTi92Options {
   bool listen = false;      // sends nothing: only answers requests until stopped
 };
 
-using VirtualTi92Command = ToolCommand<VirtualTi92Options>;
+using VirtualCalculatorCommand = ToolCommand<VirtualCalculatorOptions>;
 
 // Exit statuses.
 inline constexpr int kDeviceDone = 0;
@@ -36,7 +36,7 @@ inline constexpr int kDeviceBadArguments = 2;
 inline constexpr int kDeviceTimedOut = 3;  // at least one transfer got no answer in time
 inline constexpr int kDeviceInterrupted = 130;
 
-std::string VirtualTi92Usage();
+std::string VirtualCalculatorUsage();
 
 // words: the arguments after the program's name (see ArgumentWords).
-VirtualTi92Command ParseVirtualTi92Command(const std::vector<std::string>& words);
+VirtualCalculatorCommand ParseVirtualCalculatorCommand(const std::vector<std::string>& words);
