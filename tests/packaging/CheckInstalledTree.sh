@@ -35,8 +35,8 @@ done
 for program in lumigrab lumigrab-capture virtual-ti92; do
   [ -x "$prefix/bin/$program" ] || fail "bin/$program is not executable"
   if [ "$hardened" = ON ] && [ -f "$prefix/bin/$program" ]; then
-    hardening-check "$prefix/bin/$program" >"$work/hardening-$program.log" 2>&1 ||
-      fail "$program lacks protections: $(grep -v ': yes' "$work/hardening-$program.log")"
+    sh "$(dirname "$0")/CheckHardening.sh" "$prefix/bin/$program" \
+      "$source/debian/lumigrab.lintian-overrides" || fail "$program lacks protections"
   fi
 done
 

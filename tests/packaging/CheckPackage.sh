@@ -10,6 +10,7 @@
 # Usage: CheckPackage.sh WORK_DIR   (the folder BuildPackage.sh filled)
 set -eu
 work=$(cd "$1" && pwd)
+copy=$work/lumigrab
 problems=0
 fail() {
   echo "FAIL: $*" >&2
@@ -31,7 +32,7 @@ sort >"$work/expected" <<'LIST'
 ./usr/bin/lumigrab-capture
 ./usr/bin/virtual-ti92
 ./usr/share/applications/lumigrab.desktop
-./usr/share/doc/lumigrab/README.md
+./usr/share/doc/lumigrab/README.md.gz
 ./usr/share/doc/lumigrab/changelog.gz
 ./usr/share/doc/lumigrab/copyright
 ./usr/share/icons/hicolor/scalable/apps/lumigrab.svg
@@ -54,9 +55,10 @@ dpkg-deb -f "$deb" Description | grep -q '\${' && fail "the description holds an
 
 # Every tag, down to info and pedantic, is a failure unless debian/ overrides
 # it with a reason; an override that no longer matches is one too.
-lintian -I --pedantic --fail-on error,warning,info,pedantic "$changes" >"$work/lintian.log" 2>&1 ||
-  fail "lintian reports tags"
-grep -v '^N: ' "$work/lintian.log" | grep . >&2 && fail "lintian says: $(cat "$work/lintian.log")"
+# (Its standard error only complains about running as root.)
+lintian -I --pedantic --fail-on error,warning,info,pedantic "$changes" >"$work/lintian.log" \
+  2>"$work/lintian.err" || fail "lintian reports tags: $(cat "$work/lintian.log" "$work/lintian.err")"
+grep -v '^N: ' "$work/lintian.log" | grep . >&2 && fail "lintian says more than nothing"
 
 # Install it; whatever fails from here on, take it away again.
 if dpkg-query -W -f='${Status}' lumigrab 2>/dev/null | grep -q 'installed'; then
@@ -80,9 +82,8 @@ for program in lumigrab lumigrab-capture virtual-ti92; do
   output=$(QT_QPA_PLATFORM=offscreen "/usr/bin/$program" --version 2>&1) ||
     fail "$program --version failed: $output"
   echo "$output" | grep -qF "$version" || fail "$program --version does not say $version: $output"
-  # Full RELRO and bind-now, fortified functions, stack protector, PIE.
-  hardening-check "/usr/bin/$program" >"$work/hardening-$program.log" 2>&1 ||
-    fail "$program lacks protections: $(grep -v ': yes' "$work/hardening-$program.log")"
+  sh "$(dirname "$0")/CheckHardening.sh" "/usr/bin/$program" \
+    "$copy/debian/lumigrab.lintian-overrides" || fail "$program lacks protections"
   readelf -S "/usr/bin/$program" | grep -q '\.comment' && fail "$program keeps its .comment section"
 done
 
