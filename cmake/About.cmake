@@ -38,12 +38,12 @@ list(JOIN lumigrab_all_keywords ";" LUMIGRAB_DESKTOP_KEYWORDS)
 string(APPEND LUMIGRAB_DESKTOP_KEYWORDS ";")
 
 # Debian's extended description: lines of at most 72 characters, paragraphs
-# parted by a line with a full stop. dpkg-gencontrol puts the leading space
-# after each ${Newline} itself.
+# parted by an empty line. dpkg-gencontrol puts the leading space after each
+# ${Newline} itself, and writes an empty line as the " ." that parts them.
 set(lumigrab_debian_description)
 foreach(lumigrab_paragraph IN LISTS LUMIGRAB_DESCRIPTION)
   if(NOT "${lumigrab_debian_description}" STREQUAL "")
-    string(APPEND lumigrab_debian_description "\${Newline}.\${Newline}")
+    string(APPEND lumigrab_debian_description "\${Newline}\${Newline}")
   endif()
   string(REPLACE " " ";" lumigrab_words "${lumigrab_paragraph}")
   set(lumigrab_line)

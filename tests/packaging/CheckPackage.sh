@@ -93,7 +93,7 @@ dpkg-query -W -f='${Status}' lumigrab 2>/dev/null | grep -q 'installed\|config-f
   fail "lumigrab is still known to dpkg after the purge"
 # Every file is gone, and every folder of its own.
 while read -r path; do
-  if [ -d "$path" ] && [ ! -L "$path" ]; then
+  if [ -d "$path" ]; then
     case $path in *lumigrab*) fail "the purge left the folder $path" ;; esac
   elif [ -e "$path" ] || [ -L "$path" ]; then
     fail "the purge left $path"
