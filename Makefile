@@ -11,21 +11,24 @@ CORE_TESTS := link_tests link_parport_tests link_cable_tests link_virtual_tests 
 
 # What the window needs to build and run (make demo), and what the tests,
 # benchmarks and fuzzers need on top of that.
-WINDOW_PACKAGES := cmake make g++ pkg-config qt6-base-dev libpng-dev libgif-dev libimagequant-dev libticalcs-dev \
-                   libticables-dev libusb-1.0-0-dev
+WINDOW_PACKAGES := cmake make g++ pkg-config qt6-base-dev libpng-dev libgif-dev libimagequant-dev \
+                   libglib2.0-dev libticalcs-dev libticables-dev libusb-1.0-0-dev
 TEST_PACKAGES   := googletest libgtest-dev libgmock-dev libbenchmark-dev \
                    xvfb xauth x11-utils clang libclang-rt-14-dev
 PACKAGES := $(WINDOW_PACKAGES) $(TEST_PACKAGES)
 # What the package and the checks of the installed tree need on top:
-# dpkg-shlibdeps (dpkg-dev, file) and the validators a distribution uses.
-CHECK_PACKAGES := dpkg-dev file lintian desktop-file-utils appstream man-db
+# dpkg-buildpackage and debhelper (with debian/control's build dependencies,
+# the window's packages), dpkg-shlibdeps (dpkg-dev, file), the validators a
+# distribution uses and hardening-check (devscripts).
+PACKAGE_PACKAGES := build-essential dpkg-dev debhelper file $(WINDOW_PACKAGES)
+CHECK_PACKAGES := $(PACKAGE_PACKAGES) lintian devscripts desktop-file-utils appstream man-db
 SUDO := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 
 # The project's own builds treat every warning as an error.
 CHECKED := -DLUMIGRAB_WERROR=ON
 
-.PHONY: all deps window-deps deps-check configure build test test-main test-asan test-o3 test-fuzz \
-        demo bench fuzz package clean
+.PHONY: all deps window-deps deps-package deps-check configure build test test-main test-asan test-o3 \
+        test-fuzz test-package demo bench fuzz package clean
 
 all: build
 
@@ -46,6 +49,9 @@ deps:
 window-deps:
 	$(call install-missing,$(WINDOW_PACKAGES))
 
+deps-package:
+	$(call install-missing,$(PACKAGE_PACKAGES))
+
 deps-check: deps
 	$(call install-missing,$(CHECK_PACKAGES))
 
@@ -53,7 +59,7 @@ build: deps
 	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo $(CHECKED) -DLUMIGRAB_TESTS=ON -DLUMIGRAB_BENCH=ON
 	cmake --build $(BUILD) -j$(JOBS)
 
-test: test-main test-asan test-o3 test-fuzz
+test: test-main test-asan test-o3 test-fuzz test-package
 
 test-main: build deps-check
 	cd $(BUILD) && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j$(JOBS)
@@ -106,9 +112,18 @@ fuzz: deps
 	  grep -E 'INITED|DONE|^stat::(number_of_executed_units|average_exec_per_sec|new_units_added|peak_rss_mb)' $$log; \
 	done
 
-# The Debian package, in $(BUILD) (lumigrab_<version>_<arch>.deb).
-package: build deps-check
-	cd $(BUILD) && cpack -G DEB
+# The Debian package, lumigrab_<version>_<arch>.deb in $(BUILD), built by
+# dpkg-buildpackage from debian/ in a copy of the sources
+# ($(BUILD)/package/lumigrab), so the work tree stays clean.
+package: deps-package
+	sh tests/packaging/BuildPackage.sh . $(BUILD)/package
+	cp $(BUILD)/package/lumigrab_*.deb $(BUILD)/
+
+# The package checked as a maintainer would (files, lintian -I --pedantic,
+# hardening), then installed into this machine, run, purged and checked
+# for leftovers (tests/packaging/CheckPackage.sh; needs root or sudo).
+test-package: package deps-check
+	sh tests/packaging/CheckPackage.sh $(BUILD)/package
 
 # Only the window and what it links: no tests, benchmarks or fuzzers, and
 # none of their packages.

@@ -2,12 +2,15 @@
 # Installs the build into a folder of its own and checks it as a desktop, a
 # software centre and `man` read it: every file in its place, the manual pages
 # render without a warning and name every option the programs take, the
-# desktop entry and the AppStream data pass their validators.
-# Usage: CheckInstalledTree.sh BUILD_DIR WORK_DIR SOURCE_DIR
+# desktop entry and the AppStream data pass their validators, and, when the
+# build took dpkg-buildflags' hardening flags (HARDENED is ON), every program
+# has each protection.
+# Usage: CheckInstalledTree.sh BUILD_DIR WORK_DIR SOURCE_DIR HARDENED
 set -eu
 build=$1
 work=$2
 source=$3
+hardened=$4
 root=$work/root
 prefix=$root/usr
 problems=0
@@ -31,6 +34,10 @@ for file in bin/lumigrab bin/lumigrab-capture bin/virtual-ti92 \
 done
 for program in lumigrab lumigrab-capture virtual-ti92; do
   [ -x "$prefix/bin/$program" ] || fail "bin/$program is not executable"
+  if [ "$hardened" = ON ] && [ -f "$prefix/bin/$program" ]; then
+    sh "$(dirname "$0")/CheckHardening.sh" "$prefix/bin/$program" \
+      "$source/debian/lumigrab.lintian-overrides" || fail "$program lacks protections"
+  fi
 done
 
 # Each page renders without a warning, has the sections a reader looks for,
@@ -63,7 +70,7 @@ ls "$prefix"/share/icons/hicolor/*/apps/"$icon".* >/dev/null 2>&1 ||
   fail "the desktop entry's icon '$icon' is not in the hicolor theme"
 
 metainfo=$prefix/share/metainfo/io.github.lumigrab.Lumigrab.metainfo.xml
-appstreamcli validate --no-net "$metainfo" || fail "appstreamcli rejects the metainfo"
+appstreamcli validate --pedantic --no-net "$metainfo" || fail "appstreamcli rejects the metainfo"
 grep -q '<launchable type="desktop-id">lumigrab.desktop</launchable>' "$metainfo" ||
   fail "the metainfo does not launch lumigrab.desktop"
 grep -q '<project_license>GPL-3.0-or-later</project_license>' "$metainfo" ||

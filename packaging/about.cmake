@@ -1,0 +1,23 @@
+# What Lumigrab is, said once. The AppStream data, the desktop entry and the
+# Debian package's description are made from these lines (cmake/About.cmake),
+# and a test (tests/packaging/CheckAbout.cmake) holds the README's first
+# paragraph to the first paragraph of the description below. A calculator or
+# cable added here is named everywhere at the next build.
+
+# The calculators the program reaches, each as its maker names it; every one
+# becomes a keyword and must be named in the description.
+set(LUMIGRAB_CALCULATORS "TI-89" "TI-89 Titanium" "TI-92" "TI-92 Plus" "Voyage 200")
+# The cables, by the names the cable lists use; each must be named in the
+# description.
+set(LUMIGRAB_CABLES "parallel" "GrayLink" "BlackLink" "SilverLink" "own USB port")
+# Keywords besides the calculators' names.
+set(LUMIGRAB_KEYWORDS "calculator" "screenshot" "capture" "link cable")
+
+# One line, as a software centre's list and the package's synopsis show it.
+set(LUMIGRAB_SUMMARY "Screen capture for TI-89, TI-92 and Voyage 200 calculators")
+
+# The description, one string per paragraph. The first one is also the
+# README's first paragraph.
+set(LUMIGRAB_DESCRIPTION
+  "Lumigrab captures the screen of a TI-89, TI-89 Titanium, TI-92, TI-92 Plus or Voyage 200 calculator linked to the PC through a parallel port or card, the grey or black serial link cable (GrayLink, BlackLink), the USB link cable (SilverLink) or the TI-89 Titanium's own USB port. It shows the screen in grey levels in a small window, saves it as a BMP file, copies it to the clipboard or lets you drag it out as a PNG file."
+  "The command-line tool lumigrab-capture does the same, saving BMP or PNG files or an animated GIF, and virtual-ti92 plays a calculator for trying it out without one.")
