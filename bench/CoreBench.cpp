@@ -4,7 +4,7 @@
 
 #include <memory>
 
-#include "calculator/ModelPortBackend.h"
+#include "calculator/ModelRegisters.h"
 #include "calculator/SampleScreens.h"
 #include "image/Bmp.h"
 #include "image/LayerEncoding.h"
@@ -62,12 +62,12 @@ class PictureOnlyView : public PictureView {
 void BM_ThreeLayerTransfer(benchmark::State& state) {
   const DemoPicture sample = SampleScreens().at(2);
   const auto transfer = EncodeTransfer(sample.picture, 3);
-  ModelPortBackend model;
+  ModelRegisters model;
   UsePortBackend(&model);
   SelectPort(0);
   PictureOnlyView view;
   for (auto _ : state) {
-    model.Device().Send(transfer);
+    model.Calculator().Send(transfer);
     ReceptionCycle(view);
   }
   const double bytes = static_cast<double>(state.iterations()) * transfer.size();

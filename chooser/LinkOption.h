@@ -7,7 +7,7 @@
 
 #include <string>
 
-#include "chooser/OpenPortBackend.h"
+#include "chooser/OpenLink.h"
 
 // The forms --cable takes, for help and error texts.
 std::string CableForms();

@@ -3,8 +3,7 @@
 #include <algorithm>
 #include <memory>
 
-#include "link/ScreenSource.h"
-#include "transfer/LinkScreenSource.h"
+#include "link/Link.h"
 #include "transfer/PictureView.h"
 #include "transfer/ReceptionCycle.h"
 
@@ -19,22 +18,12 @@ std::unique_ptr<LayerBuffer> AsLayers(const ScreenBytes& screen) {
 
 }  // namespace
 
-std::string ReceiveScreen(ByteLink& link, LayerBuffer& layers,
-                          std::chrono::milliseconds answerWait) {
-  LinkScreenSource source(link);
-  ScreenBytes screen;
-  CalculatorModel answered = CalculatorModel::kTi92;
-  const std::string error = source.FetchScreen(CalculatorModel::kTi92, answerWait, screen, answered);
-  if (error.empty()) std::copy(screen.begin(), screen.end(), layers.begin());
-  return error;
-}
-
-bool RequestScreen(ScreenSource& source, CalculatorModel model, Picture& picture,
+bool RequestScreen(Link& link, CalculatorModel model, Picture& picture,
                    std::string& error, std::chrono::milliseconds answerWait,
-                   CalculatorModel* answered, ScreenPart part) {
+                   CalculatorModel* answered, ScreenPart part, const CutOff& cutOff) {
   ScreenBytes screen;
   CalculatorModel who = model;
-  error = source.FetchScreen(model, answerWait, screen, who);
+  error = link.FetchScreen(model, answerWait, screen, who, cutOff);
   if (!error.empty()) return false;
   const CalculatorRow& row = CalculatorRowOf(who);
   const bool whole = part == ScreenPart::kWholeBuffer;
@@ -52,20 +41,14 @@ bool RequestScreen(ScreenSource& source, CalculatorModel model, Picture& picture
   return true;
 }
 
-bool RequestScreen(ByteLink& link, Picture& picture, std::string& error,
-                   std::chrono::milliseconds answerWait) {
-  LinkScreenSource source(link);
-  return RequestScreen(source, CalculatorModel::kTi92, picture, error, answerWait);
-}
-
-std::string ShowRequestedScreen(PictureView& view, ScreenSource& source, CalculatorModel model,
+std::string ShowRequestedScreen(PictureView& view, Link& link, CalculatorModel model,
                                 std::chrono::milliseconds answerWait, CalculatorModel* answered) {
   view.TimerOff();
   view.SetStatusText(kRequestingText);
   view.RepaintNow();
   ScreenBytes screen;
   CalculatorModel who = model;
-  const std::string error = source.FetchScreen(model, answerWait, screen, who);
+  const std::string error = link.FetchScreen(model, answerWait, screen, who);
   if (error.empty()) {
     const CalculatorRow& row = CalculatorRowOf(who);
     view.ClearPicture();
@@ -85,10 +68,4 @@ std::string ShowRequestedScreen(PictureView& view, ScreenSource& source, Calcula
   view.SetStatusText(kWaitingText);
   view.TimerOn();
   return error;
-}
-
-std::string ShowRequestedScreen(PictureView& view, ByteLink& link,
-                                std::chrono::milliseconds answerWait) {
-  LinkScreenSource source(link);
-  return ShowRequestedScreen(view, source, CalculatorModel::kTi92, answerWait);
 }

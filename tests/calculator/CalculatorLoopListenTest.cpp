@@ -68,7 +68,7 @@ TEST_F(CalculatorLoopListenTest, AnswersARequestWithTheScreenAndResendsAfterABad
   EXPECT_EQ(responder_.ScreensSent(), 2);
   EXPECT_EQ(responder_.ScreensAcknowledged(), 1);
   EXPECT_EQ(timeOuts_, 0);
-  EXPECT_EQ(device_->DeviceHeld(), 0);
+  EXPECT_EQ(device_->CalculatorHeld(), 0);
 
   // With nothing under way it returns once its time is up.
   stop_ = false;
@@ -94,7 +94,7 @@ TEST_F(CalculatorLoopListenTest, GivesUpOnAPcThatStopsInTheMiddleAndListensAfres
   stop_ = true;
   EXPECT_EQ(listening.get(), CalculatorLoop::Outcome::kStopped);
   EXPECT_EQ(timeOuts_, 1);
-  EXPECT_EQ(device_->DeviceHeld(), 0);
+  EXPECT_EQ(device_->CalculatorHeld(), 0);
 }
 
 }  // namespace

@@ -45,7 +45,7 @@ TEST_F(CalculatorLoopSendTest, SendsBytesThatThePcReceives) {
   const CalculatorLoop::Result result = sending.get();
   EXPECT_EQ(result.outcome, CalculatorLoop::Outcome::kSent);
   EXPECT_EQ(result.bytesSent, bytes.size());
-  EXPECT_EQ(device_->DeviceHeld(), 0);
+  EXPECT_EQ(device_->CalculatorHeld(), 0);
   EXPECT_EQ(device_->PcData(), 3);
 }
 
@@ -57,7 +57,7 @@ TEST_F(CalculatorLoopSendTest, GivesUpWhenThePcStopsAnsweringAndLetsGoOfTheLines
   const CalculatorLoop::Result result = sending.get();
   EXPECT_EQ(result.outcome, CalculatorLoop::Outcome::kTimedOut);
   EXPECT_EQ(result.bytesSent, 2u);
-  EXPECT_EQ(device_->DeviceHeld(), 0);
+  EXPECT_EQ(device_->CalculatorHeld(), 0);
   EXPECT_EQ(pc_->Read(kLpt1Status), 0xFFFF);
 }
 
@@ -67,7 +67,7 @@ TEST_F(CalculatorLoopSendTest, GivesUpWhenNoPcIsThere) {
       CalculatorLoop(*device_, milliseconds(50), milliseconds(50)).Send({1, 2}, stop_);
   EXPECT_EQ(result.outcome, CalculatorLoop::Outcome::kTimedOut);
   EXPECT_EQ(result.bytesSent, 0u);
-  EXPECT_EQ(device_->DeviceHeld(), 0);
+  EXPECT_EQ(device_->CalculatorHeld(), 0);
 }
 
 TEST_F(CalculatorLoopSendTest, StopsWhenAskedAndLetsGoOfTheLines) {
@@ -76,7 +76,7 @@ TEST_F(CalculatorLoopSendTest, StopsWhenAskedAndLetsGoOfTheLines) {
   stop_ = true;
   const CalculatorLoop::Result result = sending.get();
   EXPECT_EQ(result.outcome, CalculatorLoop::Outcome::kStopped);
-  EXPECT_EQ(device_->DeviceHeld(), 0);
+  EXPECT_EQ(device_->CalculatorHeld(), 0);
 }
 
 TEST_F(CalculatorLoopSendTest, TheFirstBitWaitsLongerForABusyPc) {
@@ -94,7 +94,7 @@ TEST_F(CalculatorLoopSendTest, TheFirstBitStillGivesUpInTheEnd) {
       CalculatorLoop(*device_, milliseconds(10), milliseconds(50)).Send({1, 2}, stop_);
   EXPECT_EQ(result.outcome, CalculatorLoop::Outcome::kTimedOut);
   EXPECT_EQ(result.timeout, milliseconds(50));
-  EXPECT_EQ(device_->DeviceHeld(), 0);
+  EXPECT_EQ(device_->CalculatorHeld(), 0);
 }
 
 TEST_F(CalculatorLoopSendTest, StopsWhenTheCableFileIsCutShort) {
@@ -127,7 +127,7 @@ TEST_F(CalculatorLoopSendTest, APcThatGivesUpOnAStalledBitLetsGoOfItsAnswerDurin
   // line B for a bit and stalls there, past the PC's time-out.
   auto sending = std::async(std::launch::async, [this] {
     const auto result = CalculatorLoop(*device_).Send({'D', 'S', 3, 0x5A, 0xA5}, stop_);
-    device_->SetDeviceHeld(kHoldB);
+    device_->SetCalculatorHeld(kHoldB);
     return result;
   });
   PauseWatchingView view(*device_);
@@ -139,7 +139,7 @@ TEST_F(CalculatorLoopSendTest, APcThatGivesUpOnAStalledBitLetsGoOfItsAnswerDurin
   // Its answer (1, holding line A) let go: the calculator sees no line held
   // by the PC, and the PC's next poll cannot take its own line for a bit.
   EXPECT_EQ(view.dataDuringPause, std::vector<int>{3});
-  device_->SetDeviceHeld(0);
+  device_->SetCalculatorHeld(0);
 }
 
 }  // namespace

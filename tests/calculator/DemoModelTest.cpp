@@ -3,7 +3,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include "chooser/OpenPortBackend.h"
+#include "chooser/OpenLink.h"
 #include "tests/support/Fakes.h"
 #include "transfer/LinkScreenSource.h"
 #include "transfer/ScreenRequest.h"
@@ -32,7 +32,7 @@ TEST_F(DemoModelTest, TheDemoAnswersAsTheModelAsked) {
     choice.kind = LinkKind::kDemo;
     choice.model = c.model;
     std::string error;
-    const auto demo = OpenPortBackend(choice, error);
+    const auto demo = OpenLink(choice, error);
     ASSERT_TRUE(demo) << error;
     UsePortBackend(demo.get());
     SelectPort(0);

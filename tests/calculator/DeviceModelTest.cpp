@@ -5,7 +5,7 @@
 #include <memory>
 
 #include "calculator/DemoCalculator.h"
-#include "calculator/ModelPortBackend.h"
+#include "calculator/ModelRegisters.h"
 #include "image/LayerEncoding.h"
 #include "image/LayerRendering.h"
 #include "link/PortPairLink.h"
@@ -51,8 +51,8 @@ TEST(LayerEncoding, RenderingUndoesEncodingForEveryGrey) {
   }
 }
 
-TEST(CalculatorEnd, GivesUpAndReleasesTheLinesWhenThePcStopsAnswering) {
-  CalculatorEnd device({.transitionTimeout = 100});
+TEST(SimulatedCalculator, GivesUpAndReleasesTheLinesWhenThePcStopsAnswering) {
+  SimulatedCalculator device({.transitionTimeout = 100});
   device.Send({0x01});
   EXPECT_EQ(device.Step(true, true), kHoldB);
   int steps = 0;
@@ -66,8 +66,8 @@ TEST(CalculatorEnd, GivesUpAndReleasesTheLinesWhenThePcStopsAnswering) {
   EXPECT_EQ(device.BytesSent(), 0u);
 }
 
-TEST(CalculatorEnd, WaitsForTheAnswerToBeReleasedBeforeTheNextBit) {
-  CalculatorEnd device;
+TEST(SimulatedCalculator, WaitsForTheAnswerToBeReleasedBeforeTheNextBit) {
+  SimulatedCalculator device;
   device.Send({0x02});                     // bits 0, 1, ...
   EXPECT_EQ(device.Step(true, true), kHoldA);  // a 0: line A low
   EXPECT_EQ(device.Step(true, false), 0);      // answer on B seen: release A

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "calculator/CalculatorEnd.h"
+#include "calculator/SimulatedCalculator.h"
 #include "calculator/ScreenResponder.h"
 #include "image/LayerEncoding.h"
 #include "image/LayerRendering.h"
@@ -112,7 +112,7 @@ TEST(ScreenResponder, BadChecksumOnceSpoilsOnlyTheFirstPacket) {
 // 0), wait for the answer on the other, let go, wait for the answer to go,
 // and look at the idle lines once. Returns the steps taken, or -1 when the
 // model did not follow within `limit`.
-int PcSendsBit(CalculatorEnd& device, bool one, int limit = 100) {
+int PcSendsBit(SimulatedCalculator& device, bool one, int limit = 100) {
   const uint8_t answer = one ? kHoldA : kHoldB;
   const auto aHigh = [&device] { return !(device.Held() & kHoldA); };
   const auto bHigh = [&device] { return !(device.Held() & kHoldB); };
@@ -125,13 +125,13 @@ int PcSendsBit(CalculatorEnd& device, bool one, int limit = 100) {
   return steps;
 }
 
-void PcSendsByte(CalculatorEnd& device, uint8_t byte) {
+void PcSendsByte(SimulatedCalculator& device, uint8_t byte) {
   for (int bit = 0; bit < 8; ++bit)
     ASSERT_GE(PcSendsBit(device, (byte >> bit) & 1), 0) << "bit " << bit;
 }
 
-TEST(CalculatorEnd, ListensOnlyFromIdleLines) {
-  CalculatorEnd device;
+TEST(SimulatedCalculator, ListensOnlyFromIdleLines) {
+  SimulatedCalculator device;
   // A line already low when the device starts looking is no bit.
   for (int i = 0; i < 10; ++i) EXPECT_EQ(device.Step(true, false), 0);
   EXPECT_FALSE(device.Receiving());
@@ -142,8 +142,8 @@ TEST(CalculatorEnd, ListensOnlyFromIdleLines) {
   EXPECT_EQ(device.BytesReceived(), 1u);
 }
 
-TEST(CalculatorEnd, DropsAHalfReceivedByteWhenThePcStops) {
-  CalculatorEnd device({.transitionTimeout = 20});
+TEST(SimulatedCalculator, DropsAHalfReceivedByteWhenThePcStops) {
+  SimulatedCalculator device({.transitionTimeout = 20});
   device.Step(true, true);
   for (bool one : {true, false, true}) ASSERT_GE(PcSendsBit(device, one), 0);
   EXPECT_TRUE(device.Receiving());
@@ -154,8 +154,8 @@ TEST(CalculatorEnd, DropsAHalfReceivedByteWhenThePcStops) {
   EXPECT_EQ(device.TakeReceived(), Bytes{0x3C});
 }
 
-TEST(CalculatorEnd, GivesUpAnAnswerThePcNeverLetsGoOf) {
-  CalculatorEnd device({.transitionTimeout = 20});
+TEST(SimulatedCalculator, GivesUpAnAnswerThePcNeverLetsGoOf) {
+  SimulatedCalculator device({.transitionTimeout = 20});
   device.Step(true, true);
   EXPECT_EQ(device.Step(true, false), kHoldA);  // a 1: answered on line A
   for (int i = 0; i < 30; ++i) device.Step(false, false);

@@ -7,7 +7,7 @@
 
 #include "app/Image.h"
 #include "calculator/DemoCalculator.h"
-#include "calculator/ModelPortBackend.h"
+#include "calculator/ModelRegisters.h"
 #include "calculator/SampleScreens.h"
 #include "image/LayerEncoding.h"
 #include "tests/desktop/ContextMenuTest.h"
@@ -69,7 +69,7 @@ TEST_F(ModelRequestWindowTest, EachCalculatorShowsItsOwnDisplay) {
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(CalculatorRowOf(c.calculator).name) + " asked as " +
                  CalculatorRowOf(c.asked).option);
-    ModelPortBackend calculator(c.calculator);
+    ModelRegisters calculator(c.calculator);
     calculator.Responder().SetScreen(screen);
     UsePortBackend(&calculator);
     const auto form = ActiveForm(c.asked);
@@ -87,7 +87,7 @@ TEST_F(ModelRequestWindowTest, EachCalculatorShowsItsOwnDisplay) {
 // A calculator that ignores packets to other models does not answer a
 // request addressed to another: the window asked the model it was given.
 TEST_F(ModelRequestWindowTest, TheMenuAsksTheWindowsModelOnly) {
-  ModelPortBackend ti92(Model::kTi92);
+  ModelRegisters ti92(Model::kTi92);
   UsePortBackend(&ti92);
   const auto form = ActiveForm(Model::kTi89);
   form->SetPixel(3, 4, 0x000000);
@@ -104,7 +104,7 @@ TEST_F(ModelRequestWindowTest, TheMenuAsksTheWindowsModelOnly) {
 // Watching with auto: the first answer names the calculator, and the view
 // asks it by its own address from then on instead of trying each in turn.
 TEST_F(ModelRequestWindowTest, WatchingAsksTheCalculatorThatAnswered) {
-  ModelPortBackend ti92(Model::kTi92);
+  ModelRegisters ti92(Model::kTi92);
   ti92.Responder().SetScreen(screen);
   UsePortBackend(&ti92);
   const auto form = ActiveForm(Model::kAuto);

@@ -7,7 +7,7 @@
 
 #include <gtest/gtest.h>
 
-#include "calculator/ModelPortBackend.h"
+#include "calculator/ModelRegisters.h"
 #include "image/Bmp.h"
 #include "image/FileFormat.h"
 #include "image/LayerEncoding.h"
@@ -111,11 +111,11 @@ TEST(FileFormat, TheSuffixDecides) {
 
 TEST(CaptureToPng, EachFileTakesTheFormatOfItsName) {
   TempFolder folder;
-  ModelPortBackend backend;
+  ModelRegisters backend;
   std::vector<uint8_t> transfers = EncodeTransfer(AllGreys(), 2);
   const std::vector<uint8_t> second = EncodeTransfer(AllGreys(), 3);
   transfers.insert(transfers.end(), second.begin(), second.end());
-  backend.Device().Send(transfers);
+  backend.Calculator().Send(transfers);
 
   const CaptureCommand command = ParseCaptureCommand({"--count", "2", folder / "shot{}.png"});
   ASSERT_EQ(command.action, CaptureCommand::Action::kRun) << command.error;

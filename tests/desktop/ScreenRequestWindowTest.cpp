@@ -9,7 +9,7 @@
 
 #include "app/Image.h"
 #include "calculator/DemoCalculator.h"
-#include "calculator/ModelPortBackend.h"
+#include "calculator/ModelRegisters.h"
 #include "calculator/SampleScreens.h"
 #include "image/LayerEncoding.h"
 #include "link/PortBackend.h"
@@ -78,8 +78,8 @@ TEST_F(ScreenRequestWindowTest, TheContextMenuOffersItAndAFailureKeepsThePicture
   EXPECT_EQ(actions[0]->shortcut(), QKeySequence(Qt::Key_F5));
 
   // A calculator that does not take the request.
-  ModelPortBackend calculator;
-  calculator.Device().SetAnswerFaults({{.bit = 0, .silent = true}});
+  ModelRegisters calculator;
+  calculator.Calculator().SetAnswerFaults({{.bit = 0, .silent = true}});
   UsePortBackend(&calculator);
   form->SetPixel(10, 20, 0x000000);
   const Picture before = form->Image->ToPicture();

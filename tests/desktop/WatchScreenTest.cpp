@@ -6,7 +6,7 @@
 #include <QStatusBar>
 #include <QTest>
 
-#include "calculator/ModelPortBackend.h"
+#include "calculator/ModelRegisters.h"
 #include "link/PortBackend.h"
 #include "tests/desktop/ContextMenuTest.h"
 #include "tests/support/WindowTest.h"
@@ -43,7 +43,7 @@ class WatchScreenTest : public WindowTest {
   int Requests() const { return statuses.count(QStringLiteral("Requesting the screen...")); }
   int Answered() { return calculator.Responder().ScreensAcknowledged(); }
 
-  ModelPortBackend calculator;
+  ModelRegisters calculator;
   std::unique_ptr<TMainForm> form;
   QAction* watch = nullptr;
 };
@@ -87,9 +87,9 @@ TEST_F(WatchScreenTest, AFailedRequestStopsIt) {
   ASSERT_GE(Answered(), 2);
   // The next request goes unanswered; once it has failed the calculator
   // answers again, so a request after it would succeed.
-  calculator.Device().SetAnswerFaults({{.bit = 0, .silent = true}});
+  calculator.Calculator().SetAnswerFaults({{.bit = 0, .silent = true}});
   RunUntil([&] { return statuses.contains(QStringLiteral("Error recieving picture")); });
-  calculator.Device().SetAnswerFaults({});
+  calculator.Calculator().SetAnswerFaults({});
 
   RunUntil([&] { return !watch->isChecked(); });
   EXPECT_FALSE(watch->isChecked());
@@ -103,7 +103,7 @@ TEST_F(WatchScreenTest, AFailedRequestStopsIt) {
 // Presses F6 (queued) while the PC's first request is under way.
 class F6DuringTheRequest : public PortBackend {
  public:
-  F6DuringTheRequest(ModelPortBackend& calculator, QWidget& window)
+  F6DuringTheRequest(ModelRegisters& calculator, QWidget& window)
       : calculator_(calculator), window_(window) {}
   std::string Claim(uint16_t dataPort) override { return calculator_.Claim(dataPort); }
   uint16_t Read(uint16_t address) override { return calculator_.Read(address); }
@@ -117,7 +117,7 @@ class F6DuringTheRequest : public PortBackend {
   }
 
  private:
-  ModelPortBackend& calculator_;
+  ModelRegisters& calculator_;
   QWidget& window_;
   bool pressed_ = false;
 };

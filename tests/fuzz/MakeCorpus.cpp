@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "calculator/ModelPortBackend.h"
+#include "calculator/ModelRegisters.h"
 #include "calculator/SampleScreens.h"
 #include "calculator/ScreenResponder.h"
 #include "image/LayerEncoding.h"
@@ -48,14 +48,14 @@ class RecordingPort : public PortBackend {
 // The readings the PC sees while it receives `calls` bytes from the model
 // sending `bytes` with `faults`.
 std::vector<uint16_t> RecordModel(const Bytes& bytes, std::vector<BitFault> faults,
-                                  CalculatorEnd::Options options, int calls) {
-  ModelPortBackend model(options);
+                                  SimulatedCalculator::Options options, int calls) {
+  ModelRegisters model(options);
   RecordingPort recorder(model);
   StatusPort = 0;
   DataPort = 0;
   UsePortBackend(&recorder);
   SelectPort(0);
-  model.Device().Send(bytes, std::move(faults));
+  model.Calculator().Send(bytes, std::move(faults));
   for (int i = 0; i < calls; ++i) ReceiveByte();
   UsePortBackend(nullptr);
   return recorder.readings;
@@ -138,7 +138,7 @@ void WriteLinkSeeds(const fs::path& dir) {
   // The model's own line states in the header, then the layers sent cleanly.
   const Bytes oneLayer = transfer(bands, 1);
   const Bytes layers(oneLayer.begin() + 3, oneLayer.end());
-  const auto modelHeader = [&](std::vector<BitFault> faults, CalculatorEnd::Options options) {
+  const auto modelHeader = [&](std::vector<BitFault> faults, SimulatedCalculator::Options options) {
     return RecordModel(oneLayer, std::move(faults), options, 3);
   };
   // Both lines low reads as a 0: harmless on a 0 bit, it turns "S" into "Q" on a 1.

@@ -96,7 +96,7 @@ TEST(LinkKinds, EachRowOpensItsOwnKindOfLink) {
     request.device = "/dev/ttyS9";
     request.cablePath = folder / "cable";
     std::string error = "left over";
-    const auto backend = OpenPortBackend(request, error);
+    const auto backend = OpenLink(request, error);
     ASSERT_TRUE(backend) << row.name << ": " << error;
     EXPECT_EQ(error, "") << row.name;
     EXPECT_EQ(backend->Bytes() != nullptr, c.bytes) << row.name;

@@ -7,10 +7,10 @@
 
 #include <gtest/gtest.h>
 
-#include "calculator/ModelPortBackend.h"
+#include "calculator/ModelRegisters.h"
 #include "link/Port.h"
 #include "link/virtual/VirtualCable.h"
-#include "link/virtual/VirtualCableBackend.h"
+#include "link/virtual/VirtualCableRegisters.h"
 #include "tests/support/Fakes.h"
 #include "tests/support/TempFolder.h"
 
@@ -24,7 +24,7 @@ class PacedCableTest : public ::testing::Test {
     ASSERT_TRUE(device_) << error;
     auto pcEnd = VirtualCable::Open(folder_ / "cable", CableEnd::kPc, error);
     ASSERT_TRUE(pcEnd) << error;
-    pc_ = std::make_unique<VirtualCableBackend>(std::move(pcEnd), VirtualCableBackend::kAccessTime,
+    pc_ = std::make_unique<VirtualCableRegisters>(std::move(pcEnd), VirtualCableRegisters::kAccessTime,
                                                 pace);
     UsePortBackend(pc_.get());
     SelectPort(0);
@@ -34,14 +34,14 @@ class PacedCableTest : public ::testing::Test {
   using Clock = std::chrono::steady_clock;
   TempFolder folder_;
   std::unique_ptr<VirtualCable> device_;
-  std::unique_ptr<VirtualCableBackend> pc_;
+  std::unique_ptr<VirtualCableRegisters> pc_;
 };
 
 TEST_F(PacedCableTest, ATimeOutOnIdleLinesLastsTheCalculatorsPatience) {
   // 20000 polls at a real port's speed would be over in some 20 ms here,
   // less than a busy machine may keep the calculator waiting for a processor.
   // Only a lower bound: a loaded machine makes it longer, never shorter.
-  Open(VirtualCableBackend::kUnchangedReadPace);
+  Open(VirtualCableRegisters::kUnchangedReadPace);
   const auto start = Clock::now();
   EXPECT_EQ(ReceiveByte(), -1);
   EXPECT_GE(Clock::now() - start, std::chrono::milliseconds(1500));
@@ -57,13 +57,13 @@ TEST_F(PacedCableTest, AnUnchangedReadReturnsOnTheOtherEndsChange) {
   for (int i = 0; i < 4; ++i) EXPECT_EQ(ReadPort(StatusPort), 0xFFFF);
   std::thread device([this] {
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    device_->SetDeviceHeld(kHoldB);
+    device_->SetCalculatorHeld(kHoldB);
   });
   EXPECT_EQ(ReadPort(StatusPort), 0xFFDF);
   device.join();
 
   // A change since the last status read ends a wait at once.
-  device_->SetDeviceHeld(0);
+  device_->SetCalculatorHeld(0);
   EXPECT_TRUE(pc_->WaitForLineChange(std::chrono::minutes(1)));
   EXPECT_EQ(ReadPort(StatusPort), 0xFFFF);
   EXPECT_LT(Clock::now(), deadline);
@@ -71,7 +71,7 @@ TEST_F(PacedCableTest, AnUnchangedReadReturnsOnTheOtherEndsChange) {
 
 TEST_F(PacedCableTest, OnlyALinkThatCanSleepWaitsWhileTheLinesAreIdle) {
   // A register link is polled as before: no access at all.
-  ModelPortBackend model;
+  ModelRegisters model;
   RecordingBackend recorder(&model);
   UsePortBackend(&recorder);
   SelectPort(0);
@@ -80,10 +80,10 @@ TEST_F(PacedCableTest, OnlyALinkThatCanSleepWaitsWhileTheLinesAreIdle) {
   EXPECT_TRUE(recorder.writes.empty());
 
   // On the cable: idle lines are waited on, a held line is left to the caller.
-  Open(VirtualCableBackend::kUnchangedReadPace);
+  Open(VirtualCableRegisters::kUnchangedReadPace);
   EXPECT_TRUE(WaitWhileLinesIdle(std::chrono::milliseconds(20)));
-  device_->SetDeviceHeld(kHoldA);
+  device_->SetCalculatorHeld(kHoldA);
   EXPECT_FALSE(WaitWhileLinesIdle(std::chrono::minutes(1)));
-  device_->SetDeviceHeld(0);
+  device_->SetCalculatorHeld(0);
 }
 }  // namespace

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "calculator/ModelPortBackend.h"
+#include "calculator/ModelRegisters.h"
 #include "link/Port.h"
 #include "tests/support/Fakes.h"
 
@@ -16,7 +16,7 @@ class PortTest : public PortStateTest {
     SelectPort(0);
   }
 
-  ModelPortBackend model;
+  ModelRegisters model;
   RecordingBackend recorder{&model};
 };
 
@@ -62,14 +62,14 @@ TEST_F(PortTest, ReceivesBytesLeastSignificantBitFirst) {
   AttachModel();
   // 0x41 goes out as the bits 1,0,0,0,0,0,1,0.
   const std::vector<uint8_t> bytes = {0x41, 0x00, 0xFF, 0xA5, 0x80, 0x01};
-  model.Device().Send(bytes);
+  model.Calculator().Send(bytes);
   for (uint8_t expected : bytes) EXPECT_EQ(ReceiveByte(), expected);
-  EXPECT_FALSE(model.Device().Busy());
+  EXPECT_FALSE(model.Calculator().Busy());
 }
 
 TEST_F(PortTest, AnswersEachBitOnTheOtherLineThenReleases) {
   AttachModel();
-  model.Device().Send({0x41});
+  model.Calculator().Send({0x41});
   ASSERT_EQ(ReceiveByte(), 0x41);
   // 1 answers a 1 bit, 2 a 0 bit, and 3 follows every answer.
   EXPECT_EQ(recorder.DataWrites(),
@@ -95,12 +95,12 @@ TEST_F(PortTest, PollCountRunsAcrossAllEightBits) {
   };
   for (const Case c : {Case{2400, 0x5A}, Case{2600, -1}}) {
     Reset();
-    ModelPortBackend device;
+    ModelRegisters device;
     UsePortBackend(&device);
     SelectPort(1);
     std::vector<BitFault> faults;
     for (size_t bit = 0; bit < 8; ++bit) faults.push_back({.bit = bit, .stallSteps = c.stallPerBit});
-    device.Device().Send({0x5A}, faults);
+    device.Calculator().Send({0x5A}, faults);
     EXPECT_EQ(ReceiveByte(), c.expected) << c.stallPerBit << " steps of silence per bit";
   }
 }
@@ -199,7 +199,7 @@ TEST_F(PortTest, AByteMayTakeTwentyThousandCountedPollsButNotOneMore) {
 
 TEST_F(PortTest, BothLinesLowIsReadAsAZeroBit) {
   AttachModel();
-  model.Device().Send({0xFF}, {{.bit = 3, .bothLow = true}});
+  model.Calculator().Send({0xFF}, {{.bit = 3, .bothLow = true}});
   EXPECT_EQ(ReceiveByte(), 0xF7);
   EXPECT_NE(std::find(recorder.readValues.begin(), recorder.readValues.end(), 0xFFCF),
             recorder.readValues.end());

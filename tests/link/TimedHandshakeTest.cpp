@@ -3,7 +3,7 @@
 #include <climits>
 #include <thread>
 
-#include "calculator/ModelPortBackend.h"
+#include "calculator/ModelRegisters.h"
 #include "link/Port.h"
 #include "link/TimedHandshake.h"
 #include "tests/support/Fakes.h"
@@ -32,7 +32,7 @@ class TimedHandshakeTest : public PortStateTest {
     for (uint16_t address : spy.reads) EXPECT_EQ(address, StatusPort);
   }
 
-  ModelPortBackend model;
+  ModelRegisters model;
   RecordingBackend recorder{&model};
 };
 
@@ -41,12 +41,12 @@ TEST_F(TimedHandshakeTest, SendsBytesLeastSignificantBitFirst) {
   const std::vector<uint8_t> bytes = {0x41, 0x00, 0xFF, 0xA5, 0x80, 0x01};
   for (uint8_t byte : bytes) EXPECT_TRUE(SendByte(byte)) << int{byte};
   EXPECT_EQ(model.Received(), bytes);
-  EXPECT_EQ(model.Device().TimeOuts(), 0);
+  EXPECT_EQ(model.Calculator().TimeOuts(), 0);
 }
 
 TEST_F(TimedHandshakeTest, SendingHoldsLineBForAOneAndLineAForAZeroOnTheChosenPair) {
   for (int index : {0, 1}) {
-    ModelPortBackend device;
+    ModelRegisters device;
     RecordingBackend spy(&device);
     UsePortBackend(&spy);
     SelectPort(index);
@@ -77,12 +77,12 @@ TEST_F(TimedHandshakeTest, EachWaitOfASendRunsOutAndLeavesTheLinkReleased) {
       {"last answer never let go", {{.bit = 7, .keepAnswer = true}}, false, 17},
   };
   for (const Case& c : cases) {
-    ModelPortBackend device;
+    ModelRegisters device;
     RecordingBackend spy(&device);
     UsePortBackend(&spy);
     SelectPort(0);
-    device.Device().SetAnswerFaults(c.faults);
-    if (c.calculatorSending) device.Device().Send({0x01});
+    device.Calculator().SetAnswerFaults(c.faults);
+    if (c.calculatorSending) device.Calculator().Send({0x01});
     EXPECT_FALSE(SendByte(0x5A, kShortBound)) << c.what;
     EXPECT_EQ(spy.writes.size(), c.writes) << c.what;
     EXPECT_EQ(device.DataRegister(), 3) << c.what;
@@ -114,7 +114,7 @@ TEST_F(TimedHandshakeTest, NothingIsTouchedWithoutAPairOrWhenTheClaimFails) {
 TEST_F(TimedHandshakeTest, ReceivesAsReceiveByteDoes) {
   AttachModel(1);
   const std::vector<uint8_t> bytes = {0x41, 0x00, 0xFF, 0xA5};
-  model.Device().Send(bytes, {{.bit = 3, .bothLow = true}});
+  model.Calculator().Send(bytes, {{.bit = 3, .bothLow = true}});
   // The fourth bit of 0x41 is a 0 anyway; both lines low reads as a 0 too.
   for (uint8_t expected : bytes) EXPECT_EQ(ReceiveByteWithin(kShortBound), expected);
   const std::vector<uint16_t> writes = recorder.DataWrites();
@@ -122,20 +122,20 @@ TEST_F(TimedHandshakeTest, ReceivesAsReceiveByteDoes) {
   EXPECT_EQ(std::vector<uint16_t>(writes.begin(), writes.begin() + 16),
             (std::vector<uint16_t>{1, 3, 2, 3, 2, 3, 2, 3, 2, 3, 2, 3, 1, 3, 2, 3}));
   ExpectOnlyTheChosenPair(recorder);
-  EXPECT_FALSE(model.Device().Busy());
+  EXPECT_FALSE(model.Calculator().Busy());
 }
 
 TEST_F(TimedHandshakeTest, ReceivingWaitsByTheClockNotByAPollCount) {
   // Silences far past ReceiveByte's 20000 polls, before the byte and inside it.
   AttachModel();
-  model.Device().Send({0xC3}, {{.bit = 0, .stallSteps = 60000}, {.bit = 4, .stallSteps = 60000}});
+  model.Calculator().Send({0xC3}, {{.bit = 0, .stallSteps = 60000}, {.bit = 4, .stallSteps = 60000}});
   EXPECT_EQ(ReceiveByteWithin(milliseconds(2000)), 0xC3);
 }
 
 TEST_F(TimedHandshakeTest, EachWaitOfAReceiveRunsOutAndLeavesTheLinkReleased) {
   struct Case {
     const char* what;
-    CalculatorEnd::Options options;
+    SimulatedCalculator::Options options;
     std::vector<BitFault> faults;
     bool sending;
     size_t writes;  // two per bit answered
@@ -146,11 +146,11 @@ TEST_F(TimedHandshakeTest, EachWaitOfAReceiveRunsOutAndLeavesTheLinkReleased) {
       {"never lets go of its line", {.responseDelay = INT_MAX}, {}, true, 2},
   };
   for (const Case& c : cases) {
-    ModelPortBackend device(c.options);
+    ModelRegisters device(c.options);
     RecordingBackend spy(&device);
     UsePortBackend(&spy);
     SelectPort(1);
-    if (c.sending) device.Device().Send({0xFF}, c.faults);
+    if (c.sending) device.Calculator().Send({0xFF}, c.faults);
     EXPECT_EQ(ReceiveByteWithin(kShortBound, kShortBound), -1) << c.what;
     EXPECT_EQ(spy.writes.size(), c.writes) << c.what;
     EXPECT_EQ(device.DataRegister(), 3) << c.what;
@@ -160,15 +160,15 @@ TEST_F(TimedHandshakeTest, EachWaitOfAReceiveRunsOutAndLeavesTheLinkReleased) {
 TEST_F(TimedHandshakeTest, BothDirectionsTakeTurnsOnOneLink) {
   // A quick calculator, and one that takes a few accesses for each reaction.
   for (int responseDelay : {0, 8}) {
-    ModelPortBackend device({.responseDelay = responseDelay});
+    ModelRegisters device({.responseDelay = responseDelay});
     UsePortBackend(&device);
     SelectPort(0);
-    device.Device().Send({0x5A});
+    device.Calculator().Send({0x5A});
     EXPECT_EQ(ReceiveByteWithin(kShortBound), 0x5A) << responseDelay;
     EXPECT_TRUE(SendByte(0xA5, kShortBound)) << responseDelay;
     EXPECT_TRUE(SendByte(0x00, kShortBound)) << responseDelay;
     EXPECT_EQ(device.Received(), (std::vector<uint8_t>{0xA5, 0x00})) << responseDelay;
-    device.Device().Send({0x3C});
+    device.Calculator().Send({0x3C});
     EXPECT_EQ(ReceiveByte(), 0x3C) << responseDelay;
   }
 }
@@ -177,12 +177,12 @@ TEST_F(TimedHandshakeTest, BothDirectionsTakeTurnsOnOneLink) {
 // looked at (a few looks a step), and a process held up past the bound now
 // and then in the middle of a wait, as on a loaded machine: the held-up time
 // is no silence of the calculator's, and every byte still goes through.
-class HeldUpNowAndThen : public ModelPortBackend {
+class HeldUpNowAndThen : public ModelRegisters {
  public:
-  HeldUpNowAndThen() : ModelPortBackend({.responseDelay = 8}) {}
+  HeldUpNowAndThen() : ModelRegisters({.responseDelay = 8}) {}
   uint16_t Read(uint16_t address) override {
     if (++reads_ % 29 == 0) std::this_thread::sleep_for(2 * kShortBound);
-    return ModelPortBackend::Read(address);
+    return ModelRegisters::Read(address);
   }
 
  private:
@@ -196,9 +196,9 @@ TEST_F(TimedHandshakeTest, AProcessHeldUpPastTheBoundStillSeesTheCalculatorMove)
   const std::vector<uint8_t> bytes = {0x5A, 0xFF, 0x00};
   for (const uint8_t byte : bytes) EXPECT_TRUE(SendByte(byte, kShortBound)) << int{byte};
   EXPECT_EQ(device.Received(), bytes);
-  device.Device().Send(bytes);
+  device.Calculator().Send(bytes);
   for (const uint8_t byte : bytes) EXPECT_EQ(ReceiveByteWithin(kShortBound, kShortBound), byte);
-  EXPECT_EQ(device.Device().TimeOuts(), 0);
+  EXPECT_EQ(device.Calculator().TimeOuts(), 0);
 }
 
 }  // namespace

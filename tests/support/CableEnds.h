@@ -10,7 +10,7 @@
 
 #include "link/Port.h"
 #include "link/virtual/VirtualCable.h"
-#include "link/virtual/VirtualCableBackend.h"
+#include "link/virtual/VirtualCableRegisters.h"
 #include "tests/support/TempFolder.h"
 
 class CableEndsTest : public ::testing::Test {
@@ -22,7 +22,7 @@ class CableEndsTest : public ::testing::Test {
     ASSERT_TRUE(device_) << error;
     auto pcEnd = VirtualCable::Open(folder_ / "cable", CableEnd::kPc, error);
     ASSERT_TRUE(pcEnd) << error;
-    pc_ = std::make_unique<VirtualCableBackend>(std::move(pcEnd), accessTime);
+    pc_ = std::make_unique<VirtualCableRegisters>(std::move(pcEnd), accessTime);
     UsePortBackend(pc_.get());
     SelectPort(0);
   }
@@ -30,5 +30,5 @@ class CableEndsTest : public ::testing::Test {
 
   TempFolder folder_;
   std::unique_ptr<VirtualCable> device_;
-  std::unique_ptr<VirtualCableBackend> pc_;
+  std::unique_ptr<VirtualCableRegisters> pc_;
 };

@@ -17,7 +17,7 @@
 
 #include <gtest/gtest.h>
 
-#include "app/Main.h"
+#include "app/MainForm.h"
 #include "link/Port.h"
 #include "tests/support/TestPictures.h"
 

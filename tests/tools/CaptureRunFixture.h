@@ -12,7 +12,7 @@
 
 #include <gtest/gtest.h>
 
-#include "calculator/ModelPortBackend.h"
+#include "calculator/ModelRegisters.h"
 #include "tests/support/TempFolder.h"
 #include "tools/capture/Capture.h"
 #include "tools/capture/CaptureCommand.h"
@@ -34,18 +34,18 @@ class CaptureRun : public ::testing::Test {
   }
 
   TempFolder folder_;
-  ModelPortBackend backend_;
+  ModelRegisters backend_;
   std::ostringstream log_;
   std::ostringstream saved_;
   std::vector<int> pauses_;
 };
 
 // A port whose every access takes a millisecond: a byte time-out is 20 s.
-class SlowBackend : public ModelPortBackend {
+class SlowBackend : public ModelRegisters {
  public:
   uint16_t Read(uint16_t address) override {
     std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    return ModelPortBackend::Read(address);
+    return ModelRegisters::Read(address);
   }
 };
 
@@ -56,7 +56,7 @@ class ScreenCaptureRun : public CaptureRun {
   int Request(const std::string& output, std::optional<double> waitSeconds = std::nullopt) {
     return Request(backend_, output, waitSeconds);
   }
-  int Request(ModelPortBackend& backend, const std::string& output,
+  int Request(ModelRegisters& backend, const std::string& output,
               std::optional<double> waitSeconds) {
     CaptureOptions options;
     options.output = output;

@@ -10,11 +10,11 @@
 
 #include <gtest/gtest.h>
 
-#include "calculator/ModelPortBackend.h"
+#include "calculator/ModelRegisters.h"
 #include "image/Bmp.h"
 #include "image/LayerEncoding.h"
 #include "image/Png.h"
-#include "link/virtual/VirtualCableBackend.h"
+#include "link/virtual/VirtualCableRegisters.h"
 #include "tests/support/TempFolder.h"
 #include "tests/support/TestPictures.h"
 #include "tests/tools/CaptureRunFixture.h"
@@ -28,7 +28,7 @@ TEST_F(CaptureRun, SavesEachPictureUnderItsNumber) {
   std::vector<uint8_t> transfers = EncodeTransfer(AllGreys(), 1);
   const std::vector<uint8_t> second = EncodeTransfer(AllGreys(), 3);
   transfers.insert(transfers.end(), second.begin(), second.end());
-  backend_.Device().Send(transfers);
+  backend_.Calculator().Send(transfers);
 
   EXPECT_EQ(Run({"--count", "2", folder_ / "shot{}.bmp"}), kCaptureDone);
   EXPECT_EQ(LogLines(), (std::vector<std::string>{
@@ -49,7 +49,7 @@ TEST_F(CaptureRun, WritesThePictureItselfToStandardOutput) {
   for (const Case& c : {Case{{}, [](const Picture& p) { return EncodeBmp(p); }},
                         Case{{"--format", "png"}, [](const Picture& p) { return EncodePng(p); }}}) {
     saved_.str("");
-    backend_.Device().Send(EncodeTransfer(AllGreys(), 2));
+    backend_.Calculator().Send(EncodeTransfer(AllGreys(), 2));
     std::vector<std::string> words = c.formatWords;
     words.push_back("-");
     EXPECT_EQ(Run(words), kCaptureDone);
@@ -62,7 +62,7 @@ TEST_F(CaptureRun, WritesThePictureItselfToStandardOutput) {
 }
 
 TEST_F(CaptureRun, FormatOverridesTheSuffix) {
-  backend_.Device().Send(EncodeTransfer(AllGreys(), 3));
+  backend_.Calculator().Send(EncodeTransfer(AllGreys(), 3));
   EXPECT_EQ(Run({"--format", "png", folder_ / "shot.bmp"}), kCaptureDone);
   EXPECT_EQ(ReadBytes(folder_ / "shot.bmp"), EncodePng(NearestGreys(AllGreys(), 3)));
   EXPECT_EQ(saved_.str(), (folder_ / "shot.bmp") + "\n");
@@ -70,7 +70,7 @@ TEST_F(CaptureRun, FormatOverridesTheSuffix) {
 
 // A standard output that takes nothing, as when the reader of a pipe is gone.
 TEST_F(CaptureRun, ReportsAStandardOutputThatFails) {
-  backend_.Device().Send(EncodeTransfer(AllGreys(), 1));
+  backend_.Calculator().Send(EncodeTransfer(AllGreys(), 1));
   saved_.setstate(std::ios::badbit);
   EXPECT_EQ(Run({"-"}), kCaptureFailed);
   EXPECT_EQ(LogLines()[3], "lumigrab-capture: writing the picture to standard output failed");
@@ -81,7 +81,7 @@ TEST_F(CaptureRun, AnErrorDoesNotCountAsAPicture) {
   const std::vector<uint8_t> good = EncodeTransfer(AllGreys(), 2);
   transfers.insert(transfers.end(), good.begin(), good.end());
   // The calculator is quiet a moment before the next transfer, as after an error.
-  backend_.Device().Send(transfers, {BitFault{.bit = 3 * 8, .stallSteps = 20}});
+  backend_.Calculator().Send(transfers, {BitFault{.bit = 3 * 8, .stallSteps = 20}});
 
   EXPECT_EQ(Run({folder_ / "shot.bmp"}), kCaptureDone);
   EXPECT_EQ(LogLines()[1], "Error recieving picture");
@@ -97,7 +97,7 @@ TEST_F(CaptureRun, RestsOnlyAfterAnError) {
        {std::vector<uint8_t>{'D', 'S', 0}, EncodeTransfer(AllGreys(), 2), EncodeTransfer(AllGreys(), 3)})
     transfers.insert(transfers.end(), next.begin(), next.end());
   const size_t afterError = EncodeTransfer(AllGreys(), 1).size() + 3;
-  backend_.Device().Send(transfers, {BitFault{.bit = afterError * 8, .stallSteps = 20}});
+  backend_.Calculator().Send(transfers, {BitFault{.bit = afterError * 8, .stallSteps = 20}});
 
   EXPECT_EQ(Run({"--count", "3", folder_ / "shot{}.bmp"}), kCaptureDone);
   EXPECT_EQ(pauses_, std::vector<int>{kResultPauseMs});
@@ -120,7 +120,7 @@ TEST_F(CaptureRun, LooksAtIdleLinesOnlyNowAndThen) {
 TEST(CaptureRunOnASlowPort, TheWaitEndsATransferInProgress) {
   TempFolder folder;
   SlowBackend backend;
-  backend.Device().Send(EncodeTransfer(AllGreys(), 3));  // would take ten minutes here
+  backend.Calculator().Send(EncodeTransfer(AllGreys(), 3));  // would take ten minutes here
   std::ostringstream log, saved;
   std::vector<int> pauses;
   const CaptureCommand command = ParseCaptureCommand({"--wait", "0.3", folder / "shot.bmp"});
@@ -138,7 +138,7 @@ TEST(CaptureRunOnAVirtualCable, EndsWhenTheCableFileIsCutShort) {
   TempFolder folder;
   const std::string path = folder / "cable";
   std::string error;
-  const auto backend = VirtualCableBackend::Open(path, error);
+  const auto backend = VirtualCableRegisters::Open(path, error);
   ASSERT_TRUE(backend) << error;
   ASSERT_EQ(truncate(path.c_str(), 0), 0);
   std::ostringstream log, saved;
@@ -158,7 +158,7 @@ TEST_F(CaptureRun, GivesUpWhenTheWaitIsOver) {
 // A name that cannot be written is refused before the calculator is looked
 // at, so the picture it sends stays for a run that can save it.
 TEST_F(CaptureRun, RefusesAnOutputThatCannotBeWrittenBeforeAnyPicture) {
-  backend_.Device().Send(EncodeTransfer(AllGreys(), 1));
+  backend_.Calculator().Send(EncodeTransfer(AllGreys(), 1));
   const std::string path = folder_ / "gone/shot{}.bmp";
   EXPECT_EQ(Run({"--count", "2", path}), kCaptureFailed);
   EXPECT_EQ(LogLines(), std::vector<std::string>{"lumigrab-capture: cannot create file " +
@@ -175,7 +175,7 @@ TEST_F(CaptureRun, StopsWhenAPictureCannotBeSaved) {
   std::vector<uint8_t> transfers = EncodeTransfer(AllGreys(), 1);
   const std::vector<uint8_t> second = EncodeTransfer(AllGreys(), 1);
   transfers.insert(transfers.end(), second.begin(), second.end());
-  backend_.Device().Send(transfers);
+  backend_.Calculator().Send(transfers);
   const CaptureCommand command = ParseCaptureCommand({"--count", "2", folder_ / "going/shot{}.bmp"});
   ASSERT_EQ(command.action, CaptureCommand::Action::kRun) << command.error;
   // The folder goes once the first picture is saved, before the second arrives.
@@ -197,7 +197,7 @@ TEST_F(CaptureRun, StopsWhenAPictureCannotBeSaved) {
 }
 
 // A port that cannot be reached, as the window would report it.
-class RefusingBackend : public ModelPortBackend {
+class RefusingBackend : public ModelRegisters {
  public:
   std::string Claim(uint16_t) override { return "no parallel port at 0x278"; }
 };

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "calculator/ModelPortBackend.h"
+#include "calculator/ModelRegisters.h"
 #include "calculator/SampleScreens.h"
 #include "image/LayerEncoding.h"
 #include "image/LayerRendering.h"
@@ -26,7 +26,7 @@ class ReceptionCycleTest : public PortStateTest {
     return header;
   }
 
-  ModelPortBackend model;
+  ModelRegisters model;
   RecordingView view;
 };
 
@@ -34,7 +34,7 @@ const Events kRejected = {"timer off", "status: Error recieving picture", "repai
                           "status: Waiting to recieve...", "timer on"};
 
 TEST_F(ReceptionCycleTest, OneLayerPictureShowsEachStageInOrder) {
-  model.Device().Send(Transfer({68, 83, 1}, kLayerBytes));
+  model.Calculator().Send(Transfer({68, 83, 1}, kLayerBytes));
   ReceptionCycle(view);
   EXPECT_EQ(view.events, (Events{"timer off", "status: Recieving a 1 layer picture...", "clear",
                                  "repaint", "status: Recieving a 1 layer picture...Done",
@@ -57,7 +57,7 @@ TEST_F(ReceptionCycleTest, HeaderAcceptance) {
   for (const Case& c : cases) {
     RecordingView fresh;
     fresh.picture.Fill(0x123456);  // a rejected header must leave the picture alone
-    model.Device().Send(Transfer(c.header, c.layers * kLayerBytes));
+    model.Calculator().Send(Transfer(c.header, c.layers * kLayerBytes));
     ReceptionCycle(fresh);
     const std::string header = std::to_string(c.header[0]) + "," + std::to_string(c.header[1]) +
                                "," + std::to_string(c.header[2]);
@@ -69,27 +69,27 @@ TEST_F(ReceptionCycleTest, HeaderAcceptance) {
       EXPECT_EQ(fresh.status, kWaitingText) << header;
       EXPECT_EQ(fresh.pixelsSet, kPictureWidth * kPictureHeight) << header;
     }
-    model.Device().Abort();  // a rejected transfer leaves its layers unread
+    model.Calculator().Abort();  // a rejected transfer leaves its layers unread
   }
 }
 
 TEST_F(ReceptionCycleTest, SecondByteTimingOutStillAcceptsThreeLayers) {
   // A long silence before the second byte: the PC gives up on it and takes
   // the calculator's next byte, 3, as the third.
-  model.Device().Send(Transfer({68, 3}, 3 * kLayerBytes), {{.bit = 8, .stallSteps = 25000}});
+  model.Calculator().Send(Transfer({68, 3}, 3 * kLayerBytes), {{.bit = 8, .stallSteps = 25000}});
   ReceptionCycle(view);
   EXPECT_EQ(view.events.at(1), "status: Recieving a 3 layer picture...");
   EXPECT_EQ(view.events.at(4), "status: Recieving a 3 layer picture...Done");
 }
 
 TEST_F(ReceptionCycleTest, ThirdByteTimingOutIsRejected) {
-  model.Device().Send({68, 83});
+  model.Calculator().Send({68, 83});
   ReceptionCycle(view);
   EXPECT_EQ(view.events, kRejected);
 }
 
 TEST_F(ReceptionCycleTest, TimeOutInsideTheLayersLeavesThePictureWhite) {
-  model.Device().Send(Transfer({0, 0, 2}, 5000));
+  model.Calculator().Send(Transfer({0, 0, 2}, 5000));
   view.picture.Fill(0x000000);
   ReceptionCycle(view);
   EXPECT_EQ(view.events, (Events{"timer off", "status: Recieving a 2 layer picture...", "clear",
@@ -97,7 +97,7 @@ TEST_F(ReceptionCycleTest, TimeOutInsideTheLayersLeavesThePictureWhite) {
                                  "pause 1500", "status: Waiting to recieve...", "timer on"}));
   EXPECT_EQ(view.pixelsSet, 0);
   EXPECT_EQ(view.picture, Picture{});
-  EXPECT_EQ(model.Device().BytesSent(), 5003u);
+  EXPECT_EQ(model.Calculator().BytesSent(), 5003u);
 }
 
 TEST_F(ReceptionCycleTest, IdleLineChangesNothingTickAfterTick) {
@@ -108,19 +108,19 @@ TEST_F(ReceptionCycleTest, IdleLineChangesNothingTickAfterTick) {
 }
 
 TEST_F(ReceptionCycleTest, NextCycleAfterAnErrorReceivesTheNextPicture) {
-  model.Device().Send({68, 83, 9});
+  model.Calculator().Send({68, 83, 9});
   ReceptionCycle(view);
   ASSERT_EQ(view.events, kRejected);
 
   const DemoPicture sample = SampleScreens().at(2);
-  model.Device().Send(EncodeTransfer(sample.picture, sample.layerCount));
+  model.Calculator().Send(EncodeTransfer(sample.picture, sample.layerCount));
   ReceptionCycle(view);
   EXPECT_EQ(view.picture, NearestGreys(sample.picture, sample.layerCount));
 }
 
 TEST_F(ReceptionCycleTest, SampleScreensArriveExactlyAsTheirGreys) {
   for (const DemoPicture& sample : SampleScreens()) {
-    model.Device().Send(EncodeTransfer(sample.picture, sample.layerCount));
+    model.Calculator().Send(EncodeTransfer(sample.picture, sample.layerCount));
     ReceptionCycle(view);
     EXPECT_EQ(view.picture, NearestGreys(sample.picture, sample.layerCount))
         << sample.layerCount << " layers";

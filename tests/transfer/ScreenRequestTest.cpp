@@ -5,7 +5,7 @@
 #include <deque>
 #include <memory>
 
-#include "calculator/ModelPortBackend.h"
+#include "calculator/ModelRegisters.h"
 #include "image/LayerEncoding.h"
 #include "link/ByteLink.h"
 #include "link/PortPairLink.h"
@@ -175,7 +175,7 @@ class ScreenRequestOnThePort : public PortStateTest {
     model.Responder().SetScreen(screen);
   }
 
-  ModelPortBackend model;
+  ModelRegisters model;
   RecordingBackend recorder{&model};
   Picture screen;
   PortPairLink link{milliseconds(50)};
@@ -196,7 +196,7 @@ TEST_F(ScreenRequestOnThePort, ShowsTheScreenReducedToOneLayer) {
     EXPECT_TRUE(write.value >= 1 && write.value <= 3) << write.value;
   }
   EXPECT_EQ(model.DataRegister(), 3);
-  EXPECT_EQ(model.Device().TimeOuts(), 0);
+  EXPECT_EQ(model.Calculator().TimeOuts(), 0);
   EXPECT_FALSE(model.InExchange());
 }
 
@@ -220,7 +220,7 @@ TEST_F(ScreenRequestOnThePort, PicturesStillArriveBeforeAndAfterARequest) {
     Picture sent;
     sent.At(round, 7) = 0x000000;
     sent.At(200, 100) = 0xAAAAAA;
-    model.Device().Send(EncodeTransfer(sent, 2));
+    model.Calculator().Send(EncodeTransfer(sent, 2));
     RecordingView view;
     ReceptionCycle(view);
     EXPECT_EQ(view.picture, sent) << "round " << round;
@@ -230,7 +230,7 @@ TEST_F(ScreenRequestOnThePort, PicturesStillArriveBeforeAndAfterARequest) {
 }
 
 TEST_F(ScreenRequestOnThePort, ACalculatorThatDoesNotListenIsAnError) {
-  model.Device().SetAnswerFaults({{.bit = 0, .silent = true}});
+  model.Calculator().SetAnswerFaults({{.bit = 0, .silent = true}});
   Picture picture;
   picture.At(1, 1) = 0x000000;
   const Picture before = picture;
