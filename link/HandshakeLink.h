@@ -40,6 +40,8 @@ class HandshakeLink : public Link {
   std::optional<bool> LinesIdle() override;
   std::string LostReason() const override { return registers_.LostReason(); }
 
+  std::string Describe() const override { return registers_.Describe(); }
+
  protected:
   // Claims the entry's pair.
   std::string Open(int entry) override;
@@ -48,7 +50,6 @@ class HandshakeLink : public Link {
   int Receive(const ByteWait& wait, const CutOff& cutOff) override;
   // Each byte by SendByte.
   std::string Send(const std::vector<uint8_t>& bytes, const CutOff& cutOff) override;
-  std::string Describe() const override { return registers_.Describe(); }
 
  private:
   // Receives one byte, least significant bit first. -1 when the calculator

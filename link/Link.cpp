@@ -37,8 +37,6 @@ std::string Link::SendBytes(const std::vector<uint8_t>& bytes, const CutOff& cut
 
 std::string Link::FetchScreen(CalculatorModel asked, std::chrono::milliseconds wait, ScreenBytes& screen,
                               CalculatorModel& answered, const CutOff& cutOff) {
-  // Out of reach, nothing can be sent: the request is not taken.
-  if (!Usable()) return kRequestNotTaken;
   std::string error = AskForScreen(asked, wait, screen, answered, cutOff);
   // A link that went away meanwhile is why, whatever the exchange ran into.
   if (!error.empty()) {

@@ -71,7 +71,8 @@ class Link {
   // screen and leaves it in screen; `answered` becomes the model that
   // answered. wait is how long the calculator may take to start each answer.
   // Empty on success, otherwise why not, in words for the user (the link's
-  // own loss when it went away meanwhile); screen is then unspecified.
+  // own loss when it went away meanwhile); screen is then unspecified. Over
+  // the packets, nothing goes out while the entry cannot be reached.
   std::string FetchScreen(CalculatorModel asked, std::chrono::milliseconds wait, ScreenBytes& screen,
                           CalculatorModel& answered, const CutOff& cutOff = {});
 
@@ -105,10 +106,13 @@ class Link {
   // library runs a protocol of its own fetches it through that.
   virtual std::string AskForScreen(CalculatorModel asked, std::chrono::milliseconds wait,
                                    ScreenBytes& screen, CalculatorModel& answered, const CutOff& cutOff);
+
+ public:
   // The name the user knows the link by when it is not the list's own entry
   // ("SilverLink"); empty for LPT1 and LPT2 themselves.
   virtual std::string Name() const { return {}; }
-  // What stands behind the entry once reached ("/dev/parport0 at 0xD010").
+  // What stands behind the entry ("/dev/parport0 at 0xD010", "the GrayLink
+  // cable on /dev/ttyS0"); empty when there is nothing worth saying.
   virtual std::string Describe() const { return {}; }
 
  private:

@@ -45,6 +45,9 @@ class ByteCableLink : public Link {
   std::string LostReason() const override;
   std::string LostStatus() const override;
 
+  std::string Name() const override { return cable_->Name(); }
+  std::string Describe() const override { return cable_->Where(); }
+
  protected:
   // Opens the cable the first time (and again after a failed try or while it
   // is lost); the same cable answers for either entry.
@@ -53,8 +56,6 @@ class ByteCableLink : public Link {
   // cut-off holds within one of them without standing between.
   int Receive(const ByteWait& wait, const CutOff& cutOff) override;
   std::string Send(const std::vector<uint8_t>& bytes, const CutOff& cutOff) override;
-  std::string Name() const override { return cable_->Name(); }
-  std::string Describe() const override { return cable_->Where(); }
 
  private:
   // One byte within wait; -1 on a time-out or a failure.

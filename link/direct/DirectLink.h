@@ -18,6 +18,9 @@ class DirectLink : public Link {
   bool WaitWhileIdle(std::chrono::milliseconds limit, const CutOff& cutOff = {}) override;
   std::optional<bool> LinesIdle() override { return Usable() ? std::optional<bool>(true) : std::nullopt; }
 
+  std::string Name() const override { return "DirectLink"; }
+  std::string Describe() const override { return "the TI-89 Titanium on USB"; }
+
  protected:
   // Opens the calculator's port the first time (and again after it failed or
   // went away); the same calculator answers for either entry.
@@ -29,8 +32,6 @@ class DirectLink : public Link {
   // other model is refused with a reason.
   std::string AskForScreen(CalculatorModel asked, std::chrono::milliseconds wait, ScreenBytes& screen,
                            CalculatorModel& answered, const CutOff& cutOff) override;
-  std::string Name() const override { return "DirectLink"; }
-  std::string Describe() const override { return "the TI-89 Titanium on USB"; }
 
  private:
   std::unique_ptr<TitaniumPort> port_;

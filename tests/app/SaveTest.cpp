@@ -193,8 +193,7 @@ TEST_F(SaveTest, NameOutsideAnExistingFolderIsRefusedInsideTheDialog) {
 
 TEST_F(SaveTest, PictureFromTheCalculatorIsShownAndSaved) {
   ModelRegisters model;
-  UsePortBackend(&model);
-  const auto form = MakeForm();  // LPT1: the model answers behind both pairs
+  const auto form = MakeForm(LinkOn(model));  // LPT1: the model answers behind both pairs
   const DemoPicture sample = SampleScreens().at(2);
   model.Calculator().Send(EncodeTransfer(sample.picture, sample.layerCount));
 

@@ -13,7 +13,6 @@
 #include <gtest/gtest.h>
 
 #include "calculator/CalculatorLoop.h"
-#include "link/Port.h"
 #include "tests/support/CableEnds.h"
 #include "tests/support/Fakes.h"
 #include "transfer/ReceptionCycle.h"
@@ -41,7 +40,7 @@ class CalculatorLoopSendTest : public CableEndsTest {
 TEST_F(CalculatorLoopSendTest, SendsBytesThatThePcReceives) {
   const std::vector<uint8_t> bytes = {'D', 'S', 1, 0x00, 0xFF, 0x41, 0x80, 0x01, 0xA5, 0x5A};
   auto sending = SendInBackground(bytes, CalculatorLoop::kTransitionTimeout);
-  for (const uint8_t expected : bytes) ASSERT_EQ(ReceiveByte(), expected);
+  for (const uint8_t expected : bytes) ASSERT_EQ(link_->ReceiveByte(ByteWait::NextByte()), expected);
   const CalculatorLoop::Result result = sending.get();
   EXPECT_EQ(result.outcome, CalculatorLoop::Outcome::kSent);
   EXPECT_EQ(result.bytesSent, bytes.size());
@@ -51,8 +50,8 @@ TEST_F(CalculatorLoopSendTest, SendsBytesThatThePcReceives) {
 
 TEST_F(CalculatorLoopSendTest, GivesUpWhenThePcStopsAnsweringAndLetsGoOfTheLines) {
   auto sending = SendInBackground({0x12, 0x34, 0x56, 0x78}, CalculatorLoop::kTransitionTimeout);
-  ASSERT_EQ(ReceiveByte(), 0x12);
-  ASSERT_EQ(ReceiveByte(), 0x34);
+  ASSERT_EQ(link_->ReceiveByte(ByteWait::NextByte()), 0x12);
+  ASSERT_EQ(link_->ReceiveByte(ByteWait::NextByte()), 0x34);
   // The PC goes away in the middle of the transfer.
   const CalculatorLoop::Result result = sending.get();
   EXPECT_EQ(result.outcome, CalculatorLoop::Outcome::kTimedOut);
@@ -62,7 +61,6 @@ TEST_F(CalculatorLoopSendTest, GivesUpWhenThePcStopsAnsweringAndLetsGoOfTheLines
 }
 
 TEST_F(CalculatorLoopSendTest, GivesUpWhenNoPcIsThere) {
-  UsePortBackend(nullptr);
   const CalculatorLoop::Result result =
       CalculatorLoop(*device_, milliseconds(50), milliseconds(50)).Send({1, 2}, stop_);
   EXPECT_EQ(result.outcome, CalculatorLoop::Outcome::kTimedOut);
@@ -72,7 +70,7 @@ TEST_F(CalculatorLoopSendTest, GivesUpWhenNoPcIsThere) {
 
 TEST_F(CalculatorLoopSendTest, StopsWhenAskedAndLetsGoOfTheLines) {
   auto sending = SendInBackground({0x12, 0x34}, std::chrono::hours(1));
-  ASSERT_EQ(ReceiveByte(), 0x12);
+  ASSERT_EQ(link_->ReceiveByte(ByteWait::NextByte()), 0x12);
   stop_ = true;
   const CalculatorLoop::Result result = sending.get();
   EXPECT_EQ(result.outcome, CalculatorLoop::Outcome::kStopped);
@@ -84,8 +82,8 @@ TEST_F(CalculatorLoopSendTest, TheFirstBitWaitsLongerForABusyPc) {
   // later than that.
   auto sending = SendInBackground({0x12, 0x34}, milliseconds(1000), std::chrono::hours(1));
   std::this_thread::sleep_for(milliseconds(1300));
-  EXPECT_EQ(ReceiveByte(), 0x12);
-  EXPECT_EQ(ReceiveByte(), 0x34);
+  EXPECT_EQ(link_->ReceiveByte(ByteWait::NextByte()), 0x12);
+  EXPECT_EQ(link_->ReceiveByte(ByteWait::NextByte()), 0x34);
   EXPECT_EQ(sending.get().outcome, CalculatorLoop::Outcome::kSent);
 }
 
@@ -99,7 +97,7 @@ TEST_F(CalculatorLoopSendTest, TheFirstBitStillGivesUpInTheEnd) {
 
 TEST_F(CalculatorLoopSendTest, StopsWhenTheCableFileIsCutShort) {
   auto sending = SendInBackground({0x12, 0x34, 0x56}, std::chrono::hours(1), std::chrono::hours(1));
-  ASSERT_EQ(ReceiveByte(), 0x12);
+  ASSERT_EQ(link_->ReceiveByte(ByteWait::NextByte()), 0x12);
   ASSERT_EQ(truncate((folder_ / "cable").c_str(), 0), 0);
   const CalculatorLoop::Result result = sending.get();
   EXPECT_EQ(result.outcome, CalculatorLoop::Outcome::kCableLost);
@@ -131,7 +129,7 @@ TEST_F(CalculatorLoopSendTest, APcThatGivesUpOnAStalledBitLetsGoOfItsAnswerDurin
     return result;
   });
   PauseWatchingView view(*device_);
-  ReceptionCycle(view);
+  ReceptionCycle(view, *link_);
   EXPECT_EQ(sending.get().outcome, CalculatorLoop::Outcome::kSent);
   EXPECT_EQ(view.status, kWaitingText);
   EXPECT_NE(std::find(view.events.begin(), view.events.end(), "status: " + std::string(kErrorText)),

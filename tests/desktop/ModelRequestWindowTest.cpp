@@ -41,8 +41,8 @@ int RequestsTo(const std::vector<uint8_t>& sent, uint8_t id) {
 
 class ModelRequestWindowTest : public WindowTest {
  protected:
-  std::unique_ptr<TMainForm> ActiveForm(Model model) {
-    auto form = MakeForm();
+  std::unique_ptr<TMainForm> ActiveForm(Model model, Registers& registers) {
+    auto form = MakeForm(LinkOn(registers));
     form->Model = model;
     form->activateWindow();
     EXPECT_TRUE(QTest::qWaitForWindowActive(form.get()));
@@ -71,8 +71,7 @@ TEST_F(ModelRequestWindowTest, EachCalculatorShowsItsOwnDisplay) {
                  CalculatorRowOf(c.asked).option);
     ModelRegisters calculator(c.calculator);
     calculator.Responder().SetScreen(screen);
-    UsePortBackend(&calculator);
-    const auto form = ActiveForm(c.asked);
+    const auto form = ActiveForm(c.asked, calculator);
 
     QTest::keyClick(form.get(), Qt::Key_F5);
 
@@ -80,7 +79,6 @@ TEST_F(ModelRequestWindowTest, EachCalculatorShowsItsOwnDisplay) {
     EXPECT_EQ(RequestsTo(calculator.Received(), c.pcId), 1);
     EXPECT_EQ(form->Image->ToPicture(), Shown(screen, c.calculator));
     EXPECT_EQ(form->StatusText(), kWaitingText);
-    UsePortBackend(nullptr);
   }
 }
 
@@ -88,8 +86,7 @@ TEST_F(ModelRequestWindowTest, EachCalculatorShowsItsOwnDisplay) {
 // request addressed to another: the window asked the model it was given.
 TEST_F(ModelRequestWindowTest, TheMenuAsksTheWindowsModelOnly) {
   ModelRegisters ti92(Model::kTi92);
-  UsePortBackend(&ti92);
-  const auto form = ActiveForm(Model::kTi89);
+  const auto form = ActiveForm(Model::kTi89, ti92);
   form->SetPixel(3, 4, 0x000000);
   const Picture before = form->Image->ToPicture();
 
@@ -106,8 +103,7 @@ TEST_F(ModelRequestWindowTest, TheMenuAsksTheWindowsModelOnly) {
 TEST_F(ModelRequestWindowTest, WatchingAsksTheCalculatorThatAnswered) {
   ModelRegisters ti92(Model::kTi92);
   ti92.Responder().SetScreen(screen);
-  UsePortBackend(&ti92);
-  const auto form = ActiveForm(Model::kAuto);
+  const auto form = ActiveForm(Model::kAuto, ti92);
   QAction* watch = MenuEntry(*form, "Watch the screen");
   ASSERT_NE(watch, nullptr);
 
@@ -127,8 +123,7 @@ TEST_F(ModelRequestWindowTest, TheDemoPlaysTheModelItIsTold) {
   DemoCalculator::Options options{.accessTime = {}, .firstDelay = std::chrono::hours(1)};
   options.model = Model::kTi89;
   DemoCalculator demo(SampleScreens(), options);
-  UsePortBackend(&demo);
-  const auto form = ActiveForm(Model::kAuto);
+  const auto form = ActiveForm(Model::kAuto, demo);
 
   QTest::keyClick(form.get(), Qt::Key_F5);
 

@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/support/CaptureOn.h"
+
 #include "calculator/ModelRegisters.h"
 #include "image/Bmp.h"
 #include "image/FileFormat.h"
@@ -120,7 +122,7 @@ TEST(CaptureToPng, EachFileTakesTheFormatOfItsName) {
   const CaptureCommand command = ParseCaptureCommand({"--count", "2", folder / "shot{}.png"});
   ASSERT_EQ(command.action, CaptureCommand::Action::kRun) << command.error;
   std::ostringstream log, saved;
-  ASSERT_EQ(RunCapture(command.options, backend, log, saved, [](int) {}), kCaptureDone)
+  ASSERT_EQ(RunCaptureOn(command.options, backend, log, saved, [](int) {}), kCaptureDone)
       << log.str();
   EXPECT_EQ(DecodeWithLibpng(ReadBytes(folder / "shot1.png")), NearestGreys(AllGreys(), 2));
   EXPECT_EQ(DecodeWithLibpng(ReadBytes(folder / "shot2.png")), NearestGreys(AllGreys(), 3));

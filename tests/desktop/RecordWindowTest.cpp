@@ -26,8 +26,7 @@ class RecordWindowTest : public WindowTest {
  protected:
   void SetUp() override {
     WindowTest::SetUp();
-    UsePortBackend(&calculator);
-    form = MakeForm();
+    form = MakeForm(LinkOn(registers));
     RecordStatuses(*form);
     record = MenuEntry(*form, "Record...");
     ASSERT_NE(record, nullptr);
@@ -76,6 +75,7 @@ class RecordWindowTest : public WindowTest {
   std::string Path(const char* name) const { return saveDir.filePath(name).toStdString(); }
 
   ModelRegisters calculator;
+  SwitchedRegisters registers{&calculator};
   std::unique_ptr<TMainForm> form;
   QAction* record = nullptr;
 };
@@ -123,7 +123,7 @@ TEST_F(RecordWindowTest, ReceivedAndRequestedPicturesBecomeFramesUntilStopped) {
 // with white beyond its 160 x 100, so a grey transfer after it is not cut.
 TEST_F(RecordWindowTest, ATi89ScreenIsRecordedAsTheWindowShowsIt) {
   ModelRegisters ti89{CalculatorModel::kTi89};
-  UsePortBackend(&ti89);
+  registers.target = &ti89;
   form->Model = CalculatorModel::kTi89;
   StartRecording(saveDir.filePath("mixed.gif"));
 
@@ -136,7 +136,7 @@ TEST_F(RecordWindowTest, ATi89ScreenIsRecordedAsTheWindowShowsIt) {
   for (int x = 0; x < 160; ++x) shown.At(x, 7) = 0x000000;
   std::vector<Picture> expected = {shown};
 
-  UsePortBackend(&calculator);
+  registers.target = &calculator;
   expected.push_back(Receive(SampleScreens().at(2)));
   MenuEntry(*form, "Stop recording")->trigger();
   EXPECT_EQ(ReadGifFrames(Path("mixed.gif")), expected);

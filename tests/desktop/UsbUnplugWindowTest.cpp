@@ -9,7 +9,7 @@
 #include "app/Image.h"
 #include "calculator/SampleScreens.h"
 #include "image/LayerEncoding.h"
-#include "link/cable/ByteCableBackend.h"
+#include "link/cable/ByteCableLink.h"
 #include "link/cable/CableLibraryLog.h"
 #include "link/cable/LibraryCable.h"
 #include "tests/support/FakeUsbFarEnd.h"
@@ -28,9 +28,9 @@ class UsbUnplugWindowTest : public WindowTest {
   void SetUp() override {
     WindowTest::SetUp();
     RouteCableLibraryLog(false);
-    form_ = MakeForm();
+    form_ = MakeForm(
+        std::make_unique<ByteCableLink>(std::make_unique<LibraryCable>(ByteCableModel::kSilverLink, std::string())));
     RecordStatuses(*form_);
-    UsePortBackend(&backend_);
     Choose(0);
     ASSERT_EQ(Status(), kWaiting);
   }
@@ -57,7 +57,6 @@ class UsbUnplugWindowTest : public WindowTest {
   }
 
   FakeUsbFarEnd device_{0xe001};
-  ByteCableBackend backend_{std::make_unique<LibraryCable>(ByteCableModel::kSilverLink, std::string())};
   std::unique_ptr<TMainForm> form_;
 };
 
@@ -68,7 +67,7 @@ TEST_F(UsbUnplugWindowTest, SaysTheCableWasUnpluggedAndOpensItAgainByItselfOnceB
 
   device_.PlugIn();
   ASSERT_TRUE(WaitForStatus(kWaiting));
-  EXPECT_EQ(LostLinkText(), "");
+  EXPECT_EQ(form_->CalculatorLink().LostReason(), "");
   ExpectAWholePicture();
 }
 

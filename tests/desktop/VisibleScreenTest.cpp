@@ -59,8 +59,7 @@ class VisibleScreenTest : public WindowTest {
   // whose whole buffer is drawn on, for its screen with F5.
   std::unique_ptr<TMainForm> FormShowingATi89Screen() {
     ti89.Responder().SetScreen(screen);
-    UsePortBackend(&ti89);
-    auto form = MakeForm();
+    auto form = MakeForm(LinkOn(ti89));
     form->Model = CalculatorModel::kTi89;
     form->activateWindow();
     EXPECT_TRUE(QTest::qWaitForWindowActive(form.get()));

@@ -12,6 +12,8 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/support/CaptureOn.h"
+
 #include "calculator/ModelRegisters.h"
 #include "calculator/SampleScreens.h"
 #include "image/Bmp.h"
@@ -37,7 +39,7 @@ class CaptureOutput : public ::testing::Test {
     backend.Calculator().Send(EncodeTransfer(AllGreys(), 1));
     std::ostringstream log, saved;
     const CaptureCommand command = ParseCaptureCommand({output});
-    const int status = RunCapture(command.options, backend, log, saved, [](int) {});
+    const int status = RunCaptureOn(command.options, backend, log, saved, [](int) {});
     std::string problem;
     std::istringstream lines(log.str());
     for (std::string line; std::getline(lines, line);)

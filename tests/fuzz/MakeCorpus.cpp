@@ -15,7 +15,7 @@
 #include "calculator/SampleScreens.h"
 #include "calculator/ScreenResponder.h"
 #include "image/LayerEncoding.h"
-#include "link/Port.h"
+#include "link/HandshakeLink.h"
 #include "tests/fuzz/ScriptWriter.h"
 
 namespace {
@@ -28,9 +28,9 @@ constexpr uint8_t kIdleStatus = 0x3F;  // both lines high, a few other bits set
 constexpr size_t kTimeOutReads = 20002;  // a call that sees only idle lines
 
 // Forwards to the model and keeps every status reading the PC got.
-class RecordingPort : public PortBackend {
+class RecordingPort : public Registers {
  public:
-  explicit RecordingPort(PortBackend& inner) : inner_(inner) {}
+  explicit RecordingPort(Registers& inner) : inner_(inner) {}
   std::string Claim(uint16_t dataPort) override { return inner_.Claim(dataPort); }
   uint16_t Read(uint16_t address) override {
     const uint16_t value = inner_.Read(address);
@@ -42,7 +42,7 @@ class RecordingPort : public PortBackend {
   std::vector<uint16_t> readings;
 
  private:
-  PortBackend& inner_;
+  Registers& inner_;
 };
 
 // The readings the PC sees while it receives `calls` bytes from the model
@@ -51,13 +51,10 @@ std::vector<uint16_t> RecordModel(const Bytes& bytes, std::vector<BitFault> faul
                                   SimulatedCalculator::Options options, int calls) {
   ModelRegisters model(options);
   RecordingPort recorder(model);
-  StatusPort = 0;
-  DataPort = 0;
-  UsePortBackend(&recorder);
-  SelectPort(0);
+  HandshakeLink link(recorder);
+  link.SelectPort(0);
   model.Calculator().Send(bytes, std::move(faults));
-  for (int i = 0; i < calls; ++i) ReceiveByte();
-  UsePortBackend(nullptr);
+  for (int i = 0; i < calls; ++i) link.ReceiveByte(ByteWait::NextByte());
   return recorder.readings;
 }
 

@@ -182,9 +182,9 @@ TEST(PpdevProblems, OtherFailuresNameTheirCause) {
 }
 
 // Says what it was asked and answers with what it was given.
-class StubBackend : public PortBackend {
+class StubRegisters : public Registers {
  public:
-  StubBackend(std::string problem, uint16_t status) : problem_(std::move(problem)), status_(status) {}
+  StubRegisters(std::string problem, uint16_t status) : problem_(std::move(problem)), status_(status) {}
   std::string Claim(uint16_t dataPort) override {
     claims.push_back(dataPort);
     return problem_;
@@ -223,8 +223,8 @@ TEST_F(FakeKernel, DirectIoStandsInOnlyForAFreeLegacyPort) {
   for (const Case& c : cases) {
     fs::remove_all(folder_ / "proc");
     if (!c.base.empty()) AddPort("parport0", c.base + "\n", c.active + "\n");
-    auto fallback = std::make_unique<StubBackend>(c.fallbackProblem, 0x0010);
-    StubBackend* fallbackSeen = fallback.get();
+    auto fallback = std::make_unique<StubRegisters>(c.fallbackProblem, 0x0010);
+    StubRegisters* fallbackSeen = fallback.get();
     HardwareRegisters backend(std::make_unique<PpdevRegisters>(Paths()), std::move(fallback));
     EXPECT_EQ(backend.Claim(kLpt1Data), c.claim) << c.base << " " << c.active;
     EXPECT_EQ(!fallbackSeen->claims.empty(), c.fallbackTried) << c.base << " " << c.active;

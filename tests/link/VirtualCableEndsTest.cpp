@@ -15,7 +15,6 @@
 
 #include <gtest/gtest.h>
 
-#include "link/Port.h"
 #include "link/virtual/VirtualCable.h"
 #include "link/virtual/VirtualCableRegisters.h"
 #include "tests/support/CableFile.h"

@@ -16,7 +16,6 @@
 #include <gtest/gtest.h>
 
 #include "chooser/OpenLink.h"
-#include "link/Port.h"
 #include "link/virtual/VirtualCable.h"
 #include "link/virtual/VirtualCableRegisters.h"
 #include "tests/support/CableFile.h"
@@ -147,7 +146,7 @@ TEST(VirtualCableFile, LinesAreLowWhenEitherEndHoldsThem) {
 TEST(VirtualCableRegisters, ServesBothPairsAndReleasesThePcsLinesWhenClosed) {
   TempFolder folder;
   std::string error;
-  auto backend = OpenLink({BackendChoice::Kind::kVirtualCable, folder / "cable"}, error);
+  auto backend = VirtualCableRegisters::Open(folder / "cable", error);
   ASSERT_TRUE(backend) << error;
   const auto device = VirtualCable::Open(folder / "cable", CableEnd::kOnlooker, error);
   ASSERT_TRUE(device) << error;

@@ -1,5 +1,5 @@
 // Both ends of one virtual cable in a test: the calculator's end for the test
-// to drive, and the PC's end behind the port registers with LPT1 chosen.
+// to drive, and the PC's end as the handshake link's registers, LPT1 chosen.
 #pragma once
 
 #include <chrono>
@@ -8,7 +8,7 @@
 
 #include <gtest/gtest.h>
 
-#include "link/Port.h"
+#include "link/HandshakeLink.h"
 #include "link/virtual/VirtualCable.h"
 #include "link/virtual/VirtualCableRegisters.h"
 #include "tests/support/TempFolder.h"
@@ -23,12 +23,12 @@ class CableEndsTest : public ::testing::Test {
     auto pcEnd = VirtualCable::Open(folder_ / "cable", CableEnd::kPc, error);
     ASSERT_TRUE(pcEnd) << error;
     pc_ = std::make_unique<VirtualCableRegisters>(std::move(pcEnd), accessTime);
-    UsePortBackend(pc_.get());
-    SelectPort(0);
+    link_ = std::make_unique<HandshakeLink>(*pc_);
+    link_->SelectPort(0);
   }
-  void TearDown() override { UsePortBackend(nullptr); }
 
   TempFolder folder_;
   std::unique_ptr<VirtualCable> device_;
   std::unique_ptr<VirtualCableRegisters> pc_;
+  std::unique_ptr<HandshakeLink> link_;
 };

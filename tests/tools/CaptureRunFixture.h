@@ -12,6 +12,8 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/support/CaptureOn.h"
+
 #include "calculator/ModelRegisters.h"
 #include "tests/support/TempFolder.h"
 #include "tools/capture/Capture.h"
@@ -23,7 +25,7 @@ class CaptureRun : public ::testing::Test {
   int Run(const std::vector<std::string>& words) {
     const CaptureCommand command = ParseCaptureCommand(words);
     EXPECT_EQ(command.action, CaptureCommand::Action::kRun) << command.error;
-    return RunCapture(command.options, backend_, log_, saved_,
+    return RunCaptureOn(command.options, backend_, log_, saved_,
                       [this](int milliseconds) { pauses_.push_back(milliseconds); });
   }
   std::vector<std::string> LogLines() const {
@@ -62,6 +64,6 @@ class ScreenCaptureRun : public CaptureRun {
     options.output = output;
     options.waitSeconds = waitSeconds;
     options.requestScreen = true;
-    return RunCapture(options, backend, log_, saved_, [](int) {});
+    return RunCaptureOn(options, backend, log_, saved_, [](int) {});
   }
 };

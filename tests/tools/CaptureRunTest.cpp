@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/support/CaptureOn.h"
+
 #include "calculator/ModelRegisters.h"
 #include "image/Bmp.h"
 #include "image/LayerEncoding.h"
@@ -124,7 +126,7 @@ TEST(CaptureRunOnASlowPort, TheWaitEndsATransferInProgress) {
   std::ostringstream log, saved;
   std::vector<int> pauses;
   const CaptureCommand command = ParseCaptureCommand({"--wait", "0.3", folder / "shot.bmp"});
-  EXPECT_EQ(RunCapture(command.options, backend, log, saved, [&](int ms) { pauses.push_back(ms); }),
+  EXPECT_EQ(RunCaptureOn(command.options, backend, log, saved, [&](int ms) { pauses.push_back(ms); }),
             kCaptureWaitedOut);
   // Past the wait nothing more is read from the port, and no rest outlasts it.
   EXPECT_LT(backend.Accesses(), static_cast<uint64_t>(kPollLimit));
@@ -143,7 +145,7 @@ TEST(CaptureRunOnAVirtualCable, EndsWhenTheCableFileIsCutShort) {
   ASSERT_EQ(truncate(path.c_str(), 0), 0);
   std::ostringstream log, saved;
   const CaptureCommand command = ParseCaptureCommand({"--virtual-cable", path, folder / "shot.bmp"});
-  EXPECT_EQ(RunCapture(command.options, *backend, log, saved, [](int) {}), kCaptureFailed);
+  EXPECT_EQ(RunCaptureOn(command.options, *backend, log, saved, [](int) {}), kCaptureFailed);
   EXPECT_EQ(log.str(), "Waiting to recieve...\nlumigrab-capture: the virtual cable " + path +
                            " was truncated\n");
 }
@@ -188,7 +190,7 @@ TEST_F(CaptureRun, StopsWhenAPictureCannotBeSaved) {
     std::string folder_;
   } removing(folder_ / "going");
   std::ostream saved(&removing);
-  EXPECT_EQ(RunCapture(command.options, backend_, log_, saved, [](int) {}), kCaptureFailed);
+  EXPECT_EQ(RunCaptureOn(command.options, backend_, log_, saved, [](int) {}), kCaptureFailed);
   EXPECT_NE(log_.str().find("lumigrab-capture: cannot create file " + (folder_ / "going/shot2.bmp") +
                             ": No such file or directory\n"),
             std::string::npos)
@@ -207,7 +209,7 @@ TEST(CaptureRunOnAPort, ReportsAPortItCannotReach) {
   RefusingBackend backend;
   std::ostringstream log, saved;
   const CaptureCommand command = ParseCaptureCommand({"--port", "lpt2", folder / "shot.bmp"});
-  EXPECT_EQ(RunCapture(command.options, backend, log, saved, [](int) {}), kCaptureFailed);
+  EXPECT_EQ(RunCaptureOn(command.options, backend, log, saved, [](int) {}), kCaptureFailed);
   EXPECT_EQ(log.str(), "No access to LPT2: no parallel port at 0x278\n");
 }
 

@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/support/CaptureOn.h"
+
 #include "image/LayerEncoding.h"
 #include "tests/support/TempFolder.h"
 #include "tests/support/TestPictures.h"
@@ -23,7 +25,7 @@ class RecordingRun : public CaptureRun {
   int Record(const std::vector<std::string>& words) {
     const CaptureCommand command = ParseCaptureCommand(words);
     EXPECT_EQ(command.action, CaptureCommand::Action::kRun) << command.error;
-    return RunCapture(command.options, backend_, log_, saved_, [](int) {},
+    return RunCaptureOn(command.options, backend_, log_, saved_, [](int) {},
                       [this] { return stopped_; });
   }
   std::vector<GifScreen> Screens(const std::string& name) {

@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/support/CaptureOn.h"
+
 #include "calculator/ModelRegisters.h"
 #include "image/Bmp.h"
 #include "image/LayerEncoding.h"
@@ -108,7 +110,7 @@ TEST(ScreenCaptureRunOnASlowPort, ExitsAsWaitedOutWhenTheWaitRunsOut) {
   options.output = folder / "screen.bmp";
   options.waitSeconds = 0.05;
   options.requestScreen = true;
-  EXPECT_EQ(RunCapture(options, backend, log, saved, [](int) {}), kCaptureWaitedOut) << log.str();
+  EXPECT_EQ(RunCaptureOn(options, backend, log, saved, [](int) {}), kCaptureWaitedOut) << log.str();
   EXPECT_EQ(saved.str(), "");
   EXPECT_TRUE(folder.Names().empty());
 }

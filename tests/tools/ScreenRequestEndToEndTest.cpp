@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/support/CaptureOn.h"
+
 #include "calculator/SampleScreens.h"
 #include "image/Bmp.h"
 #include "image/LayerEncoding.h"
@@ -29,7 +31,7 @@ class ScreenRequestEndToEnd : public ::testing::Test {
     options.requestScreen = requestScreen;
     options.waitSeconds = requestScreen ? 30 : 600;
     log_ << "-- " << name << "\n";
-    return RunCapture(options, *pc_, log_, saved_, [](int) {});
+    return RunCaptureOn(options, *pc_, log_, saved_, [](int) {});
   }
   std::optional<Picture> Saved(const std::string& name) const {
     return DecodeBmp(ReadBytes(folder_ / name));

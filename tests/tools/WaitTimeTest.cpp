@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/support/CaptureOn.h"
+
 #include "calculator/ModelRegisters.h"
 #include "image/Bmp.h"
 #include "image/LayerEncoding.h"
@@ -68,14 +70,14 @@ TEST(WaitTime, AHugeWaitIsForEverNotNone) {
     ModelRegisters transfer;
     transfer.Calculator().Send(EncodeTransfer(AllGreys(), 2));
     const CaptureCommand command = ParseCaptureCommand({"--wait", seconds, folder / "shot.bmp"});
-    EXPECT_EQ(RunCapture(command.options, transfer, log, saved, [](int) {}), kCaptureDone) << log.str();
+    EXPECT_EQ(RunCaptureOn(command.options, transfer, log, saved, [](int) {}), kCaptureDone) << log.str();
     EXPECT_EQ(DecodeBmp(ReadBytes(folder / "shot.bmp")), NearestGreys(AllGreys(), 2));
 
     ModelRegisters request;
     request.Responder().SetScreen(AllGreys());
     const CaptureCommand screen =
         ParseCaptureCommand({"--request-screen", "--wait", seconds, folder / "screen.bmp"});
-    EXPECT_EQ(RunCapture(screen.options, request, log, saved, [](int) {}), kCaptureDone) << log.str();
+    EXPECT_EQ(RunCaptureOn(screen.options, request, log, saved, [](int) {}), kCaptureDone) << log.str();
     EXPECT_EQ(DecodeBmp(ReadBytes(folder / "screen.bmp")), NearestGreys(AllGreys(), 1));
   }
 }

@@ -4,6 +4,7 @@
 #include "calculator/SampleScreens.h"
 #include "image/LayerEncoding.h"
 #include "image/LayerRendering.h"
+#include "link/HandshakeLink.h"
 #include "tests/support/Fakes.h"
 #include "transfer/ReceptionCycle.h"
 
@@ -11,13 +12,9 @@ namespace {
 
 using Events = std::vector<std::string>;
 
-class ReceptionCycleTest : public PortStateTest {
+class ReceptionCycleTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    PortStateTest::SetUp();
-    UsePortBackend(&model);
-    SelectPort(0);
-  }
+  void SetUp() override { link.SelectPort(0); }
 
   // Header bytes followed by `layerBytes` bytes of layer data.
   static std::vector<uint8_t> Transfer(std::vector<uint8_t> header, size_t layerBytes,
@@ -27,6 +24,7 @@ class ReceptionCycleTest : public PortStateTest {
   }
 
   ModelRegisters model;
+  HandshakeLink link{model};
   RecordingView view;
 };
 
@@ -35,7 +33,7 @@ const Events kRejected = {"timer off", "status: Error recieving picture", "repai
 
 TEST_F(ReceptionCycleTest, OneLayerPictureShowsEachStageInOrder) {
   model.Calculator().Send(Transfer({68, 83, 1}, kLayerBytes));
-  ReceptionCycle(view);
+  ReceptionCycle(view, link);
   EXPECT_EQ(view.events, (Events{"timer off", "status: Recieving a 1 layer picture...", "clear",
                                  "repaint", "status: Recieving a 1 layer picture...Done",
                                  "repaint", "pause 1500", "status: Waiting to recieve...",
@@ -58,7 +56,7 @@ TEST_F(ReceptionCycleTest, HeaderAcceptance) {
     RecordingView fresh;
     fresh.picture.Fill(0x123456);  // a rejected header must leave the picture alone
     model.Calculator().Send(Transfer(c.header, c.layers * kLayerBytes));
-    ReceptionCycle(fresh);
+    ReceptionCycle(fresh, link);
     const std::string header = std::to_string(c.header[0]) + "," + std::to_string(c.header[1]) +
                                "," + std::to_string(c.header[2]);
     if (c.layers == 0) {
@@ -77,21 +75,21 @@ TEST_F(ReceptionCycleTest, SecondByteTimingOutStillAcceptsThreeLayers) {
   // A long silence before the second byte: the PC gives up on it and takes
   // the calculator's next byte, 3, as the third.
   model.Calculator().Send(Transfer({68, 3}, 3 * kLayerBytes), {{.bit = 8, .stallSteps = 25000}});
-  ReceptionCycle(view);
+  ReceptionCycle(view, link);
   EXPECT_EQ(view.events.at(1), "status: Recieving a 3 layer picture...");
   EXPECT_EQ(view.events.at(4), "status: Recieving a 3 layer picture...Done");
 }
 
 TEST_F(ReceptionCycleTest, ThirdByteTimingOutIsRejected) {
   model.Calculator().Send({68, 83});
-  ReceptionCycle(view);
+  ReceptionCycle(view, link);
   EXPECT_EQ(view.events, kRejected);
 }
 
 TEST_F(ReceptionCycleTest, TimeOutInsideTheLayersLeavesThePictureWhite) {
   model.Calculator().Send(Transfer({0, 0, 2}, 5000));
   view.picture.Fill(0x000000);
-  ReceptionCycle(view);
+  ReceptionCycle(view, link);
   EXPECT_EQ(view.events, (Events{"timer off", "status: Recieving a 2 layer picture...", "clear",
                                  "repaint", "status: Error recieving picture", "repaint",
                                  "pause 1500", "status: Waiting to recieve...", "timer on"}));
@@ -101,7 +99,7 @@ TEST_F(ReceptionCycleTest, TimeOutInsideTheLayersLeavesThePictureWhite) {
 }
 
 TEST_F(ReceptionCycleTest, IdleLineChangesNothingTickAfterTick) {
-  for (int tick = 0; tick < 3; ++tick) ReceptionCycle(view);
+  for (int tick = 0; tick < 3; ++tick) ReceptionCycle(view, link);
   EXPECT_EQ(view.events, (Events{"timer off", "timer on", "timer off", "timer on", "timer off",
                                  "timer on"}));
   EXPECT_EQ(view.status, "");
@@ -109,19 +107,19 @@ TEST_F(ReceptionCycleTest, IdleLineChangesNothingTickAfterTick) {
 
 TEST_F(ReceptionCycleTest, NextCycleAfterAnErrorReceivesTheNextPicture) {
   model.Calculator().Send({68, 83, 9});
-  ReceptionCycle(view);
+  ReceptionCycle(view, link);
   ASSERT_EQ(view.events, kRejected);
 
   const DemoPicture sample = SampleScreens().at(2);
   model.Calculator().Send(EncodeTransfer(sample.picture, sample.layerCount));
-  ReceptionCycle(view);
+  ReceptionCycle(view, link);
   EXPECT_EQ(view.picture, NearestGreys(sample.picture, sample.layerCount));
 }
 
 TEST_F(ReceptionCycleTest, SampleScreensArriveExactlyAsTheirGreys) {
   for (const DemoPicture& sample : SampleScreens()) {
     model.Calculator().Send(EncodeTransfer(sample.picture, sample.layerCount));
-    ReceptionCycle(view);
+    ReceptionCycle(view, link);
     EXPECT_EQ(view.picture, NearestGreys(sample.picture, sample.layerCount))
         << sample.layerCount << " layers";
   }
