@@ -199,11 +199,16 @@ std::vector<uint8_t> ProbeAddresses() {
   std::vector<Address> found;
   for (const CalculatorRow& row : kCalculatorRows) {
     if (row.model == CalculatorModel::kAuto) continue;
-    auto known = std::find_if(found.begin(), found.end(), [&](const Address& a) { return a.id == row.pcId; });
-    if (known == found.end()) found.push_back({row.pcId, 1});
-    else ++known->models;
+    const auto known =
+        std::find_if(found.begin(), found.end(), [&row](const Address& a) { return a.id == row.pcId; });
+    if (known == found.end())
+      found.push_back({row.pcId, 1});
+    else
+      ++known->models;
   }
-  std::stable_sort(found.begin(), found.end(), [](const Address& a, const Address& b) { return a.models > b.models; });
+  // Ties keep the table's order.
+  std::stable_sort(found.begin(), found.end(),
+                   [](const Address& a, const Address& b) { return a.models > b.models; });
   std::vector<uint8_t> addresses;
   for (const Address& address : found) addresses.push_back(address.id);
   return addresses;

@@ -12,7 +12,7 @@ bool DirectLink::WaitWhileIdle(std::chrono::milliseconds limit, const CutOff& cu
 }
 
 std::string DirectLink::Send(const std::vector<uint8_t>&, const CutOff&) {
-  return "the calculator library speaks for the TI-89 Titanium's own port; it carries no bytes of ours";
+  return "the TI-89 Titanium's own port carries only the calculator library's protocol";
 }
 
 std::string DirectLink::AskForScreen(CalculatorModel asked, std::chrono::milliseconds wait, ScreenBytes& screen,

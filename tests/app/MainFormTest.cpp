@@ -225,7 +225,7 @@ TEST_F(MainFormTest, ClosingAgainAfterARefusalClosesThoughTheWriteStillFails) {
 
 TEST_F(MainFormTest, FailedSettingsWriteShowsTheStandardErrorBox) {
   ASSERT_TRUE(QDir().mkpath(SettingsPath()));
-  TMainForm form;  // the real error display
+  TMainForm form(std::make_unique<SilentLink>());  // the real error display
   form.show();
   QString title, text;
   bool critical = false, okOnly = false;
