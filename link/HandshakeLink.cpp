@@ -57,6 +57,9 @@ int HandshakeLink::ReceiveCounted(const CutOff& cutOff) {
   };
   int byte = 0;
   for (int bit = 0; bit < 8; ++bit) {
+    // Cut off: a calculator that keeps pace would otherwise carry the byte,
+    // and the transfer, through to its end. Between bits nothing is held.
+    if (cutOff.Reached()) return -1;
     int s = ReadPort(StatusPort) & kBothLines;
     while (s == kBothLines) {
       s = ReadPort(StatusPort) & kBothLines;

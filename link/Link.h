@@ -55,6 +55,12 @@ class Link {
   // What stands behind the chosen entry ("LPT1 is /dev/parport0 at 0xD010");
   // empty when it cannot be reached or there is nothing to say.
   std::string PortDescription() const;
+  // The name the user knows the link by when it is not the list's own entry
+  // ("SilverLink"); empty for LPT1 and LPT2 themselves.
+  virtual std::string Name() const { return {}; }
+  // What stands behind the entry ("/dev/parport0 at 0xD010", "the GrayLink
+  // cable on /dev/ttyS0"); empty when there is nothing worth saying.
+  virtual std::string Describe() const { return {}; }
 
   // One byte, 0..255, or -1 when none came as wait allows, it did not arrive
   // whole, the entry cannot be reached or cutOff was reached meanwhile.
@@ -106,14 +112,6 @@ class Link {
   // library runs a protocol of its own fetches it through that.
   virtual std::string AskForScreen(CalculatorModel asked, std::chrono::milliseconds wait,
                                    ScreenBytes& screen, CalculatorModel& answered, const CutOff& cutOff);
-
- public:
-  // The name the user knows the link by when it is not the list's own entry
-  // ("SilverLink"); empty for LPT1 and LPT2 themselves.
-  virtual std::string Name() const { return {}; }
-  // What stands behind the entry ("/dev/parport0 at 0xD010", "the GrayLink
-  // cable on /dev/ttyS0"); empty when there is nothing worth saying.
-  virtual std::string Describe() const { return {}; }
 
  private:
   int entry_ = -1;

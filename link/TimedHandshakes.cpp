@@ -67,6 +67,8 @@ bool HandshakeLink::SendByte(int value, const CutOff& cutOff) {
   // taking a line now would garble both.
   if (!WaitForQuiet(status, transitionTimeout_, cutOff)) return false;
   for (int bit = 0; bit < 8; ++bit) {
+    // Between bits nothing is held: a cut-off ends the byte here at once.
+    if (cutOff.Reached()) return false;
     const bool one = (value >> bit) & 1;
     // A 1 holds line B (bit 0x01 of the data register clear), a 0 line A;
     // the calculator answers on the line not held.
@@ -86,6 +88,7 @@ int HandshakeLink::ReceiveByteWithin(std::chrono::milliseconds firstBitWait, con
   const auto status = [this] { return ReadPort(StatusPort); };
   int byte = 0;
   for (int bit = 0; bit < 8; ++bit) {
+    if (cutOff.Reached()) return -1;
     int s = kBothLines;
     const auto started = [&s](int lines) {
       s = lines & kBothLines;

@@ -41,7 +41,7 @@ class CalculatorLoopListenTest : public CableEndsTest {
   std::future<CalculatorLoop::Outcome>& ListenInBackground(Clock::duration until,
                                                           milliseconds timeout) {
     return listening_ = std::async(std::launch::async, [this, until, timeout] {
-      CalculatorLoop calculator(*device_, timeout);
+      CalculatorLoop calculator(*calculator_, timeout);
       const auto outcome = calculator.ListenUntil(Clock::now() + until, responder_, stop_);
       timeOuts_ = calculator.TimeOuts();
       return outcome;
@@ -66,7 +66,7 @@ TEST_F(CalculatorLoopListenTest, AnswersARequestWithTheScreenAndResendsAfterABad
   EXPECT_EQ(responder_.ScreensSent(), 2);
   EXPECT_EQ(responder_.ScreensAcknowledged(), 1);
   EXPECT_EQ(timeOuts_, 0);
-  EXPECT_EQ(device_->CalculatorHeld(), 0);
+  EXPECT_EQ(calculator_->CalculatorHeld(), 0);
 
   // With nothing under way it returns once its time is up.
   stop_ = false;
@@ -91,7 +91,7 @@ TEST_F(CalculatorLoopListenTest, GivesUpOnAPcThatStopsInTheMiddleAndListensAfres
   stop_ = true;
   EXPECT_EQ(listening.get(), CalculatorLoop::Outcome::kStopped);
   EXPECT_EQ(timeOuts_, 1);
-  EXPECT_EQ(device_->CalculatorHeld(), 0);
+  EXPECT_EQ(calculator_->CalculatorHeld(), 0);
 }
 
 }  // namespace

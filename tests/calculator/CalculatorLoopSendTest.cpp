@@ -26,11 +26,11 @@ class CalculatorLoopSendTest : public CableEndsTest {
  protected:
   void SetUp() override { OpenBothEnds(microseconds(1)); }
 
-  // Runs the device in a thread of its own.
+  // Runs the calculator in a thread of its own.
   std::future<CalculatorLoop::Result> SendInBackground(std::vector<uint8_t> bytes, milliseconds timeout,
                                                     milliseconds firstAnswer = CalculatorLoop::kFirstAnswerTimeout) {
     return std::async(std::launch::async, [this, bytes = std::move(bytes), timeout, firstAnswer] {
-      return CalculatorLoop(*device_, timeout, firstAnswer).Send(bytes, stop_);
+      return CalculatorLoop(*calculator_, timeout, firstAnswer).Send(bytes, stop_);
     });
   }
 
@@ -44,8 +44,8 @@ TEST_F(CalculatorLoopSendTest, SendsBytesThatThePcReceives) {
   const CalculatorLoop::Result result = sending.get();
   EXPECT_EQ(result.outcome, CalculatorLoop::Outcome::kSent);
   EXPECT_EQ(result.bytesSent, bytes.size());
-  EXPECT_EQ(device_->CalculatorHeld(), 0);
-  EXPECT_EQ(device_->PcData(), 3);
+  EXPECT_EQ(calculator_->CalculatorHeld(), 0);
+  EXPECT_EQ(calculator_->PcData(), 3);
 }
 
 TEST_F(CalculatorLoopSendTest, GivesUpWhenThePcStopsAnsweringAndLetsGoOfTheLines) {
@@ -56,16 +56,16 @@ TEST_F(CalculatorLoopSendTest, GivesUpWhenThePcStopsAnsweringAndLetsGoOfTheLines
   const CalculatorLoop::Result result = sending.get();
   EXPECT_EQ(result.outcome, CalculatorLoop::Outcome::kTimedOut);
   EXPECT_EQ(result.bytesSent, 2u);
-  EXPECT_EQ(device_->CalculatorHeld(), 0);
+  EXPECT_EQ(calculator_->CalculatorHeld(), 0);
   EXPECT_EQ(pc_->Read(kLpt1Status), 0xFFFF);
 }
 
 TEST_F(CalculatorLoopSendTest, GivesUpWhenNoPcIsThere) {
   const CalculatorLoop::Result result =
-      CalculatorLoop(*device_, milliseconds(50), milliseconds(50)).Send({1, 2}, stop_);
+      CalculatorLoop(*calculator_, milliseconds(50), milliseconds(50)).Send({1, 2}, stop_);
   EXPECT_EQ(result.outcome, CalculatorLoop::Outcome::kTimedOut);
   EXPECT_EQ(result.bytesSent, 0u);
-  EXPECT_EQ(device_->CalculatorHeld(), 0);
+  EXPECT_EQ(calculator_->CalculatorHeld(), 0);
 }
 
 TEST_F(CalculatorLoopSendTest, StopsWhenAskedAndLetsGoOfTheLines) {
@@ -74,7 +74,7 @@ TEST_F(CalculatorLoopSendTest, StopsWhenAskedAndLetsGoOfTheLines) {
   stop_ = true;
   const CalculatorLoop::Result result = sending.get();
   EXPECT_EQ(result.outcome, CalculatorLoop::Outcome::kStopped);
-  EXPECT_EQ(device_->CalculatorHeld(), 0);
+  EXPECT_EQ(calculator_->CalculatorHeld(), 0);
 }
 
 TEST_F(CalculatorLoopSendTest, TheFirstBitWaitsLongerForABusyPc) {
@@ -89,10 +89,10 @@ TEST_F(CalculatorLoopSendTest, TheFirstBitWaitsLongerForABusyPc) {
 
 TEST_F(CalculatorLoopSendTest, TheFirstBitStillGivesUpInTheEnd) {
   const CalculatorLoop::Result result =
-      CalculatorLoop(*device_, milliseconds(10), milliseconds(50)).Send({1, 2}, stop_);
+      CalculatorLoop(*calculator_, milliseconds(10), milliseconds(50)).Send({1, 2}, stop_);
   EXPECT_EQ(result.outcome, CalculatorLoop::Outcome::kTimedOut);
   EXPECT_EQ(result.timeout, milliseconds(50));
-  EXPECT_EQ(device_->CalculatorHeld(), 0);
+  EXPECT_EQ(calculator_->CalculatorHeld(), 0);
 }
 
 TEST_F(CalculatorLoopSendTest, StopsWhenTheCableFileIsCutShort) {
@@ -101,7 +101,7 @@ TEST_F(CalculatorLoopSendTest, StopsWhenTheCableFileIsCutShort) {
   ASSERT_EQ(truncate((folder_ / "cable").c_str(), 0), 0);
   const CalculatorLoop::Result result = sending.get();
   EXPECT_EQ(result.outcome, CalculatorLoop::Outcome::kCableLost);
-  // The first byte counts as handed over once the device has seen the PC's
+  // The first byte counts as handed over once the calculator has seen the PC's
   // last release, which may come only after the file is gone.
   EXPECT_LE(result.bytesSent, 1u);
 }
@@ -124,11 +124,11 @@ TEST_F(CalculatorLoopSendTest, APcThatGivesUpOnAStalledBitLetsGoOfItsAnswerDurin
   // A 3-layer picture starts; two bytes into the layers the calculator takes
   // line B for a bit and stalls there, past the PC's time-out.
   auto sending = std::async(std::launch::async, [this] {
-    const auto result = CalculatorLoop(*device_).Send({'D', 'S', 3, 0x5A, 0xA5}, stop_);
-    device_->SetCalculatorHeld(kHoldB);
+    const auto result = CalculatorLoop(*calculator_).Send({'D', 'S', 3, 0x5A, 0xA5}, stop_);
+    calculator_->SetCalculatorHeld(kHoldB);
     return result;
   });
-  PauseWatchingView view(*device_);
+  PauseWatchingView view(*calculator_);
   ReceptionCycle(view, *link_);
   EXPECT_EQ(sending.get().outcome, CalculatorLoop::Outcome::kSent);
   EXPECT_EQ(view.status, kWaitingText);
@@ -137,7 +137,7 @@ TEST_F(CalculatorLoopSendTest, APcThatGivesUpOnAStalledBitLetsGoOfItsAnswerDurin
   // Its answer (1, holding line A) let go: the calculator sees no line held
   // by the PC, and the PC's next poll cannot take its own line for a bit.
   EXPECT_EQ(view.dataDuringPause, std::vector<int>{3});
-  device_->SetCalculatorHeld(0);
+  calculator_->SetCalculatorHeld(0);
 }
 
 }  // namespace

@@ -51,29 +51,29 @@ TEST(LayerEncoding, RenderingUndoesEncodingForEveryGrey) {
   }
 }
 
-TEST(SimulatedCalculator, GivesUpAndReleasesTheLinesWhenThePcStopsAnswering) {
-  SimulatedCalculator device({.transitionTimeout = 100});
-  device.Send({0x01});
-  EXPECT_EQ(device.Step(true, true), kHoldB);
+TEST(SimulatedCalculatorTest, GivesUpAndReleasesTheLinesWhenThePcStopsAnswering) {
+  SimulatedCalculator calculator({.transitionTimeout = 100});
+  calculator.Send({0x01});
+  EXPECT_EQ(calculator.Step(true, true), kHoldB);
   int steps = 0;
-  while (device.Busy() && steps < 1000) {
-    device.Step(true, false);  // nobody ever answers on line A
+  while (calculator.Busy() && steps < 1000) {
+    calculator.Step(true, false);  // nobody ever answers on line A
     ++steps;
   }
-  EXPECT_FALSE(device.Busy());
-  EXPECT_EQ(device.Held(), 0);
-  EXPECT_EQ(device.TimeOuts(), 1);
-  EXPECT_EQ(device.BytesSent(), 0u);
+  EXPECT_FALSE(calculator.Busy());
+  EXPECT_EQ(calculator.Held(), 0);
+  EXPECT_EQ(calculator.TimeOuts(), 1);
+  EXPECT_EQ(calculator.BytesSent(), 0u);
 }
 
-TEST(SimulatedCalculator, WaitsForTheAnswerToBeReleasedBeforeTheNextBit) {
-  SimulatedCalculator device;
-  device.Send({0x02});                     // bits 0, 1, ...
-  EXPECT_EQ(device.Step(true, true), kHoldA);  // a 0: line A low
-  EXPECT_EQ(device.Step(true, false), 0);      // answer on B seen: release A
-  EXPECT_EQ(device.Step(true, false), 0);      // answer still held: wait
-  EXPECT_EQ(device.Step(true, true), 0);       // answer released: next bit
-  EXPECT_EQ(device.Step(true, true), kHoldB);  // a 1: line B low
+TEST(SimulatedCalculatorTest, WaitsForTheAnswerToBeReleasedBeforeTheNextBit) {
+  SimulatedCalculator calculator;
+  calculator.Send({0x02});                     // bits 0, 1, ...
+  EXPECT_EQ(calculator.Step(true, true), kHoldA);  // a 0: line A low
+  EXPECT_EQ(calculator.Step(true, false), 0);      // answer on B seen: release A
+  EXPECT_EQ(calculator.Step(true, false), 0);      // answer still held: wait
+  EXPECT_EQ(calculator.Step(true, true), 0);       // answer released: next bit
+  EXPECT_EQ(calculator.Step(true, true), kHoldB);  // a 1: line B low
 }
 
 class DemoCalculatorTest : public ::testing::Test {};

@@ -272,7 +272,8 @@ TEST_F(PortTest, ACutOffEndsAByteInProgressAndLetsTheAnswerGo) {
   ScriptedRegisters stuck({{0x10, 1 + 20001}});
   HandshakeLink scripted(stuck);
   scripted.SelectPort(0);
-  const CutOff cutOff{.deadline = std::nullopt, .stopped = [] { return true; }};
+  // The user asks to stop once the bit has started.
+  const CutOff cutOff{.deadline = std::nullopt, .stopped = [looks = 0]() mutable { return ++looks > 1; }};
   EXPECT_EQ(scripted.ReceiveByte(ByteWait::NextByte(), cutOff), -1);
   EXPECT_EQ(stuck.log, "r1r3");
 }

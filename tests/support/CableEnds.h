@@ -18,8 +18,8 @@ class CableEndsTest : public ::testing::Test {
   // Each PC access takes at least accessTime.
   void OpenBothEnds(std::chrono::microseconds accessTime) {
     std::string error;
-    device_ = VirtualCable::Open(folder_ / "cable", CableEnd::kCalculator, error);
-    ASSERT_TRUE(device_) << error;
+    calculator_ = VirtualCable::Open(folder_ / "cable", CableEnd::kCalculator, error);
+    ASSERT_TRUE(calculator_) << error;
     auto pcEnd = VirtualCable::Open(folder_ / "cable", CableEnd::kPc, error);
     ASSERT_TRUE(pcEnd) << error;
     pc_ = std::make_unique<VirtualCableRegisters>(std::move(pcEnd), accessTime);
@@ -28,7 +28,7 @@ class CableEndsTest : public ::testing::Test {
   }
 
   TempFolder folder_;
-  std::unique_ptr<VirtualCable> device_;
+  std::unique_ptr<VirtualCable> calculator_;
   std::unique_ptr<VirtualCableRegisters> pc_;
   std::unique_ptr<HandshakeLink> link_;
 };

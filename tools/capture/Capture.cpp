@@ -1,7 +1,6 @@
 #include "tools/capture/Capture.h"
 
 #include <chrono>
-#include <optional>
 #include <string>
 
 #include "link/CutOff.h"
