@@ -6,7 +6,7 @@
 #include <QString>
 #include <QStringList>
 
-#include "chooser/OpenPortBackend.h"
+#include "chooser/OpenLink.h"
 
 struct CommandLine {
   enum class Action { kRun, kHelp, kVersion, kError };

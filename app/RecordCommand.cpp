@@ -7,7 +7,7 @@
 #include <QTimer>
 
 #include "app/Image.h"
-#include "app/Main.h"
+#include "app/MainForm.h"
 #include "image/PictureRegion.h"
 #include "transfer/ReceptionCycle.h"
 

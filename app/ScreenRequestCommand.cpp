@@ -5,10 +5,7 @@
 #include <QEvent>
 
 #include "app/Image.h"
-#include "app/Main.h"
-#include "link/Port.h"
-#include "link/ScreenSource.h"
-#include "transfer/LinkScreenSource.h"
+#include "app/MainForm.h"
 #include "transfer/ScreenRequest.h"
 
 ScreenRequestCommand::ScreenRequestCommand(TMainForm& form)
@@ -31,11 +28,11 @@ bool ScreenRequestCommand::Request() {
 bool ScreenRequestCommand::Request(CalculatorModel asked, CalculatorModel& answered) {
   if (running_) return false;
   running_ = true;
-  // The link is chosen now: the entry, or what stands behind it, may have
-  // changed since the last request.
-  const std::string noAccess = NoAccessText();
+  // Looked at now: the entry, or what stands behind it, may have changed
+  // since the last request.
+  const std::string noAccess = form_.CalculatorLink().NoAccessText();
   const bool arrived =
-      ShowRequestedScreen(form_, *CurrentScreenSource(), asked, kAnswerWait, &answered).empty();
+      ShowRequestedScreen(form_, form_.CalculatorLink(), asked, kAnswerWait, &answered).empty();
   // A port that cannot be reached goes on saying so, as it does after a
   // port choice, rather than claiming to wait for a picture.
   if (!noAccess.empty()) form_.SetStatusText(noAccess);

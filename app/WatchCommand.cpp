@@ -5,7 +5,7 @@
 #include <QTimer>
 
 #include "app/Image.h"
-#include "app/Main.h"
+#include "app/MainForm.h"
 #include "app/ScreenRequestCommand.h"
 
 WatchCommand::WatchCommand(TMainForm& form, ScreenRequestCommand& request)

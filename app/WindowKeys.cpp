@@ -8,7 +8,7 @@
 
 #include "app/CopySize.h"
 #include "app/Image.h"
-#include "app/Main.h"
+#include "app/MainForm.h"
 #include "app/PictureImage.h"
 
 WindowKeys::WindowKeys(TMainForm& form, const CopySize& size)

@@ -4,12 +4,12 @@
 
 #include <memory>
 
-#include "calculator/ModelPortBackend.h"
+#include "calculator/ModelRegisters.h"
 #include "calculator/SampleScreens.h"
 #include "image/Bmp.h"
 #include "image/LayerEncoding.h"
 #include "image/LayerRendering.h"
-#include "link/Port.h"
+#include "link/HandshakeLink.h"
 #include "transfer/PictureView.h"
 #include "transfer/ReceptionCycle.h"
 
@@ -63,19 +63,18 @@ class PictureOnlyView : public PictureView {
 void BM_ThreeLayerTransfer(benchmark::State& state) {
   const DemoPicture sample = SampleScreens().at(2);
   const auto transfer = EncodeTransfer(sample.picture, 3);
-  ModelPortBackend model;
-  UsePortBackend(&model);
-  SelectPort(0);
+  ModelRegisters model;
+  HandshakeLink link(model);
+  link.SelectPort(0);
   PictureOnlyView view;
   for (auto _ : state) {
-    model.Device().Send(transfer);
-    ReceptionCycle(view);
+    model.Calculator().Send(transfer);
+    ReceptionCycle(view, link);
   }
   const double bytes = static_cast<double>(state.iterations()) * transfer.size();
   state.counters["accesses/byte"] = static_cast<double>(model.Accesses()) / bytes;
   state.counters["ns/byte"] =
       benchmark::Counter(bytes * 1e-9, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
-  UsePortBackend(nullptr);
 }
 BENCHMARK(BM_ThreeLayerTransfer)->Unit(benchmark::kMillisecond);
 

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <thread>
 
-#include "calculator/CalculatorEnd.h"
+#include "calculator/SimulatedCalculator.h"
 #include "calculator/ScreenExchange.h"
 
 namespace {
@@ -32,20 +32,20 @@ class CalculatorLoop::Policy {
  public:
   virtual ~Policy() = default;
   // Before the first step.
-  virtual void Begin(CalculatorEnd& link) = 0;
+  virtual void Begin(SimulatedCalculator& link) = 0;
   // After every step; true when the calculator started something of its own.
-  virtual bool AfterStep(CalculatorEnd&, LineLevels, Clock::time_point) { return false; }
+  virtual bool AfterStep(SimulatedCalculator&, LineLevels, Clock::time_point) { return false; }
   // Something is under way that the PC has to keep pace with.
-  virtual bool UnderWay(const CalculatorEnd& link) const = 0;
+  virtual bool UnderWay(const SimulatedCalculator& link) const = 0;
   // With nothing under way: the loop ends from this moment on.
   virtual Clock::time_point IdleUntil() const { return Clock::time_point::min(); }
   // How long the calculator waits for the PC's next transition.
   virtual std::chrono::milliseconds Patience(int transitionsSoFar) const = 0;
   // The PC left a transition unanswered: false ends the loop on a time-out,
   // true goes on, the link given up and both lines released.
-  virtual bool GiveUp(CalculatorEnd&) { return false; }
+  virtual bool GiveUp(SimulatedCalculator&) { return false; }
   // The latest moment to look again while the lines stay as they are.
-  virtual Clock::time_point WakeBy(const CalculatorEnd&, Clock::time_point latest) const {
+  virtual Clock::time_point WakeBy(const SimulatedCalculator&, Clock::time_point latest) const {
     return latest;
   }
 };
@@ -57,8 +57,8 @@ class Sending : public CalculatorLoop::Policy {
   Sending(const std::vector<uint8_t>& bytes, std::chrono::milliseconds transition,
           std::chrono::milliseconds firstAnswer)
       : bytes_(bytes), transition_(transition), firstAnswer_(firstAnswer) {}
-  void Begin(CalculatorEnd& link) override { link.Send(bytes_); }
-  bool UnderWay(const CalculatorEnd& link) const override { return link.Busy(); }
+  void Begin(SimulatedCalculator& link) override { link.Send(bytes_); }
+  bool UnderWay(const SimulatedCalculator& link) const override { return link.Busy(); }
   // Only the first line taken waits for the PC's first answer.
   std::chrono::milliseconds Patience(int transitionsSoFar) const override {
     return transitionsSoFar <= 1 ? firstAnswer_ : transition_;
@@ -83,23 +83,23 @@ class Listening : public CalculatorLoop::Policy {
   // sent while this end was busy with something else. (A line the PC left
   // low after giving up in the middle of a transfer would be taken for a bit
   // too; the time-out ends that exchange.)
-  void Begin(CalculatorEnd& link) override { link.Step(true, true); }
-  bool AfterStep(CalculatorEnd& link, LineLevels lines, Clock::time_point now) override {
+  void Begin(SimulatedCalculator& link) override { link.Step(true, true); }
+  bool AfterStep(SimulatedCalculator& link, LineLevels lines, Clock::time_point now) override {
     return exchange_.AfterStep(link, lines, now);
   }
-  bool UnderWay(const CalculatorEnd& link) const override {
+  bool UnderWay(const SimulatedCalculator& link) const override {
     return link.Busy() || link.Receiving() || exchange_.InExchange();
   }
   Clock::time_point IdleUntil() const override { return until_; }
   std::chrono::milliseconds Patience(int) const override { return transition_; }
-  bool GiveUp(CalculatorEnd& link) override {
+  bool GiveUp(SimulatedCalculator& link) override {
     ++timeOuts_;
     link.Abort();
     exchange_.GiveUp();
     return true;
   }
   // An answer waiting for idle lines is due before the PC's wait runs out.
-  Clock::time_point WakeBy(const CalculatorEnd& link, Clock::time_point latest) const override {
+  Clock::time_point WakeBy(const SimulatedCalculator& link, Clock::time_point latest) const override {
     return exchange_.AnswerWaiting(link) ? std::min(latest, exchange_.AnswerDueAt()) : latest;
   }
 
@@ -133,10 +133,10 @@ CalculatorLoop::Outcome CalculatorLoop::ListenUntil(Clock::time_point until,
 }
 
 CalculatorLoop::Result CalculatorLoop::Run(Policy& policy, const std::atomic<bool>& stop) {
-  CalculatorEnd link;  // time-outs are measured on the clock here, not in steps
+  SimulatedCalculator link;  // time-outs are measured on the clock here, not in steps
   policy.Begin(link);
   uint8_t held = 0;
-  cable_.SetDeviceHeld(held);
+  cable_.SetCalculatorHeld(held);
   auto lastTransition = Clock::now();
   int transitions = 0;
   bool wasLate = false;
@@ -168,7 +168,7 @@ CalculatorLoop::Result CalculatorLoop::Run(Policy& policy, const std::atomic<boo
     if (next != held || started) {
       if (next != held) ++transitions;
       held = next;
-      cable_.SetDeviceHeld(held);
+      cable_.SetCalculatorHeld(held);
       lastTransition = now;
       wasLate = false;
       quietSteps = 0;
@@ -196,7 +196,7 @@ CalculatorLoop::Result CalculatorLoop::Run(Policy& policy, const std::atomic<boo
         break;
       }
       held = 0;
-      cable_.SetDeviceHeld(held);
+      cable_.SetCalculatorHeld(held);
       lastTransition = now;
       wasLate = false;
       quietSteps = 0;
@@ -212,6 +212,6 @@ CalculatorLoop::Result CalculatorLoop::Run(Policy& policy, const std::atomic<boo
                                                            kLongestSleep));
   }
   link.Abort();
-  cable_.SetDeviceHeld(0);
+  cable_.SetCalculatorHeld(0);
   return result;
 }

@@ -41,14 +41,14 @@ DemoCalculator::DemoCalculator(std::vector<DemoPicture> pictures)
 DemoCalculator::DemoCalculator(std::vector<DemoPicture> pictures, Options options)
     : pictures_(std::move(pictures)),
       options_(std::move(options)),
-      port_(options_.model, ScreenResponder::Addressing::kOwnOnly,
-            CalculatorEnd::Options{.responseDelay = options_.responseDelay}),
+      model_(options_.model, ScreenResponder::Addressing::kOwnOnly,
+            SimulatedCalculator::Options{.responseDelay = options_.responseDelay}),
       nextSend_(options_.now() + options_.firstDelay) {
   PutNextOnScreen();
 }
 
 void DemoCalculator::PutNextOnScreen() {
-  if (!pictures_.empty()) port_.Responder().SetScreen(pictures_[sent_ % pictures_.size()].picture);
+  if (!pictures_.empty()) model_.Responder().SetScreen(pictures_[sent_ % pictures_.size()].picture);
 }
 
 DemoCalculator::Clock::time_point DemoCalculator::CalmNow() {
@@ -84,23 +84,23 @@ DemoCalculator::Clock::time_point DemoCalculator::BeforeAccess(bool pcWrites) {
     }
   }
   const auto now = CalmNow();
-  CalculatorEnd& device = port_.Device();
-  if (device.Busy() && options_.transitionTimeout.count() > 0 &&
+  SimulatedCalculator& calculator = model_.Calculator();
+  if (calculator.Busy() && options_.transitionTimeout.count() > 0 &&
       now - lastTransition_ > options_.transitionTimeout) {
     // The PC has stopped answering: let go of the lines and send this
     // picture again once the interval is over.
-    device.Abort();
+    calculator.Abort();
     if (sendingPicture_) {
       --sent_;
       PutNextOnScreen();
     }
     ++timeOuts_;
   }
-  if (wasBusy_ && !device.Busy()) {
+  if (wasBusy_ && !calculator.Busy()) {
     nextSend_ = now + options_.interval;
     sendingPicture_ = false;
   }
-  wasBusy_ = device.Busy();
+  wasBusy_ = calculator.Busy();
   // Outside a picture of ours the PC writes only to talk to the calculator:
   // the first thing it does to send is let its lines go (a write of 3),
   // before the calculator sees any bit of it.
@@ -113,7 +113,7 @@ DemoCalculator::Clock::time_point DemoCalculator::BeforeAccess(bool pcWrites) {
   // moment before the first bit, and lets go of one the PC abandoned.
   if (!wasBusy_ && !pictures_.empty() && now >= nextSend_ && !Exchanging(now)) {
     const DemoPicture& next = pictures_[sent_ % pictures_.size()];
-    device.Send(EncodeTransfer(next.picture, next.layerCount));
+    calculator.Send(EncodeTransfer(next.picture, next.layerCount));
     wasBusy_ = true;
     sendingPicture_ = true;
     ++sent_;
@@ -126,23 +126,23 @@ DemoCalculator::Clock::time_point DemoCalculator::BeforeAccess(bool pcWrites) {
 void DemoCalculator::AfterAccess(Clock::time_point now) {
   // Every step of the handshake changes the lines the calculator holds:
   // taking one for a bit, or letting it go on the PC's answer.
-  const uint8_t held = port_.Device().Held();
+  const uint8_t held = model_.Calculator().Held();
   if (held != held_) {
     lastTransition_ = now;
-    if (port_.InExchange()) lastExchange_ = now;  // answering the PC, or our answer to it
+    if (model_.InExchange()) lastExchange_ = now;  // answering the PC, or our answer to it
   }
   held_ = held;
 }
 
 uint16_t DemoCalculator::Read(uint16_t address) {
   const auto now = BeforeAccess(false);
-  const uint16_t value = port_.Read(address);
+  const uint16_t value = model_.Read(address);
   AfterAccess(now);
   return value;
 }
 
 void DemoCalculator::Write(uint16_t address, uint16_t value) {
   const auto now = BeforeAccess(true);
-  port_.Write(address, value);
+  model_.Write(address, value);
   AfterAccess(now);
 }

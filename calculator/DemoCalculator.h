@@ -17,7 +17,7 @@
 #include <functional>
 #include <vector>
 
-#include "calculator/ModelPortBackend.h"
+#include "calculator/ModelRegisters.h"
 #include "image/Picture.h"
 #include "protocol/Patience.h"
 
@@ -30,7 +30,7 @@ struct DemoPicture {
   int layerCount = 1;
 };
 
-class DemoCalculator : public PortBackend {
+class DemoCalculator : public Registers {
  public:
   using Clock = std::chrono::steady_clock;
 
@@ -64,7 +64,7 @@ class DemoCalculator : public PortBackend {
   // Pictures given up because the PC stopped answering.
   int TimeOuts() const { return timeOuts_; }
   // The calculator's end of screen requests, for a look at what it answered.
-  const ScreenResponder& Responder() { return port_.Responder(); }
+  const ScreenResponder& Responder() { return model_.Responder(); }
 
  private:
   // Returns the time of the access about to happen; pcWrites: the PC is
@@ -81,7 +81,7 @@ class DemoCalculator : public PortBackend {
 
   std::vector<DemoPicture> pictures_;
   Options options_;
-  ModelPortBackend port_;
+  ModelRegisters model_;
   Clock::time_point nextSend_;
   bool wasBusy_ = false;
   size_t sent_ = 0;

@@ -9,7 +9,7 @@
 #include <utility>
 #include <vector>
 
-#include "calculator/CalculatorEnd.h"
+#include "calculator/SimulatedCalculator.h"
 #include "calculator/ScreenResponder.h"
 #include "protocol/Lines.h"
 
@@ -29,7 +29,7 @@ class ScreenExchange {
   // around it: hands the bytes received to the responder (and to received,
   // when given) and starts the answer once it is due. True when it started
   // one: the calculator takes a line at its next step.
-  bool AfterStep(CalculatorEnd& link, LineLevels lines, Moment now,
+  bool AfterStep(SimulatedCalculator& link, LineLevels lines, Moment now,
                  std::vector<uint8_t>* received = nullptr) {
     bool tookBytes = false;
     for (const uint8_t byte : link.TakeReceived()) {
@@ -45,7 +45,7 @@ class ScreenExchange {
   }
 
   // An answer is ready and waits only for idle lines.
-  bool AnswerWaiting(const CalculatorEnd& link) const {
+  bool AnswerWaiting(const SimulatedCalculator& link) const {
     return !reply_.empty() && !link.Busy() && !link.Receiving();
   }
   // When a waiting answer goes if the lines stay idle.

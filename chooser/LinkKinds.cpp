@@ -2,48 +2,51 @@
 
 #include "calculator/DemoCalculator.h"
 #include "calculator/SampleScreens.h"
-#include "chooser/OpenPortBackend.h"
-#include "link/cable/ByteCableBackend.h"
+#include "chooser/OpenLink.h"
+#include "link/HandshakeLink.h"
+#include "link/cable/ByteCableLink.h"
 #include "link/cable/CableLibraryLog.h"
 #include "link/cable/LibraryCable.h"
 #include "link/direct/CalculatorLibraryLog.h"
-#include "link/direct/DirectLinkBackend.h"
-#include "link/parport/HardwarePortBackend.h"
-#include "link/parport/PpdevBackend.h"
-#include "link/virtual/VirtualCableBackend.h"
+#include "link/direct/DirectLink.h"
+#include "link/parport/HardwareRegisters.h"
+#include "link/parport/PpdevRegisters.h"
+#include "link/virtual/VirtualCableRegisters.h"
 
 namespace {
 
-std::unique_ptr<PortBackend> OpenLegacyPorts(const BackendChoice&, std::string&) {
-  return std::make_unique<HardwarePortBackend>();
+std::unique_ptr<Link> OpenLegacyPorts(const BackendChoice&, std::string&) {
+  return std::make_unique<HandshakeLink>(std::make_unique<HardwareRegisters>());
 }
 
-std::unique_ptr<PortBackend> OpenParport(const BackendChoice& request, std::string&) {
-  return std::make_unique<PpdevBackend>(PpdevPaths{}, request.device);
+std::unique_ptr<Link> OpenParport(const BackendChoice& request, std::string&) {
+  return std::make_unique<HandshakeLink>(std::make_unique<PpdevRegisters>(PpdevPaths{}, request.device));
 }
 
 // Every cable the cable library drives opens alike: its row gives the facts.
-std::unique_ptr<PortBackend> OpenByteCable(const BackendChoice& request, std::string&) {
+std::unique_ptr<Link> OpenByteCable(const BackendChoice& request, std::string&) {
   RouteCableLibraryLog(request.verbose);
-  return std::make_unique<ByteCableBackend>(
+  return std::make_unique<ByteCableLink>(
       std::make_unique<LibraryCable>(RowOf(request.kind).cable, request.device));
 }
 
-std::unique_ptr<PortBackend> OpenDirectLink(const BackendChoice& request, std::string&) {
+std::unique_ptr<Link> OpenDirectLink(const BackendChoice& request, std::string&) {
   RouteCalculatorLibraryLog(request.verbose);
-  return std::make_unique<DirectLinkBackend>();
+  return std::make_unique<DirectLink>();
 }
 
-std::unique_ptr<PortBackend> OpenVirtualCable(const BackendChoice& request, std::string& error) {
-  return VirtualCableBackend::Open(request.cablePath, error, request.cableAccessTime);
+std::unique_ptr<Link> OpenVirtualCable(const BackendChoice& request, std::string& error) {
+  auto registers = VirtualCableRegisters::Open(request.cablePath, error, request.cableAccessTime);
+  if (!registers) return nullptr;
+  return std::make_unique<HandshakeLink>(std::move(registers));
 }
 
 // The demo is the one link whose calculator is ours to make: it plays the
 // model asked for (a TI-92 when any will do).
-std::unique_ptr<PortBackend> OpenDemo(const BackendChoice& request, std::string&) {
+std::unique_ptr<Link> OpenDemo(const BackendChoice& request, std::string&) {
   DemoCalculator::Options options;
   if (request.model != CalculatorModel::kAuto) options.model = request.model;
-  return std::make_unique<DemoCalculator>(SampleScreens(), options);
+  return std::make_unique<HandshakeLink>(std::make_unique<DemoCalculator>(SampleScreens(), options));
 }
 
 constexpr const char* kSerialDevice = "DEVICE as /dev/ttyS0 or /dev/ttyUSB0";

@@ -8,7 +8,7 @@
 #include <span>
 #include <string>
 
-#include "link/PortBackend.h"
+#include "link/Link.h"
 #include "link/cable/CableFacts.h"
 
 struct BackendChoice;
@@ -26,8 +26,8 @@ enum class LinkKind {
 
 enum class LinkDevice { kNone, kRequired };
 
-// Makes the kind's backend for request; nullptr with error set when it cannot.
-using LinkOpener = std::unique_ptr<PortBackend> (*)(const BackendChoice& request, std::string& error);
+// Makes the kind's link for request; nullptr with error set when it cannot.
+using LinkOpener = std::unique_ptr<Link> (*)(const BackendChoice& request, std::string& error);
 
 struct LinkRow {
   LinkKind kind;

@@ -7,7 +7,7 @@
 
 #include <string>
 
-#include "chooser/OpenPortBackend.h"
+#include "chooser/OpenLink.h"
 
 // Whether row is one of the cables --cable chooses.
 bool ChosenByCable(const LinkRow& row);

@@ -1,16 +1,12 @@
 // The calculator's packets for the screen request: four-byte headers of
 // machine id, command and a 16-bit little-endian length, then the data and
 // a 16-bit little-endian sum of its bytes. Only the machine ids differ from
-// one calculator of the family to the next (protocol/Calculators.h): the PC
-// addresses a TI-92 with kPcToTi92 and every other one with kPcToOthers, and
-// each calculator's own packets carry its answer id.
+// one calculator of the family to the next: the table in
+// protocol/Calculators.h gives the id the PC addresses each with and the id
+// its own packets carry.
 #pragma once
 
 #include <cstdint>
-
-inline constexpr uint8_t kPcToTi92 = 0x09;    // packets from the PC to a TI-92
-inline constexpr uint8_t kPcToOthers = 0x08;  // to a TI-89, TI-92 Plus or Voyage 200
-inline constexpr uint8_t kTi92ToPc = 0x89;    // packets from a TI-92 to the PC
 
 inline constexpr uint8_t kScreenCommand = 0x6D;  // "send me your screen"
 inline constexpr uint8_t kAcknowledge = 0x56;

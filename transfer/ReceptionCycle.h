@@ -4,8 +4,10 @@
 
 #include <string>
 
+#include "link/CutOff.h"
 #include "protocol/Patience.h"
 
+class Link;
 class PictureView;
 
 // The status texts, exactly as the user sees them.
@@ -17,4 +19,7 @@ std::string ReceivingText(int layerCount);
 // How long a result or an error stays on screen before waiting again is
 // kResultPauseMs, beside the calculator's own patience.
 
-void ReceptionCycle(PictureView& view);
+// One cycle on link: the first byte is looked for briefly, the rest waited
+// for as the calculator's patience allows; once cutOff is reached a transfer
+// in progress ends at once, as a failed one.
+void ReceptionCycle(PictureView& view, Link& link, const CutOff& cutOff = {});

@@ -4,8 +4,7 @@
 
 #include "image/PictureRegion.h"
 #include "image/ScreenPicture.h"
-#include "link/ScreenSource.h"
-#include "transfer/LinkScreenSource.h"
+#include "link/Link.h"
 #include "transfer/PictureView.h"
 #include "transfer/ReceptionCycle.h"
 
@@ -25,42 +24,26 @@ Picture RequestedPicture(const Screen& screen, CalculatorModel answered, ScreenP
 
 }  // namespace
 
-std::string ReceiveScreen(ByteLink& link, LayerBuffer& layers,
-                          std::chrono::milliseconds answerWait) {
-  LinkScreenSource source(link);
-  Screen screen;
-  CalculatorModel answered = CalculatorModel::kTi92;
-  const std::string error = source.FetchScreen(CalculatorModel::kTi92, answerWait, screen, answered);
-  if (error.empty()) std::copy_n(screen.bytes.begin(), std::min<size_t>(screen.bytes.size(), kLayerBytes), layers.begin());
-  return error;
-}
-
-bool RequestScreen(ScreenSource& source, CalculatorModel model, Picture& picture,
+bool RequestScreen(Link& link, CalculatorModel model, Picture& picture,
                    std::string& error, std::chrono::milliseconds answerWait,
-                   CalculatorModel* answered, ScreenPart part) {
+                   CalculatorModel* answered, ScreenPart part, const CutOff& cutOff) {
   Screen screen;
   CalculatorModel who = model;
-  error = source.FetchScreen(model, answerWait, screen, who);
+  error = link.FetchScreen(model, answerWait, screen, who, cutOff);
   if (!error.empty()) return false;
   picture = RequestedPicture(screen, who, part);
   if (answered) *answered = who;
   return true;
 }
 
-bool RequestScreen(ByteLink& link, Picture& picture, std::string& error,
-                   std::chrono::milliseconds answerWait) {
-  LinkScreenSource source(link);
-  return RequestScreen(source, CalculatorModel::kTi92, picture, error, answerWait);
-}
-
-std::string ShowRequestedScreen(PictureView& view, ScreenSource& source, CalculatorModel model,
+std::string ShowRequestedScreen(PictureView& view, Link& link, CalculatorModel model,
                                 std::chrono::milliseconds answerWait, CalculatorModel* answered) {
   view.TimerOff();
   view.SetStatusText(kRequestingText);
   view.RepaintNow();
   Screen screen;
   CalculatorModel who = model;
-  const std::string error = source.FetchScreen(model, answerWait, screen, who);
+  const std::string error = link.FetchScreen(model, answerWait, screen, who);
   if (error.empty()) {
     view.ShowPicture(RequestedPicture(screen, who, ScreenPart::kDisplay));
     view.SetStatusText(view.StatusText() + kDoneSuffix);
@@ -73,10 +56,4 @@ std::string ShowRequestedScreen(PictureView& view, ScreenSource& source, Calcula
   view.SetStatusText(kWaitingText);
   view.TimerOn();
   return error;
-}
-
-std::string ShowRequestedScreen(PictureView& view, ByteLink& link,
-                                std::chrono::milliseconds answerWait) {
-  LinkScreenSource source(link);
-  return ShowRequestedScreen(view, source, CalculatorModel::kTi92, answerWait);
 }

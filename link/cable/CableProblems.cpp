@@ -27,7 +27,10 @@ std::string FirstWord(const fs::path& file) {
   return word;
 }
 
-// The cable library's error numbers that have a cause worth naming.
+// The cable library's error numbers that have a cause worth naming. Its
+// installed header (/usr/include/tilp2/ticables.h) defines only a few of them
+// (ERROR_READ_TIMEOUT 4, ERROR_WRITE_TIMEOUT 6), so these are the numbers
+// libticables2 1.3.6 (Debian 12: 1.3.6~git20221211) answers with.
 enum LibraryError {
   kGrayOpen = 35,
   kGrayIoctl = 36,

@@ -163,8 +163,8 @@ std::unique_ptr<VirtualCable> VirtualCable::Open(const std::string& path, CableE
   }
   // What a killed predecessor at this end held is let go.
   if (end == CableEnd::kPc) cable->SetPcData(kCableIdleData);
-  if (end == CableEnd::kCalculator && cable->DeviceHeld() != 0) {
-    cable->SetDeviceHeld(0);
+  if (end == CableEnd::kCalculator && cable->CalculatorHeld() != 0) {
+    cable->SetCalculatorHeld(0);
     cable->letGoOfHeldLines_ = true;
   }
   return cable;
@@ -188,11 +188,11 @@ uint8_t VirtualCable::PcData() const {
 
 void VirtualCable::SetPcData(uint8_t value) { Store(kCableDataOffset, value, kCableIdleData); }
 
-uint8_t VirtualCable::DeviceHeld() const {
+uint8_t VirtualCable::CalculatorHeld() const {
   return std::atomic_ref<uint8_t>(bytes_[kCableHeldOffset]).load();
 }
 
-void VirtualCable::SetDeviceHeld(uint8_t lines) { Store(kCableHeldOffset, lines, 0); }
+void VirtualCable::SetCalculatorHeld(uint8_t lines) { Store(kCableHeldOffset, lines, 0); }
 
 void VirtualCable::Store(size_t offset, uint8_t value, uint8_t idle) {
   std::atomic_ref<uint8_t> byte(bytes_[offset]);
@@ -240,7 +240,7 @@ LineLevels CableWord::Lines() const { return LevelsOf(pcData, held); }
 LineLevels VirtualCable::Lines() const {
   CableWord word;
   word.pcData = PcData();
-  word.held = DeviceHeld();
+  word.held = CalculatorHeld();
   return word.Lines();
 }
 

@@ -5,7 +5,7 @@
 // - A regular file of exactly 64 bytes, used through mmap(MAP_SHARED).
 // - Bytes 0-7: the ASCII magic "VLPT0001".
 // - Byte 8: the last value the PC wrote to its data register (low byte); 3
-//   when created. Byte 9: the lines the device holds low, bit 0 line A
+//   when created. Byte 9: the lines the calculator holds low, bit 0 line A
 //   (status bit 0x10), bit 1 line B (status bit 0x20); 0 when created.
 //   Bytes 10-63: zero, reserved.
 // - Line A is high unless byte 9 bit 0 is set or byte 8 has bit 0x02 clear;
@@ -84,15 +84,15 @@ class VirtualCable {
   // setters wake an end waiting on the line word.
   uint8_t PcData() const;
   void SetPcData(uint8_t value);
-  uint8_t DeviceHeld() const;
-  void SetDeviceHeld(uint8_t lines);
+  uint8_t CalculatorHeld() const;
+  void SetCalculatorHeld(uint8_t lines);
   CableWord Word() const;
 
   // Blocks until the line word differs from seen, at most for timeout; may
   // return early (a signal, a spurious wake-up), so callers look again.
   void WaitForChange(const CableWord& seen, std::chrono::nanoseconds timeout) const;
 
-  // A line is high unless the device holds it or the PC's data byte pulls it
+  // A line is high unless the calculator holds it or the PC's data byte pulls it
   // low (bit 0x02 clear for line A, bit 0x01 clear for line B).
   LineLevels Lines() const;
   // What a 16-bit read of the status register gives: 0xFFCF with 0x10 for

@@ -7,7 +7,7 @@
 #include <QString>
 
 #include "app/Image.h"
-#include "app/Main.h"
+#include "app/MainForm.h"
 
 // The entry of form's context menu whose text starts with text; nullptr if none.
 inline QAction* MenuEntry(TMainForm& form, const QString& text) {

@@ -11,7 +11,7 @@
 
 #include "app/Image.h"
 #include "link/direct/CalculatorLibraryLog.h"
-#include "link/direct/DirectLinkBackend.h"
+#include "link/direct/DirectLink.h"
 #include "tests/support/FakeUsbFarEnd.h"
 #include "tests/support/TitaniumCalculator.h"
 #include "tests/support/TitaniumScreens.h"
@@ -20,18 +20,20 @@
 namespace {
 
 // Counts how the window uses the port while it waits.
-class CountingBackend : public DirectLinkBackend {
+class CountingLink : public DirectLink {
  public:
-  uint16_t Read(uint16_t address) override {
-    ++reads;
-    return DirectLinkBackend::Read(address);
-  }
-  bool WaitForLineChange(std::chrono::milliseconds limit) override {
+  bool WaitWhileIdle(std::chrono::milliseconds limit, const CutOff& cutOff) override {
     ++waits;
-    return DirectLinkBackend::WaitForLineChange(limit);
+    return DirectLink::WaitWhileIdle(limit, cutOff);
   }
-  std::atomic<int> reads{0};
   std::atomic<int> waits{0};
+  std::atomic<int> receives{0};
+
+ protected:
+  int Receive(const ByteWait& wait, const CutOff& cutOff) override {
+    ++receives;
+    return DirectLink::Receive(wait, cutOff);
+  }
 };
 
 class DirectLinkWindowTest : public WindowTest {
@@ -48,8 +50,9 @@ class DirectLinkWindowTest : public WindowTest {
   // A shown, active window on the calculator's port, its status texts
   // recorded in `statuses`.
   std::unique_ptr<TMainForm> ActiveForm() {
-    UsePortBackend(&backend);
-    return ActiveFormRecordingStatuses();
+    auto link = std::make_unique<CountingLink>();
+    backend = link.get();
+    return ActiveFormRecordingStatuses(std::move(link));
   }
 
   int ScreensSent() {
@@ -60,7 +63,7 @@ class DirectLinkWindowTest : public WindowTest {
   FakeUsbFarEnd device{0xe004};
   std::mutex mutex;
   TitaniumCalculator calculator{TitaniumPattern(), FakeUsbFarEnd::kPacketSize};
-  CountingBackend backend;
+  CountingLink* backend = nullptr;  // the window's
 };
 
 TEST_F(DirectLinkWindowTest, F5ShowsTheTitaniumsScreenInTheTopLeft) {
@@ -88,15 +91,14 @@ TEST_F(DirectLinkWindowTest, AModelWithoutThisPortIsNotAsked) {
   EXPECT_EQ(ScreensSent(), 0);
 }
 
-// No grey transfer comes this way: each tick reads the lines once and sleeps
-// on them, and the reception cycle, which would poll, never runs.
+// No grey transfer comes this way: each tick sleeps on the port, and the
+// reception cycle, which would look for a byte, never runs.
 TEST_F(DirectLinkWindowTest, TheWaitingWindowSleepsOnThePort) {
   const auto form = ActiveForm();
   // A bound for a stalled machine, not a measure.
-  for (int round = 0; round < 30000 && backend.reads < 5; ++round) QTest::qWait(10);
-  ASSERT_GE(backend.reads, 5);
-  const int reads = backend.reads;
-  EXPECT_EQ(backend.waits, reads);
+  for (int round = 0; round < 30000 && backend->waits < 5; ++round) QTest::qWait(10);
+  ASSERT_GE(backend->waits, 5);
+  EXPECT_EQ(backend->receives, 0);
   EXPECT_EQ(form->StatusText(), "Waiting to recieve...");
 }
 

@@ -15,7 +15,7 @@
 #include <QWindow>
 
 #include "app/Image.h"
-#include "link/PortBackend.h"
+#include "link/Registers.h"
 #include "settings/SettingsFile.h"
 #include "tests/support/WindowTest.h"
 #include "transfer/ReceptionCycle.h"
@@ -57,18 +57,18 @@ TEST_F(MainFormTest, ComponentsSitWhereTheLayoutPutsThem) {
   EXPECT_EQ(form->Timer->interval(), 1);
 }
 
-// Counts claims, and refuses the pair whose data register is `refused`.
-class ClaimingBackend : public PortBackend {
+// Records the pairs claimed, and refuses the pair whose data register is `refused`.
+class ClaimingRegisters : public Registers {
  public:
-  explicit ClaimingBackend(uint16_t refused = 0) : refused_(refused) {}
+  explicit ClaimingRegisters(uint16_t refused = 0) : refused_(refused) {}
   std::string Claim(uint16_t dataPort) override {
-    ++claims;
+    claims.push_back(dataPort);
     return dataPort == refused_ ? "the port is busy; close the other program using it" : "";
   }
   uint16_t Read(uint16_t) override { return 0xFFFF; }  // both lines idle
   void Write(uint16_t, uint16_t) override {}
 
-  int claims = 0;
+  std::vector<uint16_t> claims;
 
  private:
   uint16_t refused_;
@@ -89,35 +89,31 @@ TEST_F(MainFormTest, StartsOnTheStoredPort) {
     SCOPED_TRACE(c.settings ? c.settings : "no file");
     QFile::remove(SettingsPath());
     if (c.settings) WriteSettings(c.settings);
-    StatusPort = DataPort = 0;
-    ClaimingBackend backend;
-    UsePortBackend(&backend);
+    ClaimingRegisters backend;
 
-    const auto form = MakeForm();
+    const auto form = MakeForm(LinkOn(backend));
     EXPECT_EQ(form->ComboBox->currentIndex(), c.index);
-    EXPECT_EQ(StatusPort, c.statusPort);
-    EXPECT_EQ(DataPort, c.dataPort);
+    EXPECT_EQ(form->CalculatorLink().EntryName(), c.statusPort == 0 ? "" : c.index == 1 ? "LPT2" : "LPT1");
     EXPECT_EQ(form->StatusText(), kWaitingText);
     EXPECT_EQ(form->Image->ToPicture(), Picture());
     // Setting the list from the file is not a user's choice: one claim at most.
-    EXPECT_EQ(backend.claims, c.dataPort != 0 ? 1 : 0);
-    UsePortBackend(nullptr);
+    EXPECT_EQ(backend.claims, c.dataPort != 0 ? std::vector<uint16_t>{c.dataPort} : std::vector<uint16_t>{});
   }
 }
 
 TEST_F(MainFormTest, ChoosingLpt2MakesItsPairCurrent) {
-  const auto form = MakeForm();
-  ASSERT_EQ(DataPort, kLpt1Data);
+  ClaimingRegisters backend;
+  const auto form = MakeForm(LinkOn(backend));
+  ASSERT_EQ(backend.claims, std::vector<uint16_t>{kLpt1Data});
   QTest::keyClick(form->ComboBox, Qt::Key_Down);  // the user picks the next entry
   EXPECT_EQ(form->ComboBox->currentIndex(), 1);
-  EXPECT_EQ(StatusPort, kLpt2Status);
-  EXPECT_EQ(DataPort, kLpt2Data);
+  EXPECT_EQ(backend.claims, (std::vector<uint16_t>{kLpt1Data, kLpt2Data}));
+  EXPECT_EQ(form->CalculatorLink().EntryName(), "LPT2");
 }
 
 TEST_F(MainFormTest, PortWithoutAccessSaysWhyUntilAWorkingOneIsChosen) {
-  ClaimingBackend backend(kLpt1Data);
-  UsePortBackend(&backend);
-  const auto form = MakeForm();
+  ClaimingRegisters backend(kLpt1Data);
+  const auto form = MakeForm(LinkOn(backend));
   const std::string problem =
       "No access to LPT1: the port is busy; close the other program using it";
   EXPECT_EQ(form->StatusText(), problem);
@@ -131,9 +127,8 @@ TEST_F(MainFormTest, PortWithoutAccessSaysWhyUntilAWorkingOneIsChosen) {
 
 TEST_F(MainFormTest, RefusedLpt2IsNamedToo) {
   WriteSettings("[Settings]\nLPT=2\n");
-  ClaimingBackend backend(kLpt2Data);
-  UsePortBackend(&backend);
-  const auto form = MakeForm();
+  ClaimingRegisters backend(kLpt2Data);
+  const auto form = MakeForm(LinkOn(backend));
   EXPECT_EQ(form->StatusText(),
             "No access to LPT2: the port is busy; close the other program using it");
 }
@@ -230,7 +225,7 @@ TEST_F(MainFormTest, ClosingAgainAfterARefusalClosesThoughTheWriteStillFails) {
 
 TEST_F(MainFormTest, FailedSettingsWriteShowsTheStandardErrorBox) {
   ASSERT_TRUE(QDir().mkpath(SettingsPath()));
-  TMainForm form;  // the real error display
+  TMainForm form(std::make_unique<SilentLink>());  // the real error display
   form.show();
   QString title, text;
   bool critical = false, okOnly = false;

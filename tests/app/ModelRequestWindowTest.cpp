@@ -7,7 +7,7 @@
 
 #include "app/Image.h"
 #include "calculator/DemoCalculator.h"
-#include "calculator/ModelPortBackend.h"
+#include "calculator/ModelRegisters.h"
 #include "calculator/SampleScreens.h"
 #include "image/LayerEncoding.h"
 #include "tests/app/ContextMenuTest.h"
@@ -39,8 +39,8 @@ int RequestsTo(const std::vector<uint8_t>& sent, uint8_t id) {
 
 class ModelRequestWindowTest : public WindowTest {
  protected:
-  std::unique_ptr<TMainForm> ActiveForm(Model model) {
-    auto form = MakeForm();
+  std::unique_ptr<TMainForm> ActiveForm(Model model, Registers& registers) {
+    auto form = MakeForm(LinkOn(registers));
     form->Model = model;
     form->activateWindow();
     EXPECT_TRUE(QTest::qWaitForWindowActive(form.get()));
@@ -67,10 +67,9 @@ TEST_F(ModelRequestWindowTest, EachCalculatorShowsItsOwnDisplay) {
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(CalculatorRowOf(c.calculator).name) + " asked as " +
                  CalculatorRowOf(c.asked).option);
-    ModelPortBackend calculator(c.calculator);
+    ModelRegisters calculator(c.calculator);
     calculator.Responder().SetScreen(screen);
-    UsePortBackend(&calculator);
-    const auto form = ActiveForm(c.asked);
+    const auto form = ActiveForm(c.asked, calculator);
 
     QTest::keyClick(form.get(), Qt::Key_F5);
 
@@ -78,16 +77,14 @@ TEST_F(ModelRequestWindowTest, EachCalculatorShowsItsOwnDisplay) {
     EXPECT_EQ(RequestsTo(calculator.Received(), c.pcId), 1);
     EXPECT_EQ(form->Image->ToPicture(), Shown(screen, c.calculator));
     EXPECT_EQ(form->StatusText(), kWaitingText);
-    UsePortBackend(nullptr);
   }
 }
 
 // A calculator that ignores packets to other models does not answer a
 // request addressed to another: the window asked the model it was given.
 TEST_F(ModelRequestWindowTest, TheMenuAsksTheWindowsModelOnly) {
-  ModelPortBackend ti92(Model::kTi92);
-  UsePortBackend(&ti92);
-  const auto form = ActiveForm(Model::kTi89);
+  ModelRegisters ti92(Model::kTi92);
+  const auto form = ActiveForm(Model::kTi89, ti92);
   form->SetPixel(3, 4, 0x000000);
   const Picture before = form->Image->ToPicture();
 
@@ -102,10 +99,9 @@ TEST_F(ModelRequestWindowTest, TheMenuAsksTheWindowsModelOnly) {
 // Watching with auto: the first answer names the calculator, and the view
 // asks it by its own address from then on instead of trying each in turn.
 TEST_F(ModelRequestWindowTest, WatchingAsksTheCalculatorThatAnswered) {
-  ModelPortBackend ti92(Model::kTi92);
+  ModelRegisters ti92(Model::kTi92);
   ti92.Responder().SetScreen(screen);
-  UsePortBackend(&ti92);
-  const auto form = ActiveForm(Model::kAuto);
+  const auto form = ActiveForm(Model::kAuto, ti92);
   QAction* watch = MenuEntry(*form, "Watch the screen");
   ASSERT_NE(watch, nullptr);
 
@@ -125,8 +121,7 @@ TEST_F(ModelRequestWindowTest, TheDemoPlaysTheModelItIsTold) {
   DemoCalculator::Options options{.accessTime = {}, .firstDelay = std::chrono::hours(1)};
   options.model = Model::kTi89;
   DemoCalculator demo(SampleScreens(), options);
-  UsePortBackend(&demo);
-  const auto form = ActiveForm(Model::kAuto);
+  const auto form = ActiveForm(Model::kAuto, demo);
 
   QTest::keyClick(form.get(), Qt::Key_F5);
 

@@ -4,14 +4,14 @@
 #include <QStatusBar>
 #include <QTest>
 
-#include "link/PortBackend.h"
+#include "link/Registers.h"
 #include "tests/support/WindowTest.h"
 #include "transfer/ReceptionCycle.h"
 
 namespace {
 
 // A port that tells where it is, and refuses LPT2.
-class DescribedBackend : public PortBackend {
+class DescribedRegisters : public Registers {
  public:
   std::string Claim(uint16_t dataPort) override {
     return dataPort == kLpt2Data ? "no parallel port at 0x278" : "";
@@ -24,9 +24,8 @@ class DescribedBackend : public PortBackend {
 class PortToolTipTest : public WindowTest {};
 
 TEST_F(PortToolTipTest, NamesWhatStandsBehindTheEntry) {
-  DescribedBackend backend;
-  UsePortBackend(&backend);
-  const auto form = MakeForm();
+  DescribedRegisters backend;
+  const auto form = MakeForm(LinkOn(backend));
   EXPECT_EQ(form->StatusText(), kWaitingText);
   EXPECT_EQ(form->StatusBar->toolTip(), "LPT1 is /dev/parport0 at 0xD010");
 
@@ -36,8 +35,8 @@ TEST_F(PortToolTipTest, NamesWhatStandsBehindTheEntry) {
   EXPECT_EQ(form->StatusBar->toolTip(), "LPT1 is /dev/parport0 at 0xD010");
 }
 
-TEST_F(PortToolTipTest, SaysNothingWhenTheBackendHasNothingToSay) {
-  const auto form = MakeForm();  // no backend at all
+TEST_F(PortToolTipTest, SaysNothingWhenTheLinkHasNothingToSay) {
+  const auto form = MakeForm();  // nothing behind the link at all
   EXPECT_EQ(form->StatusBar->toolTip(), "");
 }
 

@@ -12,7 +12,7 @@
 #include <QStatusBar>
 #include <QTest>
 
-#include "calculator/ModelPortBackend.h"
+#include "calculator/ModelRegisters.h"
 #include "calculator/SampleScreens.h"
 #include "image/LayerEncoding.h"
 #include "tests/app/ContextMenuTest.h"
@@ -33,8 +33,7 @@ class RecordWindowTest : public WindowTest {
  protected:
   void SetUp() override {
     WindowTest::SetUp();
-    UsePortBackend(&calculator);
-    form = MakeForm();
+    form = MakeForm(LinkOn(registers));
     RecordStatuses(*form);
     record = MenuEntry(*form, "Record...");
     ASSERT_NE(record, nullptr);
@@ -72,7 +71,7 @@ class RecordWindowTest : public WindowTest {
     const auto done = [this] {
       return !statuses.isEmpty() && statuses.last().endsWith(QStringLiteral("Done"));
     };
-    calculator.Device().Send(EncodeTransfer(sample.picture, sample.layerCount));
+    calculator.Calculator().Send(EncodeTransfer(sample.picture, sample.layerCount));
     statuses.clear();
     for (int tick = 0; tick < 50 && !(done() || statuses.contains("Waiting to recieve...")); ++tick)
       form->TimerTimer();
@@ -82,7 +81,8 @@ class RecordWindowTest : public WindowTest {
 
   std::string Path(const char* name) const { return saveDir.filePath(name).toStdString(); }
 
-  ModelPortBackend calculator;
+  ModelRegisters calculator;
+  SwitchedRegisters registers{&calculator};
   std::unique_ptr<TMainForm> form;
   QAction* record = nullptr;
 };
@@ -101,13 +101,13 @@ TEST_F(RecordWindowTest, ReceivedAndRequestedPicturesBecomeFramesUntilStopped) {
   EXPECT_EQ(record->text(), QStringLiteral("Stop recording (3 frames)"));
 
   // A request that fails adds nothing; one that is answered adds its screen.
-  calculator.Device().SetAnswerFaults({{.bit = 0, .silent = true}});
+  calculator.Calculator().SetAnswerFaults({{.bit = 0, .silent = true}});
   MenuEntry(*form, "Request screen")->trigger();
   EXPECT_EQ(record->text(), QStringLiteral("Stop recording (3 frames)"));
   Picture requested;
   requested.Fill(kWhite);
   for (int x = 0; x < kPictureWidth; ++x) requested.At(x, 7) = 0x000000;
-  calculator.Device().SetAnswerFaults({});
+  calculator.Calculator().SetAnswerFaults({});
   calculator.Responder().SetScreen(requested);
   MenuEntry(*form, "Request screen")->trigger();
   ASSERT_EQ(form->Image->ToPicture(), requested);
@@ -129,8 +129,8 @@ TEST_F(RecordWindowTest, ReceivedAndRequestedPicturesBecomeFramesUntilStopped) {
 // A TI-89's screen is recorded as the window shows it, the whole 240 x 128
 // with white beyond its 160 x 100, so a grey transfer after it is not cut.
 TEST_F(RecordWindowTest, ATi89ScreenIsRecordedAsTheWindowShowsIt) {
-  ModelPortBackend ti89{CalculatorModel::kTi89};
-  UsePortBackend(&ti89);
+  ModelRegisters ti89{CalculatorModel::kTi89};
+  registers.target = &ti89;
   form->Model = CalculatorModel::kTi89;
   StartRecording(saveDir.filePath("mixed.gif"));
 
@@ -143,7 +143,7 @@ TEST_F(RecordWindowTest, ATi89ScreenIsRecordedAsTheWindowShowsIt) {
   for (int x = 0; x < 160; ++x) shown.At(x, 7) = 0x000000;
   std::vector<Picture> expected = {shown};
 
-  UsePortBackend(&calculator);
+  registers.target = &calculator;
   expected.push_back(Receive(SampleScreens().at(2)));
   MenuEntry(*form, "Stop recording")->trigger();
   EXPECT_EQ(ReadGifFrames(Path("mixed.gif")), expected);

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "app/Image.h"
-#include "app/Main.h"
+#include "app/MainForm.h"
 #include "app/PictureDrag.h"
 
 inline std::vector<std::unique_ptr<QMimeData>> DragThePicture(TMainForm& form) {

@@ -11,7 +11,7 @@
 #include <QTest>
 
 #include "app/Image.h"
-#include "calculator/ModelPortBackend.h"
+#include "calculator/ModelRegisters.h"
 #include "calculator/SampleScreens.h"
 #include "image/Bmp.h"
 #include "tests/support/BmpReadBack.h"
@@ -193,18 +193,17 @@ TEST_F(SaveTest, NameOutsideAnExistingFolderIsRefusedInsideTheDialog) {
 }
 
 TEST_F(SaveTest, PictureFromTheCalculatorIsShownAndSaved) {
-  ModelPortBackend model;
-  UsePortBackend(&model);
-  const auto form = MakeForm();  // LPT1: the model answers behind both pairs
+  ModelRegisters model;
+  const auto form = MakeForm(LinkOn(model));  // LPT1: the model answers behind both pairs
   const DemoPicture sample = SampleScreens().at(2);
-  model.Device().Send(EncodeTransfer(sample.picture, sample.layerCount));
+  model.Calculator().Send(EncodeTransfer(sample.picture, sample.layerCount));
 
   // The window's own timer runs the cycle; it ends with the waiting text
   // after the result has been shown.
   const Picture expected = NearestGreys(sample.picture, sample.layerCount);
   QElapsedTimer clock;
   clock.start();
-  while ((model.Device().Busy() || form->Image->ToPicture() != expected ||
+  while ((model.Calculator().Busy() || form->Image->ToPicture() != expected ||
           form->StatusText() != kWaitingText) &&
          clock.elapsed() < 60000)
     QTest::qWait(20);

@@ -9,10 +9,10 @@
 
 #include "app/Image.h"
 #include "calculator/DemoCalculator.h"
-#include "calculator/ModelPortBackend.h"
+#include "calculator/ModelRegisters.h"
 #include "calculator/SampleScreens.h"
 #include "image/LayerEncoding.h"
-#include "link/PortBackend.h"
+#include "link/Registers.h"
 #include "tests/support/WindowTest.h"
 
 namespace {
@@ -28,25 +28,26 @@ void QueueF5(QWidget& window) {
 
 // The demo calculator, with F5 pressed again (queued) while the PC's first
 // request is under way.
-class PressedDuringTheRequest : public PortBackend {
+class PressedDuringTheRequest : public Registers {
  public:
-  PressedDuringTheRequest(DemoCalculator& demo, QWidget& window, int presses)
-      : demo_(demo), window_(window), presses_(presses) {}
+  PressedDuringTheRequest(DemoCalculator& demo, int presses) : demo_(demo), presses_(presses) {}
   std::string Claim(uint16_t dataPort) override { return demo_.Claim(dataPort); }
   uint16_t Read(uint16_t address) override { return demo_.Read(address); }
   void Write(uint16_t address, uint16_t value) override {
-    for (; presses_ > 0; --presses_) QueueF5(window_);
+    if (window != nullptr)
+      for (; presses_ > 0; --presses_) QueueF5(*window);
     demo_.Write(address, value);
   }
 
+  QWidget* window = nullptr;  // where the presses go, once it is there
+
  private:
   DemoCalculator& demo_;
-  QWidget& window_;
   int presses_;
 };
 
 // Refuses every port, as where nothing stands behind the entry.
-class NoPortBackend : public PortBackend {
+class NoPortRegisters : public Registers {
  public:
   std::string Claim(uint16_t) override { return "there is no parallel port"; }
   uint16_t Read(uint16_t) override { return 0xFFFF; }
@@ -54,10 +55,9 @@ class NoPortBackend : public PortBackend {
 };
 
 TEST_F(ScreenRequestWindowTest, F5ShowsTheDemoCalculatorsScreenPixelForPixel) {
-  const auto form = ActiveFormRecordingStatuses();
   // A demo that sends no picture of its own during the test, at full speed.
   DemoCalculator demo(SampleScreens(), {.accessTime = {}, .firstDelay = std::chrono::hours(1)});
-  UsePortBackend(&demo);
+  const auto form = ActiveFormRecordingStatuses(LinkOn(demo));
   statuses.clear();
 
   QTest::keyClick(form.get(), Qt::Key_F5);
@@ -70,17 +70,16 @@ TEST_F(ScreenRequestWindowTest, F5ShowsTheDemoCalculatorsScreenPixelForPixel) {
 }
 
 TEST_F(ScreenRequestWindowTest, TheContextMenuOffersItAndAFailureKeepsThePicture) {
-  const auto form = ActiveFormRecordingStatuses();
+  // A calculator that does not take the request.
+  ModelRegisters calculator;
+  calculator.Calculator().SetAnswerFaults({{.bit = 0, .silent = true}});
+  const auto form = ActiveFormRecordingStatuses(LinkOn(calculator));
   EXPECT_EQ(form->Image->contextMenuPolicy(), Qt::ActionsContextMenu);
   const QList<QAction*> actions = form->Image->actions();
   ASSERT_FALSE(actions.isEmpty());
   EXPECT_EQ(actions[0]->text(), QStringLiteral("Request screen"));
   EXPECT_EQ(actions[0]->shortcut(), QKeySequence(Qt::Key_F5));
 
-  // A calculator that does not take the request.
-  ModelPortBackend calculator;
-  calculator.Device().SetAnswerFaults({{.bit = 0, .silent = true}});
-  UsePortBackend(&calculator);
   form->SetPixel(10, 20, 0x000000);
   const Picture before = form->Image->ToPicture();
   statuses.clear();
@@ -99,10 +98,10 @@ TEST_F(ScreenRequestWindowTest, TheContextMenuOffersItAndAFailureKeepsThePicture
 // afterwards, each with its waits and pause, and the window would stay busy
 // (and deaf to Close) for all of them.
 TEST_F(ScreenRequestWindowTest, PressesWhileARequestIsUnderWayAreDropped) {
-  const auto form = ActiveFormRecordingStatuses();
   DemoCalculator demo(SampleScreens(), {.accessTime = {}, .firstDelay = std::chrono::hours(1)});
-  PressedDuringTheRequest backend(demo, *form, 3);
-  UsePortBackend(&backend);
+  PressedDuringTheRequest backend(demo, 3);
+  const auto form = ActiveFormRecordingStatuses(LinkOn(backend));
+  backend.window = form.get();
   statuses.clear();
 
   for (int press = 0; press < 3; ++press) QueueF5(*form);
@@ -119,9 +118,8 @@ TEST_F(ScreenRequestWindowTest, PressesWhileARequestIsUnderWayAreDropped) {
 }
 
 TEST_F(ScreenRequestWindowTest, AFailedRequestWithNoPortBehindTheEntrySaysSoAgain) {
-  NoPortBackend backend;
-  UsePortBackend(&backend);
-  const auto form = ActiveFormRecordingStatuses();
+  NoPortRegisters backend;
+  const auto form = ActiveFormRecordingStatuses(LinkOn(backend));
   const QString noAccess = "No access to LPT1: there is no parallel port";
   ASSERT_EQ(form->StatusText(), noAccess.toStdString());
   statuses.clear();

@@ -10,7 +10,7 @@
 #include "calculator/SampleScreens.h"
 #include "chooser/LinkKinds.h"
 #include "image/LayerEncoding.h"
-#include "link/cable/ByteCableBackend.h"
+#include "link/cable/ByteCableLink.h"
 #include "link/cable/CableLibraryLog.h"
 #include "link/cable/LibraryCable.h"
 #include "tests/support/FakeUsbFarEnd.h"
@@ -29,9 +29,9 @@ class UsbUnplugWindowTest : public WindowTest {
   void SetUp() override {
     WindowTest::SetUp();
     RouteCableLibraryLog(false);
-    form_ = MakeForm();
+    form_ = MakeForm(
+        std::make_unique<ByteCableLink>(std::make_unique<LibraryCable>(RowOf(LinkKind::kSilverLink).cable, std::string())));
     RecordStatuses(*form_);
-    UsePortBackend(&backend_);
     Choose(0);
     ASSERT_EQ(Status(), kWaiting);
   }
@@ -58,8 +58,6 @@ class UsbUnplugWindowTest : public WindowTest {
   }
 
   FakeUsbFarEnd device_{0xe001};
-  ByteCableBackend backend_{
-      std::make_unique<LibraryCable>(RowOf(LinkKind::kSilverLink).cable, std::string())};
   std::unique_ptr<TMainForm> form_;
 };
 
@@ -70,7 +68,7 @@ TEST_F(UsbUnplugWindowTest, SaysTheCableWasUnpluggedAndOpensItAgainByItselfOnceB
 
   device_.PlugIn();
   ASSERT_TRUE(WaitForStatus(kWaiting));
-  EXPECT_EQ(LostLinkText(), "");
+  EXPECT_EQ(form_->CalculatorLink().LostReason(), "");
   ExpectAWholePicture();
 }
 

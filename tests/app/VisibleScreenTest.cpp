@@ -13,7 +13,7 @@
 #include <QUrl>
 
 #include "app/Image.h"
-#include "calculator/ModelPortBackend.h"
+#include "calculator/ModelRegisters.h"
 #include "calculator/SampleScreens.h"
 #include "image/LayerEncoding.h"
 #include "image/PictureRegion.h"
@@ -61,8 +61,7 @@ class VisibleScreenTest : public WindowTest {
   // whose whole buffer is drawn on, for its screen with F5.
   std::unique_ptr<TMainForm> FormShowingATi89Screen() {
     ti89.Responder().SetScreen(screen);
-    UsePortBackend(&ti89);
-    auto form = MakeForm();
+    auto form = MakeForm(LinkOn(ti89));
     form->Model = CalculatorModel::kTi89;
     form->activateWindow();
     EXPECT_TRUE(QTest::qWaitForWindowActive(form.get()));
@@ -91,7 +90,7 @@ class VisibleScreenTest : public WindowTest {
 
   // Drawn over the whole buffer, the part a TI-89 does not show included.
   const Picture screen = SampleScreens().at(0).picture;
-  ModelPortBackend ti89{CalculatorModel::kTi89};
+  ModelRegisters ti89{CalculatorModel::kTi89};
 };
 
 TEST_F(VisibleScreenTest, TheDisplayFillsTheTopLeftAndTheRestIsWhite) {
@@ -146,12 +145,12 @@ TEST_F(VisibleScreenTest, SaveCopyAndDragHoldTheVisibleScreen) {
 TEST_F(VisibleScreenTest, AGreyTransferAfterwardsIsWholeAgain) {
   const auto form = FormShowingATi89Screen();
   const DemoPicture sample = SampleScreens().at(2);
-  ti89.Device().Send(EncodeTransfer(sample.picture, sample.layerCount));
+  ti89.Calculator().Send(EncodeTransfer(sample.picture, sample.layerCount));
 
   const Picture expected = NearestGreys(sample.picture, sample.layerCount);
   QElapsedTimer clock;
   clock.start();
-  while ((ti89.Device().Busy() || form->Image->ToPicture() != expected ||
+  while ((ti89.Calculator().Busy() || form->Image->ToPicture() != expected ||
           form->StatusText() != kWaitingText) &&
          clock.elapsed() < 60000)
     QTest::qWait(20);

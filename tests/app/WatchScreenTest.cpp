@@ -6,19 +6,35 @@
 #include <QStatusBar>
 #include <QTest>
 
-#include "calculator/ModelPortBackend.h"
-#include "link/PortBackend.h"
+#include "calculator/ModelRegisters.h"
+#include "link/Registers.h"
 #include "tests/app/ContextMenuTest.h"
 #include "tests/support/WindowTest.h"
 
 namespace {
 
+// The calculator model, with something to do before each write of the PC's.
+class HookedRegisters : public Registers {
+ public:
+  explicit HookedRegisters(ModelRegisters& calculator) : calculator_(calculator) {}
+  std::string Claim(uint16_t dataPort) override { return calculator_.Claim(dataPort); }
+  uint16_t Read(uint16_t address) override { return calculator_.Read(address); }
+  void Write(uint16_t address, uint16_t value) override {
+    if (beforeWrite) beforeWrite();
+    calculator_.Write(address, value);
+  }
+
+  std::function<void()> beforeWrite;
+
+ private:
+  ModelRegisters& calculator_;
+};
+
 class WatchScreenTest : public WindowTest {
  protected:
   void SetUp() override {
     WindowTest::SetUp();
-    UsePortBackend(&calculator);
-    form = ActiveFormRecordingStatuses();
+    form = ActiveFormRecordingStatuses(LinkOn(hooked));
     ASSERT_TRUE(form->isActiveWindow());
     watch = MenuEntry(*form, "Watch the screen");
     ASSERT_NE(watch, nullptr);
@@ -43,7 +59,8 @@ class WatchScreenTest : public WindowTest {
   int Requests() const { return statuses.count(QStringLiteral("Requesting the screen...")); }
   int Answered() { return calculator.Responder().ScreensAcknowledged(); }
 
-  ModelPortBackend calculator;
+  ModelRegisters calculator;
+  HookedRegisters hooked{calculator};
   std::unique_ptr<TMainForm> form;
   QAction* watch = nullptr;
 };
@@ -87,9 +104,9 @@ TEST_F(WatchScreenTest, AFailedRequestStopsIt) {
   ASSERT_GE(Answered(), 2);
   // The next request goes unanswered; once it has failed the calculator
   // answers again, so a request after it would succeed.
-  calculator.Device().SetAnswerFaults({{.bit = 0, .silent = true}});
+  calculator.Calculator().SetAnswerFaults({{.bit = 0, .silent = true}});
   RunUntil([&] { return statuses.contains(QStringLiteral("Error recieving picture")); });
-  calculator.Device().SetAnswerFaults({});
+  calculator.Calculator().SetAnswerFaults({});
 
   RunUntil([&] { return !watch->isChecked(); });
   EXPECT_FALSE(watch->isChecked());
@@ -100,31 +117,15 @@ TEST_F(WatchScreenTest, AFailedRequestStopsIt) {
   EXPECT_EQ(statuses.last(), QStringLiteral("Waiting to recieve..."));
 }
 
-// Presses F6 (queued) while the PC's first request is under way.
-class F6DuringTheRequest : public PortBackend {
- public:
-  F6DuringTheRequest(ModelPortBackend& calculator, QWidget& window)
-      : calculator_(calculator), window_(window) {}
-  std::string Claim(uint16_t dataPort) override { return calculator_.Claim(dataPort); }
-  uint16_t Read(uint16_t address) override { return calculator_.Read(address); }
-  void Write(uint16_t address, uint16_t value) override {
-    if (!pressed_) {
-      pressed_ = true;
-      QMetaObject::invokeMethod(
-          &window_, [this] { QTest::keyClick(&window_, Qt::Key_F6); }, Qt::QueuedConnection);
-    }
-    calculator_.Write(address, value);
-  }
-
- private:
-  ModelPortBackend& calculator_;
-  QWidget& window_;
-  bool pressed_ = false;
-};
-
 TEST_F(WatchScreenTest, F6WhileARequestIsUnderWayIsDropped) {
-  F6DuringTheRequest backend(calculator, *form);
-  UsePortBackend(&backend);
+  // F6 pressed (queued) while the PC's first request is under way.
+  bool pressed = false;
+  hooked.beforeWrite = [&] {
+    if (std::exchange(pressed, true)) return;
+    QWidget* window = form.get();
+    QMetaObject::invokeMethod(
+        window, [window] { QTest::keyClick(window, Qt::Key_F6); }, Qt::QueuedConnection);
+  };
 
   QTest::keyClick(form.get(), Qt::Key_F5);
   RunAWhile();

@@ -9,8 +9,6 @@
 
 #include "calculator/CalculatorLoop.h"
 #include "image/LayerEncoding.h"
-#include "link/CurrentByteLink.h"
-#include "link/TimedHandshake.h"
 #include "protocol/Lines.h"
 #include "tests/support/CableEnds.h"
 #include "tests/support/TestPictures.h"
@@ -43,7 +41,7 @@ class CalculatorLoopListenTest : public CableEndsTest {
   std::future<CalculatorLoop::Outcome>& ListenInBackground(Clock::duration until,
                                                           milliseconds timeout) {
     return listening_ = std::async(std::launch::async, [this, until, timeout] {
-      CalculatorLoop calculator(*device_, timeout);
+      CalculatorLoop calculator(*calculator_, timeout);
       const auto outcome = calculator.ListenUntil(Clock::now() + until, responder_, stop_);
       timeOuts_ = calculator.TimeOuts();
       return outcome;
@@ -61,14 +59,14 @@ TEST_F(CalculatorLoopListenTest, AnswersARequestWithTheScreenAndResendsAfterABad
   auto& listening = ListenInBackground(kUntilStopped, CalculatorLoop::kTransitionTimeout);
   Picture picture;
   std::string error;
-  ASSERT_TRUE(RequestScreen(*CurrentByteLink(), picture, error)) << error;
+  ASSERT_TRUE(RequestScreen(*link_, CalculatorModel::kTi92, picture, error)) << error;
   EXPECT_EQ(picture, NearestGreys(AllGreys(), 1));
   stop_ = true;
   EXPECT_EQ(listening.get(), CalculatorLoop::Outcome::kStopped);
   EXPECT_EQ(responder_.ScreensSent(), 2);
   EXPECT_EQ(responder_.ScreensAcknowledged(), 1);
   EXPECT_EQ(timeOuts_, 0);
-  EXPECT_EQ(device_->DeviceHeld(), 0);
+  EXPECT_EQ(calculator_->CalculatorHeld(), 0);
 
   // With nothing under way it returns once its time is up.
   stop_ = false;
@@ -83,18 +81,17 @@ TEST_F(CalculatorLoopListenTest, GivesUpOnAPcThatStopsInTheMiddleAndListensAfres
   // merely slow on a loaded machine, and the request after it fails too.
   const auto patience = CalculatorLoop::kTransitionTimeout;
   auto& listening = ListenInBackground(kUntilStopped, patience);
-  ASSERT_TRUE(SendByte(0x09));
-  ASSERT_TRUE(SendByte(0x6D));
+  ASSERT_EQ(link_->SendBytes({0x09, 0x6D}), "");
   std::this_thread::sleep_for(2 * patience);  // longer than it waits for the rest
 
   Picture picture;
   std::string error;
-  EXPECT_TRUE(RequestScreen(*CurrentByteLink(), picture, error)) << error;
+  EXPECT_TRUE(RequestScreen(*link_, CalculatorModel::kTi92, picture, error)) << error;
   EXPECT_EQ(picture, NearestGreys(AllGreys(), 1));
   stop_ = true;
   EXPECT_EQ(listening.get(), CalculatorLoop::Outcome::kStopped);
   EXPECT_EQ(timeOuts_, 1);
-  EXPECT_EQ(device_->DeviceHeld(), 0);
+  EXPECT_EQ(calculator_->CalculatorHeld(), 0);
 }
 
 }  // namespace

@@ -13,7 +13,6 @@
 #include <gtest/gtest.h>
 
 #include "calculator/CalculatorLoop.h"
-#include "link/Port.h"
 #include "tests/support/CableEnds.h"
 #include "tests/support/Fakes.h"
 #include "transfer/ReceptionCycle.h"
@@ -27,11 +26,11 @@ class CalculatorLoopSendTest : public CableEndsTest {
  protected:
   void SetUp() override { OpenBothEnds(microseconds(1)); }
 
-  // Runs the device in a thread of its own.
+  // Runs the calculator in a thread of its own.
   std::future<CalculatorLoop::Result> SendInBackground(std::vector<uint8_t> bytes, milliseconds timeout,
                                                     milliseconds firstAnswer = CalculatorLoop::kFirstAnswerTimeout) {
     return std::async(std::launch::async, [this, bytes = std::move(bytes), timeout, firstAnswer] {
-      return CalculatorLoop(*device_, timeout, firstAnswer).Send(bytes, stop_);
+      return CalculatorLoop(*calculator_, timeout, firstAnswer).Send(bytes, stop_);
     });
   }
 
@@ -41,42 +40,41 @@ class CalculatorLoopSendTest : public CableEndsTest {
 TEST_F(CalculatorLoopSendTest, SendsBytesThatThePcReceives) {
   const std::vector<uint8_t> bytes = {'D', 'S', 1, 0x00, 0xFF, 0x41, 0x80, 0x01, 0xA5, 0x5A};
   auto sending = SendInBackground(bytes, CalculatorLoop::kTransitionTimeout);
-  for (const uint8_t expected : bytes) ASSERT_EQ(ReceiveByte(), expected);
+  for (const uint8_t expected : bytes) ASSERT_EQ(link_->ReceiveByte(ByteWait::NextByte()), expected);
   const CalculatorLoop::Result result = sending.get();
   EXPECT_EQ(result.outcome, CalculatorLoop::Outcome::kSent);
   EXPECT_EQ(result.bytesSent, bytes.size());
-  EXPECT_EQ(device_->DeviceHeld(), 0);
-  EXPECT_EQ(device_->PcData(), 3);
+  EXPECT_EQ(calculator_->CalculatorHeld(), 0);
+  EXPECT_EQ(calculator_->PcData(), 3);
 }
 
 TEST_F(CalculatorLoopSendTest, GivesUpWhenThePcStopsAnsweringAndLetsGoOfTheLines) {
   auto sending = SendInBackground({0x12, 0x34, 0x56, 0x78}, CalculatorLoop::kTransitionTimeout);
-  ASSERT_EQ(ReceiveByte(), 0x12);
-  ASSERT_EQ(ReceiveByte(), 0x34);
+  ASSERT_EQ(link_->ReceiveByte(ByteWait::NextByte()), 0x12);
+  ASSERT_EQ(link_->ReceiveByte(ByteWait::NextByte()), 0x34);
   // The PC goes away in the middle of the transfer.
   const CalculatorLoop::Result result = sending.get();
   EXPECT_EQ(result.outcome, CalculatorLoop::Outcome::kTimedOut);
   EXPECT_EQ(result.bytesSent, 2u);
-  EXPECT_EQ(device_->DeviceHeld(), 0);
+  EXPECT_EQ(calculator_->CalculatorHeld(), 0);
   EXPECT_EQ(pc_->Read(kLpt1Status), 0xFFFF);
 }
 
 TEST_F(CalculatorLoopSendTest, GivesUpWhenNoPcIsThere) {
-  UsePortBackend(nullptr);
   const CalculatorLoop::Result result =
-      CalculatorLoop(*device_, milliseconds(50), milliseconds(50)).Send({1, 2}, stop_);
+      CalculatorLoop(*calculator_, milliseconds(50), milliseconds(50)).Send({1, 2}, stop_);
   EXPECT_EQ(result.outcome, CalculatorLoop::Outcome::kTimedOut);
   EXPECT_EQ(result.bytesSent, 0u);
-  EXPECT_EQ(device_->DeviceHeld(), 0);
+  EXPECT_EQ(calculator_->CalculatorHeld(), 0);
 }
 
 TEST_F(CalculatorLoopSendTest, StopsWhenAskedAndLetsGoOfTheLines) {
   auto sending = SendInBackground({0x12, 0x34}, std::chrono::hours(1));
-  ASSERT_EQ(ReceiveByte(), 0x12);
+  ASSERT_EQ(link_->ReceiveByte(ByteWait::NextByte()), 0x12);
   stop_ = true;
   const CalculatorLoop::Result result = sending.get();
   EXPECT_EQ(result.outcome, CalculatorLoop::Outcome::kStopped);
-  EXPECT_EQ(device_->DeviceHeld(), 0);
+  EXPECT_EQ(calculator_->CalculatorHeld(), 0);
 }
 
 TEST_F(CalculatorLoopSendTest, TheFirstBitWaitsLongerForABusyPc) {
@@ -84,26 +82,26 @@ TEST_F(CalculatorLoopSendTest, TheFirstBitWaitsLongerForABusyPc) {
   // later than that.
   auto sending = SendInBackground({0x12, 0x34}, milliseconds(1000), std::chrono::hours(1));
   std::this_thread::sleep_for(milliseconds(1300));
-  EXPECT_EQ(ReceiveByte(), 0x12);
-  EXPECT_EQ(ReceiveByte(), 0x34);
+  EXPECT_EQ(link_->ReceiveByte(ByteWait::NextByte()), 0x12);
+  EXPECT_EQ(link_->ReceiveByte(ByteWait::NextByte()), 0x34);
   EXPECT_EQ(sending.get().outcome, CalculatorLoop::Outcome::kSent);
 }
 
 TEST_F(CalculatorLoopSendTest, TheFirstBitStillGivesUpInTheEnd) {
   const CalculatorLoop::Result result =
-      CalculatorLoop(*device_, milliseconds(10), milliseconds(50)).Send({1, 2}, stop_);
+      CalculatorLoop(*calculator_, milliseconds(10), milliseconds(50)).Send({1, 2}, stop_);
   EXPECT_EQ(result.outcome, CalculatorLoop::Outcome::kTimedOut);
   EXPECT_EQ(result.timeout, milliseconds(50));
-  EXPECT_EQ(device_->DeviceHeld(), 0);
+  EXPECT_EQ(calculator_->CalculatorHeld(), 0);
 }
 
 TEST_F(CalculatorLoopSendTest, StopsWhenTheCableFileIsCutShort) {
   auto sending = SendInBackground({0x12, 0x34, 0x56}, std::chrono::hours(1), std::chrono::hours(1));
-  ASSERT_EQ(ReceiveByte(), 0x12);
+  ASSERT_EQ(link_->ReceiveByte(ByteWait::NextByte()), 0x12);
   ASSERT_EQ(truncate((folder_ / "cable").c_str(), 0), 0);
   const CalculatorLoop::Result result = sending.get();
   EXPECT_EQ(result.outcome, CalculatorLoop::Outcome::kCableLost);
-  // The first byte counts as handed over once the device has seen the PC's
+  // The first byte counts as handed over once the calculator has seen the PC's
   // last release, which may come only after the file is gone.
   EXPECT_LE(result.bytesSent, 1u);
 }
@@ -126,12 +124,12 @@ TEST_F(CalculatorLoopSendTest, APcThatGivesUpOnAStalledBitLetsGoOfItsAnswerDurin
   // A 3-layer picture starts; two bytes into the layers the calculator takes
   // line B for a bit and stalls there, past the PC's time-out.
   auto sending = std::async(std::launch::async, [this] {
-    const auto result = CalculatorLoop(*device_).Send({'D', 'S', 3, 0x5A, 0xA5}, stop_);
-    device_->SetDeviceHeld(kHoldB);
+    const auto result = CalculatorLoop(*calculator_).Send({'D', 'S', 3, 0x5A, 0xA5}, stop_);
+    calculator_->SetCalculatorHeld(kHoldB);
     return result;
   });
-  PauseWatchingView view(*device_);
-  ReceptionCycle(view);
+  PauseWatchingView view(*calculator_);
+  ReceptionCycle(view, *link_);
   EXPECT_EQ(sending.get().outcome, CalculatorLoop::Outcome::kSent);
   EXPECT_EQ(view.status, kWaitingText);
   EXPECT_NE(std::find(view.events.begin(), view.events.end(), "status: " + std::string(kErrorText)),
@@ -139,7 +137,7 @@ TEST_F(CalculatorLoopSendTest, APcThatGivesUpOnAStalledBitLetsGoOfItsAnswerDurin
   // Its answer (1, holding line A) let go: the calculator sees no line held
   // by the PC, and the PC's next poll cannot take its own line for a bit.
   EXPECT_EQ(view.dataDuringPause, std::vector<int>{3});
-  device_->SetDeviceHeld(0);
+  calculator_->SetCalculatorHeld(0);
 }
 
 }  // namespace

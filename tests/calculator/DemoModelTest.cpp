@@ -3,16 +3,15 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include "chooser/OpenPortBackend.h"
+#include "chooser/OpenLink.h"
 #include "tests/support/Fakes.h"
-#include "transfer/LinkScreenSource.h"
 #include "transfer/ScreenRequest.h"
 
 namespace {
 
 using ::testing::HasSubstr;
 
-class DemoModelTest : public PortStateTest {};
+class DemoModelTest : public ::testing::Test {};
 
 TEST_F(DemoModelTest, TheDemoAnswersAsTheModelAsked) {
   struct Case {
@@ -32,13 +31,12 @@ TEST_F(DemoModelTest, TheDemoAnswersAsTheModelAsked) {
     choice.kind = LinkKind::kDemo;
     choice.model = c.model;
     std::string error;
-    const auto demo = OpenPortBackend(choice, error);
+    const auto demo = OpenLink(choice, error);
     ASSERT_TRUE(demo) << error;
-    UsePortBackend(demo.get());
-    SelectPort(0);
+    demo->SelectPort(0);
     Picture picture;
     CalculatorModel answered = CalculatorModel::kAuto;
-    ASSERT_TRUE(RequestScreen(*CurrentScreenSource(), CalculatorModel::kAuto, picture, error,
+    ASSERT_TRUE(RequestScreen(*demo, CalculatorModel::kAuto, picture, error,
                               kAnswerWait, &answered))
         << error;
     EXPECT_EQ(answered, c.named);
@@ -46,10 +44,9 @@ TEST_F(DemoModelTest, TheDemoAnswersAsTheModelAsked) {
     // Asked as another model, it stays silent.
     const CalculatorModel other =
         c.named == CalculatorModel::kTi92 ? CalculatorModel::kTi89 : CalculatorModel::kTi92;
-    EXPECT_FALSE(RequestScreen(*CurrentScreenSource(), other, picture, error,
+    EXPECT_FALSE(RequestScreen(*demo, other, picture, error,
                                std::chrono::milliseconds(200)));
     EXPECT_THAT(error, HasSubstr("did not answer the screen request; try --model auto"));
-    UsePortBackend(nullptr);
   }
 }
 

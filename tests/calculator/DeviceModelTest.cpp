@@ -5,10 +5,10 @@
 #include <memory>
 
 #include "calculator/DemoCalculator.h"
-#include "calculator/ModelPortBackend.h"
+#include "calculator/ModelRegisters.h"
 #include "image/LayerEncoding.h"
 #include "image/LayerRendering.h"
-#include "link/PortPairLink.h"
+#include "link/HandshakeLink.h"
 #include "tests/support/Fakes.h"
 #include "transfer/ReceptionCycle.h"
 #include "transfer/ScreenRequest.h"
@@ -51,32 +51,32 @@ TEST(LayerEncoding, RenderingUndoesEncodingForEveryGrey) {
   }
 }
 
-TEST(CalculatorEnd, GivesUpAndReleasesTheLinesWhenThePcStopsAnswering) {
-  CalculatorEnd device({.transitionTimeout = 100});
-  device.Send({0x01});
-  EXPECT_EQ(device.Step(true, true), kHoldB);
+TEST(SimulatedCalculatorTest, GivesUpAndReleasesTheLinesWhenThePcStopsAnswering) {
+  SimulatedCalculator calculator({.transitionTimeout = 100});
+  calculator.Send({0x01});
+  EXPECT_EQ(calculator.Step(true, true), kHoldB);
   int steps = 0;
-  while (device.Busy() && steps < 1000) {
-    device.Step(true, false);  // nobody ever answers on line A
+  while (calculator.Busy() && steps < 1000) {
+    calculator.Step(true, false);  // nobody ever answers on line A
     ++steps;
   }
-  EXPECT_FALSE(device.Busy());
-  EXPECT_EQ(device.Held(), 0);
-  EXPECT_EQ(device.TimeOuts(), 1);
-  EXPECT_EQ(device.BytesSent(), 0u);
+  EXPECT_FALSE(calculator.Busy());
+  EXPECT_EQ(calculator.Held(), 0);
+  EXPECT_EQ(calculator.TimeOuts(), 1);
+  EXPECT_EQ(calculator.BytesSent(), 0u);
 }
 
-TEST(CalculatorEnd, WaitsForTheAnswerToBeReleasedBeforeTheNextBit) {
-  CalculatorEnd device;
-  device.Send({0x02});                     // bits 0, 1, ...
-  EXPECT_EQ(device.Step(true, true), kHoldA);  // a 0: line A low
-  EXPECT_EQ(device.Step(true, false), 0);      // answer on B seen: release A
-  EXPECT_EQ(device.Step(true, false), 0);      // answer still held: wait
-  EXPECT_EQ(device.Step(true, true), 0);       // answer released: next bit
-  EXPECT_EQ(device.Step(true, true), kHoldB);  // a 1: line B low
+TEST(SimulatedCalculatorTest, WaitsForTheAnswerToBeReleasedBeforeTheNextBit) {
+  SimulatedCalculator calculator;
+  calculator.Send({0x02});                     // bits 0, 1, ...
+  EXPECT_EQ(calculator.Step(true, true), kHoldA);  // a 0: line A low
+  EXPECT_EQ(calculator.Step(true, false), 0);      // answer on B seen: release A
+  EXPECT_EQ(calculator.Step(true, false), 0);      // answer still held: wait
+  EXPECT_EQ(calculator.Step(true, true), 0);       // answer released: next bit
+  EXPECT_EQ(calculator.Step(true, true), kHoldB);  // a 1: line B low
 }
 
-class DemoCalculatorTest : public PortStateTest {};
+class DemoCalculatorTest : public ::testing::Test {};
 
 TEST_F(DemoCalculatorTest, SendsItsPicturesInTurn) {
   std::vector<DemoPicture> pictures(2);
@@ -85,11 +85,11 @@ TEST_F(DemoCalculatorTest, SendsItsPicturesInTurn) {
   pictures[1].layerCount = 2;
   DemoCalculator demo(pictures, {.accessTime = {}, .firstDelay = {}, .interval = {},
                                  .responseDelay = 2});
-  UsePortBackend(&demo);
-  SelectPort(1);
+  HandshakeLink link(demo);
+  link.SelectPort(1);
   for (int round = 0; round < 4; ++round) {
     RecordingView view;
-    ReceptionCycle(view);
+    ReceptionCycle(view, link);
     const DemoPicture& expected = pictures[round % 2];
     EXPECT_EQ(view.picture, expected.picture) << "round " << round;
     EXPECT_EQ(view.events.at(4), "status: " + ReceivingText(expected.layerCount) + "Done");
@@ -141,28 +141,28 @@ TEST_F(DemoCalculatorTest, GivesUpOnlyOnAPcThatFallsSilentNotOnAProcessHeldUp) {
 
   struct Case {
     const char* what;
-    std::function<void(FakeClock&)> fallOutOfStep;
+    std::function<void(FakeClock&, HandshakeLink&)> fallOutOfStep;
     int timeOuts;          // pictures the calculator gave up
     size_t failedBefore;   // transfers that failed before the whole picture
   };
   const Case cases[] = {
       {"the PC times out half-way through a bit, its answer still on the line",
-       [](FakeClock& clock) {
-         for (int i = 0; i < 3 + 100; ++i) ASSERT_NE(ReceiveByte(), -1);
+       [](FakeClock& clock, HandshakeLink& link) {
+         for (int i = 0; i < 3 + 100; ++i) ASSERT_NE(link.ReceiveByte(ByteWait::NextByte()), -1);
          int lines = 0x30;
-         while (lines == 0x30) lines = ReadPort(StatusPort) & 0x30;
-         WritePort(DataPort, lines == 0x10 ? 1 : 2);
+         while (lines == 0x30) lines = link.ReadPort(kLpt1Status) & 0x30;
+         link.WritePort(kLpt1Data, lines == 0x10 ? 1 : 2);
          clock.time += std::chrono::milliseconds(1500);  // "Error recieving picture" is shown
        },
        1, 0},
       {"the PC rests for two seconds in the middle of a byte",
-       [](FakeClock& clock) {
+       [](FakeClock& clock, HandshakeLink&) {
          clock.jumpAt = clock.looks + 50000;  // well into the first layer
          clock.jump = std::chrono::seconds(2);
        },
        1, 1},
       {"the process is held up for two seconds in the middle of a byte",
-       [](FakeClock& clock) {
+       [](FakeClock& clock, HandshakeLink&) {
          clock.jumpAt = clock.looks + 50000;
          clock.jump = std::chrono::seconds(2);
          clock.heldUpJump = true;
@@ -171,7 +171,6 @@ TEST_F(DemoCalculatorTest, GivesUpOnlyOnAPcThatFallsSilentNotOnAProcessHeldUp) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    Reset();
     FakeClock clock;
     // The interval gives the PC time to time out and show its error before
     // the picture comes again, as the pause between pictures does in the demo.
@@ -180,9 +179,9 @@ TEST_F(DemoCalculatorTest, GivesUpOnlyOnAPcThatFallsSilentNotOnAProcessHeldUp) {
                                    .responseDelay = 2, .transitionTimeout = std::chrono::milliseconds(1500),
                                    .now = [&clock] { return clock(); },
                                    .heldUp = [&clock] { return clock.heldUp; }});
-    UsePortBackend(&demo);
-    SelectPort(0);
-    c.fallOutOfStep(clock);
+    HandshakeLink link(demo);
+    link.SelectPort(0);
+    c.fallOutOfStep(clock, link);
 
     // The PC goes on as the window does. The next transfer it sees is the
     // picture that was cut off, whole; every cycle before it fails or finds
@@ -194,7 +193,7 @@ TEST_F(DemoCalculatorTest, GivesUpOnlyOnAPcThatFallsSilentNotOnAProcessHeldUp) {
     };
     for (int cycle = 0; cycle < 200 && !done(); ++cycle) {
       view = std::make_unique<PausingView>(clock);
-      ReceptionCycle(*view);
+      ReceptionCycle(*view, link);
       if (view->events.size() > 2) transfers.push_back(view->events.at(1));
     }
     ASSERT_TRUE(done()) << transfers.size() << " transfers, none complete";
@@ -220,22 +219,22 @@ TEST_F(DemoCalculatorTest, AnswersScreenRequestsWithThePictureItWouldSendNext) {
                                  .interval = std::chrono::milliseconds(100), .responseDelay = 2,
                                  .now = [&clock] { return clock(); },
                                  .heldUp = [&clock] { return clock.heldUp; }});
-  UsePortBackend(&demo);
-  SelectPort(0);
-  PortPairLink link{std::chrono::milliseconds(500)};
+  HandshakeLink link(demo, std::chrono::milliseconds(500));
+  link.SelectPort(0);
   for (int round = 0; round < 4; ++round) {
     SCOPED_TRACE("round " + std::to_string(round));
     const DemoPicture& next = pictures[static_cast<size_t>(round % 2)];
     Picture shown;
     std::string error;
-    ASSERT_TRUE(RequestScreen(link, shown, error, std::chrono::milliseconds(500))) << error;
+    ASSERT_TRUE(RequestScreen(link, CalculatorModel::kTi92, shown, error, std::chrono::milliseconds(500)))
+        << error;
     EXPECT_EQ(shown, NearestGreys(next.picture, 1));
 
     const Picture sent = NearestGreys(next.picture, next.layerCount);
     std::unique_ptr<PausingView> view;
     for (int cycle = 0; cycle < 200 && !(view && view->picture == sent); ++cycle) {
       view = std::make_unique<PausingView>(clock);
-      ReceptionCycle(*view);
+      ReceptionCycle(*view, link);
     }
     ASSERT_EQ(view->picture, sent);
   }

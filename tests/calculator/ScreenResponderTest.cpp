@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "calculator/CalculatorEnd.h"
+#include "calculator/SimulatedCalculator.h"
 #include "calculator/ScreenResponder.h"
 #include "image/LayerEncoding.h"
 #include "image/LayerRendering.h"
@@ -112,56 +112,56 @@ TEST(ScreenResponder, BadChecksumOnceSpoilsOnlyTheFirstPacket) {
 // 0), wait for the answer on the other, let go, wait for the answer to go,
 // and look at the idle lines once. Returns the steps taken, or -1 when the
 // model did not follow within `limit`.
-int PcSendsBit(CalculatorEnd& device, bool one, int limit = 100) {
+int PcSendsBit(SimulatedCalculator& calculator, bool one, int limit = 100) {
   const uint8_t answer = one ? kHoldA : kHoldB;
-  const auto aHigh = [&device] { return !(device.Held() & kHoldA); };
-  const auto bHigh = [&device] { return !(device.Held() & kHoldB); };
+  const auto aHigh = [&calculator] { return !(calculator.Held() & kHoldA); };
+  const auto bHigh = [&calculator] { return !(calculator.Held() & kHoldB); };
   int steps = 0;
-  while (device.Step(one && aHigh(), !one && bHigh()) != answer)
+  while (calculator.Step(one && aHigh(), !one && bHigh()) != answer)
     if (++steps > limit) return -1;
-  while (device.Step(aHigh(), bHigh()) != 0)
+  while (calculator.Step(aHigh(), bHigh()) != 0)
     if (++steps > limit) return -1;
-  device.Step(true, true);
+  calculator.Step(true, true);
   return steps;
 }
 
-void PcSendsByte(CalculatorEnd& device, uint8_t byte) {
+void PcSendsByte(SimulatedCalculator& calculator, uint8_t byte) {
   for (int bit = 0; bit < 8; ++bit)
-    ASSERT_GE(PcSendsBit(device, (byte >> bit) & 1), 0) << "bit " << bit;
+    ASSERT_GE(PcSendsBit(calculator, (byte >> bit) & 1), 0) << "bit " << bit;
 }
 
-TEST(CalculatorEnd, ListensOnlyFromIdleLines) {
-  CalculatorEnd device;
-  // A line already low when the device starts looking is no bit.
-  for (int i = 0; i < 10; ++i) EXPECT_EQ(device.Step(true, false), 0);
-  EXPECT_FALSE(device.Receiving());
-  device.Step(true, true);
-  PcSendsByte(device, 0x96);
-  EXPECT_EQ(device.TakeReceived(), Bytes{0x96});
-  EXPECT_TRUE(device.TakeReceived().empty());
-  EXPECT_EQ(device.BytesReceived(), 1u);
+TEST(SimulatedCalculatorTest, ListensOnlyFromIdleLines) {
+  SimulatedCalculator calculator;
+  // A line already low when the calculator starts looking is no bit.
+  for (int i = 0; i < 10; ++i) EXPECT_EQ(calculator.Step(true, false), 0);
+  EXPECT_FALSE(calculator.Receiving());
+  calculator.Step(true, true);
+  PcSendsByte(calculator, 0x96);
+  EXPECT_EQ(calculator.TakeReceived(), Bytes{0x96});
+  EXPECT_TRUE(calculator.TakeReceived().empty());
+  EXPECT_EQ(calculator.BytesReceived(), 1u);
 }
 
-TEST(CalculatorEnd, DropsAHalfReceivedByteWhenThePcStops) {
-  CalculatorEnd device({.transitionTimeout = 20});
-  device.Step(true, true);
-  for (bool one : {true, false, true}) ASSERT_GE(PcSendsBit(device, one), 0);
-  EXPECT_TRUE(device.Receiving());
-  for (int i = 0; i < 30; ++i) device.Step(true, true);
-  EXPECT_FALSE(device.Receiving());
-  EXPECT_EQ(device.TimeOuts(), 1);
-  PcSendsByte(device, 0x3C);
-  EXPECT_EQ(device.TakeReceived(), Bytes{0x3C});
+TEST(SimulatedCalculatorTest, DropsAHalfReceivedByteWhenThePcStops) {
+  SimulatedCalculator calculator({.transitionTimeout = 20});
+  calculator.Step(true, true);
+  for (bool one : {true, false, true}) ASSERT_GE(PcSendsBit(calculator, one), 0);
+  EXPECT_TRUE(calculator.Receiving());
+  for (int i = 0; i < 30; ++i) calculator.Step(true, true);
+  EXPECT_FALSE(calculator.Receiving());
+  EXPECT_EQ(calculator.TimeOuts(), 1);
+  PcSendsByte(calculator, 0x3C);
+  EXPECT_EQ(calculator.TakeReceived(), Bytes{0x3C});
 }
 
-TEST(CalculatorEnd, GivesUpAnAnswerThePcNeverLetsGoOf) {
-  CalculatorEnd device({.transitionTimeout = 20});
-  device.Step(true, true);
-  EXPECT_EQ(device.Step(true, false), kHoldA);  // a 1: answered on line A
-  for (int i = 0; i < 30; ++i) device.Step(false, false);
-  EXPECT_EQ(device.Held(), 0);
-  EXPECT_EQ(device.TimeOuts(), 1);
-  EXPECT_FALSE(device.Receiving());
+TEST(SimulatedCalculatorTest, GivesUpAnAnswerThePcNeverLetsGoOf) {
+  SimulatedCalculator calculator({.transitionTimeout = 20});
+  calculator.Step(true, true);
+  EXPECT_EQ(calculator.Step(true, false), kHoldA);  // a 1: answered on line A
+  for (int i = 0; i < 30; ++i) calculator.Step(false, false);
+  EXPECT_EQ(calculator.Held(), 0);
+  EXPECT_EQ(calculator.TimeOuts(), 1);
+  EXPECT_FALSE(calculator.Receiving());
 }
 
 }  // namespace

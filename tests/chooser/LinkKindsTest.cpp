@@ -5,6 +5,9 @@
 #include <gtest/gtest.h>
 
 #include "chooser/LinkOption.h"
+#include "link/HandshakeLink.h"
+#include "link/cable/ByteCableLink.h"
+#include "link/direct/DirectLink.h"
 #include "tests/support/TempFolder.h"
 
 namespace {
@@ -96,14 +99,15 @@ TEST(LinkKinds, EachRowOpensItsOwnKindOfLink) {
     request.device = "/dev/ttyS9";
     request.cablePath = folder / "cable";
     std::string error = "left over";
-    const auto backend = OpenPortBackend(request, error);
-    ASSERT_TRUE(backend) << row.name << ": " << error;
+    const auto link = OpenLink(request, error);
+    ASSERT_TRUE(link) << row.name << ": " << error;
     EXPECT_EQ(error, "") << row.name;
-    EXPECT_EQ(backend->Bytes() != nullptr, c.bytes) << row.name;
-    EXPECT_EQ(backend->Screens() != nullptr, c.screens) << row.name;
+    EXPECT_EQ(dynamic_cast<ByteCableLink*>(link.get()) != nullptr, c.bytes) << row.name;
+    EXPECT_EQ(dynamic_cast<DirectLink*>(link.get()) != nullptr, c.screens) << row.name;
+    EXPECT_EQ(dynamic_cast<HandshakeLink*>(link.get()) != nullptr, !c.bytes && !c.screens) << row.name;
     if (!c.name.empty()) {
-      EXPECT_EQ(backend->LinkName(), c.name);
-      EXPECT_EQ(backend->Describe(), c.where);
+      EXPECT_EQ(link->Name(), c.name);
+      EXPECT_EQ(link->Describe(), c.where);
     }
   }
 }

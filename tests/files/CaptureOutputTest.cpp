@@ -12,7 +12,9 @@
 
 #include <gtest/gtest.h>
 
-#include "calculator/ModelPortBackend.h"
+#include "tests/support/CaptureOn.h"
+
+#include "calculator/ModelRegisters.h"
 #include "calculator/SampleScreens.h"
 #include "image/Bmp.h"
 #include "tests/support/BmpReadBack.h"
@@ -34,11 +36,11 @@ class CaptureOutput : public ::testing::Test {
   // Captures one picture from the calculator model into output; the exit
   // status and the line of the log that tells of the output file, if any.
   static std::string Capture(const std::string& output) {
-    ModelPortBackend backend;
-    backend.Device().Send(EncodeTransfer(AllGreys(), 1));
+    ModelRegisters backend;
+    backend.Calculator().Send(EncodeTransfer(AllGreys(), 1));
     std::ostringstream log, saved;
     const CaptureCommand command = ParseCaptureCommand({output});
-    const int status = RunCapture(command.options, backend, log, saved, [](int) {});
+    const int status = RunCaptureOn(command.options, backend, log, saved, [](int) {});
     std::string problem;
     std::istringstream lines(log.str());
     for (std::string line; std::getline(lines, line);)

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "link/Port.h"
+#include "protocol/Lines.h"
 #include "tests/fuzz/FuzzCheck.h"
 #include "tests/fuzz/ScriptedPort.h"
 
@@ -29,7 +29,8 @@ std::vector<int> results;
 // device's line released, then 3. A call that times out while the device
 // still holds its line lets the answer go (3) as its last access. Writes,
 // reads and the poll count must all add up to the result.
-void CheckCall(const std::vector<PortAccess>& accesses, int result, bool pairReady) {
+void CheckCall(const std::vector<PortAccess>& accesses, int result, const ScriptedLink& link) {
+  const bool pairReady = link.PairReady();
   // Runs for every register access: the message is only built on failure.
   const auto check = [result](bool holds, const char* what) {
     if (!holds) CallFailed(result, what);
@@ -47,13 +48,13 @@ void CheckCall(const std::vector<PortAccess>& accesses, int result, bool pairRea
   for (const PortAccess& access : accesses) {
     check(!letGo, "the port touched after the answer was let go on a time-out");
     if (!access.write) {
-      check(access.address == StatusPort, "read outside the status register");
+      check(access.address == link.StatusAddress(), "read outside the status register");
       ++reads;
       ++readsSinceWrite;
       lastReading = access.value & kBothIdle;
       continue;
     }
-    check(access.address == DataPort, "write outside the data register");
+    check(access.address == link.DataAddress(), "write outside the data register");
     check(++writes <= kMaxWritesPerCall, "more than 16 data writes");
     check(lastReading >= 0, "a data write not prompted by a status reading");
     if (answer == 0) {
@@ -102,16 +103,12 @@ void StopWatching() { watched = nullptr; }
 
 const std::vector<int>& CallResults() { return results; }
 
-// The linker sends every call of ReceiveByte() here (-Wl,--wrap) and the
-// original is reachable as __real_.
-extern "C" int __real__Z11ReceiveBytev();
-
-extern "C" int __wrap__Z11ReceiveBytev() {
-  if (watched == nullptr) return __real__Z11ReceiveBytev();
-  std::vector<PortAccess>& accesses = watched->Port().Accesses();
-  Require(accesses.empty(), "register accesses outside any ReceiveByte call");
-  const int result = __real__Z11ReceiveBytev();
-  CheckCall(accesses, result, watched->PairReady());
+int CheckedCall(ScriptedLink& link, const std::function<int()>& call) {
+  if (watched != &link) return call();
+  std::vector<PortAccess>& accesses = link.Port().Accesses();
+  Require(accesses.empty(), "register accesses outside any receive");
+  const int result = call();
+  CheckCall(accesses, result, link);
   results.push_back(result);
   accesses.clear();
   return result;

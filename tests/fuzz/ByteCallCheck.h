@@ -1,8 +1,9 @@
-// Checks each ReceiveByte call on its own, from the register accesses it made.
-// The fuzzers are linked with --wrap for ReceiveByte, so every call, whether
-// the fuzzer makes it or the reception cycle does, passes through here.
+// Checks each receive on its own, from the register accesses it made. Every
+// receive on a ScriptedLink, whether the fuzzer makes it or the reception
+// cycle does, passes through here.
 #pragma once
 
+#include <functional>
 #include <vector>
 
 class ScriptedLink;
@@ -13,3 +14,6 @@ void StopWatching();
 
 // The results of the calls since WatchCalls, in order.
 const std::vector<int>& CallResults();
+
+// Makes one receive on link through call, and checks it while link is watched.
+int CheckedCall(ScriptedLink& link, const std::function<int()>& call);

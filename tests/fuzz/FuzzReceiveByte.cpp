@@ -5,7 +5,6 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "link/Port.h"
 #include "tests/fuzz/ByteCallCheck.h"
 #include "tests/fuzz/FuzzCheck.h"
 #include "tests/fuzz/ScriptedPort.h"
@@ -21,12 +20,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   ScriptedLink link({data, size});
   WatchCalls(link);
   if (!link.PairReady()) {
-    for (int i = 0; i < kCallsWithoutPair; ++i) ReceiveByte();
+    for (int i = 0; i < kCallsWithoutPair; ++i) link.ReceiveByte(ByteWait::NextByte());
   } else {
     // Every call reads at least once, so this ends with the script.
-    while (!link.Port().Exhausted()) ReceiveByte();
+    while (!link.Port().Exhausted()) link.ReceiveByte(ByteWait::NextByte());
   }
-  Require(ReceiveByte() == -1, "a byte received from idle lines");
+  Require(link.ReceiveByte(ByteWait::NextByte()) == -1, "a byte received from idle lines");
   StopWatching();
   return 0;
 }

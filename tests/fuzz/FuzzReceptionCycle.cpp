@@ -43,7 +43,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   view.Shown().Fill(kEarlierPicture);
   const Picture before = view.Shown();
 
-  ReceptionCycle(view);
+  ReceptionCycle(view, link);
 
   const std::vector<int>& results = CallResults();
   Require(results.size() == ExpectedCalls(results),

@@ -12,9 +12,9 @@
 #include <span>
 #include <string>
 
-#include "link/ByteLink.h"
+#include "link/ScreenPackets.h"
+#include "tests/support/ByteLinks.h"
 #include "tests/fuzz/FuzzCheck.h"
-#include "transfer/LinkScreenSource.h"
 #include "transfer/ScreenRequest.h"
 
 namespace {
@@ -24,16 +24,19 @@ namespace {
 constexpr size_t kCallsPastEnd = 4;
 constexpr int kAllSends = 31;
 
-class ScriptedAnswers : public ByteLink {
+class ScriptedAnswers : public ByteByByteLink {
  public:
   ScriptedAnswers(std::span<const uint8_t> answers, int sendsTaken)
       : answers_(answers), sendsTaken_(sendsTaken) {}
 
-  bool Send(uint8_t) override {
+  int Sent() const { return sent_; }
+
+ protected:
+  bool SendOne(uint8_t) override {
     ++sent_;
     return sendsTaken_ == kAllSends || sent_ <= sendsTaken_;
   }
-  int Receive(std::chrono::milliseconds) override {
+  int ReceiveOne(std::chrono::milliseconds) override {
     if (next_ >= answers_.size()) {
       ++callsPastEnd_;
       Require(callsPastEnd_ <= kCallsPastEnd, "asked for bytes again and again past the end");
@@ -41,8 +44,6 @@ class ScriptedAnswers : public ByteLink {
     }
     return answers_[next_++];
   }
-
-  int Sent() const { return sent_; }
 
  private:
   std::span<const uint8_t> answers_;
@@ -65,12 +66,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size == 0) return 0;
   const CalculatorRow& asked = kCalculatorRows[(data[0] & 7) % kCalculatorRows.size()];
   ScriptedAnswers link({data + 1, size - 1}, data[0] >> 3);
-  LinkScreenSource source(link);
   static const Picture kBefore = Before();
   Picture picture = kBefore;
   std::string error;
   CalculatorModel answered = CalculatorModel::kAuto;
-  const bool arrived = RequestScreen(source, asked.model, picture, error, kAnswerWait, &answered);
+  const bool arrived = RequestScreen(link, asked.model, picture, error, kAnswerWait, &answered);
   // Two requests, then an acknowledgement or resends, four bytes each.
   Require(link.Sent() <= 4 * (2 + kScreenTries), "sent more packets than an exchange has");
   if (!arrived) {

@@ -11,11 +11,11 @@
 #include <string>
 #include <vector>
 
-#include "calculator/ModelPortBackend.h"
+#include "calculator/ModelRegisters.h"
 #include "calculator/SampleScreens.h"
 #include "calculator/ScreenResponder.h"
 #include "image/LayerEncoding.h"
-#include "link/Port.h"
+#include "link/HandshakeLink.h"
 #include "tests/fuzz/ScriptWriter.h"
 
 namespace {
@@ -28,9 +28,9 @@ constexpr uint8_t kIdleStatus = 0x3F;  // both lines high, a few other bits set
 constexpr size_t kTimeOutReads = 20002;  // a call that sees only idle lines
 
 // Forwards to the model and keeps every status reading the PC got.
-class RecordingPort : public PortBackend {
+class RecordingPort : public Registers {
  public:
-  explicit RecordingPort(PortBackend& inner) : inner_(inner) {}
+  explicit RecordingPort(Registers& inner) : inner_(inner) {}
   std::string Claim(uint16_t dataPort) override { return inner_.Claim(dataPort); }
   uint16_t Read(uint16_t address) override {
     const uint16_t value = inner_.Read(address);
@@ -42,22 +42,19 @@ class RecordingPort : public PortBackend {
   std::vector<uint16_t> readings;
 
  private:
-  PortBackend& inner_;
+  Registers& inner_;
 };
 
 // The readings the PC sees while it receives `calls` bytes from the model
 // sending `bytes` with `faults`.
 std::vector<uint16_t> RecordModel(const Bytes& bytes, std::vector<BitFault> faults,
-                                  CalculatorEnd::Options options, int calls) {
-  ModelPortBackend model(options);
+                                  SimulatedCalculator::Options options, int calls) {
+  ModelRegisters model(options);
   RecordingPort recorder(model);
-  StatusPort = 0;
-  DataPort = 0;
-  UsePortBackend(&recorder);
-  SelectPort(0);
-  model.Device().Send(bytes, std::move(faults));
-  for (int i = 0; i < calls; ++i) ReceiveByte();
-  UsePortBackend(nullptr);
+  HandshakeLink link(recorder);
+  link.SelectPort(0);
+  model.Calculator().Send(bytes, std::move(faults));
+  for (int i = 0; i < calls; ++i) link.ReceiveByte(ByteWait::NextByte());
   return recorder.readings;
 }
 
@@ -138,7 +135,7 @@ void WriteLinkSeeds(const fs::path& dir) {
   // The model's own line states in the header, then the layers sent cleanly.
   const Bytes oneLayer = transfer(bands, 1);
   const Bytes layers(oneLayer.begin() + 3, oneLayer.end());
-  const auto modelHeader = [&](std::vector<BitFault> faults, CalculatorEnd::Options options) {
+  const auto modelHeader = [&](std::vector<BitFault> faults, SimulatedCalculator::Options options) {
     return RecordModel(oneLayer, std::move(faults), options, 3);
   };
   // Both lines low reads as a 0: harmless on a 0 bit, it turns "S" into "Q" on a 1.

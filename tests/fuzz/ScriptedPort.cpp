@@ -1,6 +1,6 @@
 #include "tests/fuzz/ScriptedPort.h"
 
-#include "link/Port.h"
+#include "tests/fuzz/ByteCallCheck.h"
 
 PairSetup PairSetupFor(uint8_t setupByte) {
   // Rare values for the two set-ups where the registers must stay untouched,
@@ -33,12 +33,12 @@ std::span<const uint8_t> Records(std::span<const uint8_t> input) {
 ScriptedLink::ScriptedLink(std::span<const uint8_t> input)
     : setup_(PairSetupFor(input.empty() ? 0 : input[0])),
       port_(Records(input), setup_ == PairSetup::kRefused) {
-  // Start from the unchosen pair, as the program does, then choose.
-  StatusPort = 0;
-  DataPort = 0;
-  UsePortBackend(&port_);
-  if (setup_ == PairSetup::kLpt2) SelectPort(1);
-  else if (setup_ != PairSetup::kNoPair) SelectPort(0);
+  SelectPort(0);
+  // The handshake link starts from the unchosen pair, as the program does, then chooses.
+  if (setup_ == PairSetup::kLpt2) handshake_.SelectPort(1);
+  else if (setup_ != PairSetup::kNoPair) handshake_.SelectPort(0);
 }
 
-ScriptedLink::~ScriptedLink() { UsePortBackend(nullptr); }
+int ScriptedLink::Receive(const ByteWait& wait, const CutOff& cutOff) {
+  return CheckedCall(*this, [&] { return handshake_.ReceiveByte(wait, cutOff); });
+}

@@ -1,5 +1,6 @@
 // A port whose status register reads whatever a fuzz input says, recording
-// every register access so the checks can see exactly what the PC did.
+// every register access so the checks can see exactly what the PC did, and
+// the link the fuzzers receive through, whose every receive is checked.
 #pragma once
 
 #include <cstdint>
@@ -7,7 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "link/PortBackend.h"
+#include "link/HandshakeLink.h"
+#include "link/Registers.h"
 #include "tests/fuzz/LineScript.h"
 
 struct PortAccess {
@@ -23,7 +25,7 @@ PairSetup PairSetupFor(uint8_t setupByte);
 // Room for the accesses of one ReceiveByte call at its longest.
 inline constexpr size_t kAccessesPerCall = 20041 + 16;
 
-class ScriptedPort : public PortBackend {
+class ScriptedPort : public Registers {
  public:
   ScriptedPort(std::span<const uint8_t> records, bool refuse)
       : script_(records), refuse_(refuse) {
@@ -44,21 +46,31 @@ class ScriptedPort : public PortBackend {
   std::vector<PortAccess> accesses_;
 };
 
-// Puts a ScriptedPort for input behind the registers for the life of the
-// object: the first byte chooses the pair (see PairSetupFor), the rest are
-// the script's records.
-class ScriptedLink {
+// The handshake link on a ScriptedPort for input: the first byte chooses the
+// pair (see PairSetupFor), the rest are the script's records. Every receive,
+// the fuzzer's own or the reception cycle's, goes to the handshake link and
+// is checked (tests/fuzz/ByteCallCheck.h) while the calls are watched; the
+// pair's set-up, a missing or refused pair included, is the handshake
+// link's, so this link's own entry is always chosen.
+class ScriptedLink : public Link {
  public:
   explicit ScriptedLink(std::span<const uint8_t> input);
-  ~ScriptedLink();
-  ScriptedLink(const ScriptedLink&) = delete;
-  ScriptedLink& operator=(const ScriptedLink&) = delete;
 
   ScriptedPort& Port() { return port_; }
-  // Whether ReceiveByte may reach the registers at all.
+  // Whether a receive may reach the registers at all.
   bool PairReady() const { return setup_ == PairSetup::kLpt1 || setup_ == PairSetup::kLpt2; }
+  uint16_t StatusAddress() const { return setup_ == PairSetup::kLpt2 ? kLpt2Status : kLpt1Status; }
+  uint16_t DataAddress() const { return setup_ == PairSetup::kLpt2 ? kLpt2Data : kLpt1Data; }
+
+ protected:
+  std::string Open(int) override { return {}; }
+  int Receive(const ByteWait& wait, const CutOff& cutOff) override;
+  std::string Send(const std::vector<uint8_t>& bytes, const CutOff& cutOff) override {
+    return handshake_.SendBytes(bytes, cutOff);
+  }
 
  private:
   PairSetup setup_;
   ScriptedPort port_;
+  HandshakeLink handshake_{port_};
 };

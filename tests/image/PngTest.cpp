@@ -7,7 +7,9 @@
 
 #include <gtest/gtest.h>
 
-#include "calculator/ModelPortBackend.h"
+#include "tests/support/CaptureOn.h"
+
+#include "calculator/ModelRegisters.h"
 #include "image/Bmp.h"
 #include "tests/support/BmpReadBack.h"
 #include "image/FileFormat.h"
@@ -112,16 +114,16 @@ TEST(FileFormat, TheSuffixDecides) {
 
 TEST(CaptureToPng, EachFileTakesTheFormatOfItsName) {
   TempFolder folder;
-  ModelPortBackend backend;
+  ModelRegisters backend;
   std::vector<uint8_t> transfers = EncodeTransfer(AllGreys(), 2);
   const std::vector<uint8_t> second = EncodeTransfer(AllGreys(), 3);
   transfers.insert(transfers.end(), second.begin(), second.end());
-  backend.Device().Send(transfers);
+  backend.Calculator().Send(transfers);
 
   const CaptureCommand command = ParseCaptureCommand({"--count", "2", folder / "shot{}.png"});
   ASSERT_EQ(command.action, CaptureCommand::Action::kRun) << command.error;
   std::ostringstream log, saved;
-  ASSERT_EQ(RunCapture(command.options, backend, log, saved, [](int) {}), kCaptureDone)
+  ASSERT_EQ(RunCaptureOn(command.options, backend, log, saved, [](int) {}), kCaptureDone)
       << log.str();
   EXPECT_EQ(DecodeWithLibpng(ReadBytes(folder / "shot1.png")), NearestGreys(AllGreys(), 2));
   EXPECT_EQ(DecodeWithLibpng(ReadBytes(folder / "shot2.png")), NearestGreys(AllGreys(), 3));

@@ -3,9 +3,8 @@
 #include <climits>
 #include <thread>
 
-#include "calculator/ModelPortBackend.h"
-#include "link/Port.h"
-#include "link/TimedHandshake.h"
+#include "calculator/ModelRegisters.h"
+#include "link/HandshakeLink.h"
 #include "tests/support/Fakes.h"
 
 namespace {
@@ -16,47 +15,54 @@ using std::chrono::milliseconds;
 // enough that a wait that can only run out does so quickly.
 constexpr milliseconds kShortBound{10};
 
-class TimedHandshakeTest : public PortStateTest {
+// The handshake link's send and its receive for an exchange.
+bool SendByte(Link& link, uint8_t byte) { return link.SendBytes({byte}).empty(); }
+int ReceiveByteWithin(Link& link, milliseconds wait) { return link.ReceiveByte(ByteWait::Within(wait)); }
+
+class TimedHandshakeTest : public ::testing::Test {
  protected:
   // The calculator model behind a recorder, on the given pair.
   void AttachModel(int index = 0) {
-    UsePortBackend(&recorder);
-    SelectPort(index);
+    link.SelectPort(index);
+    quick.SelectPort(index);
   }
 
-  static void ExpectOnlyTheChosenPair(const RecordingBackend& spy) {
+  static void ExpectOnlyThePair(const RecordingRegisters& spy, int index) {
     for (const auto& write : spy.writes) {
-      EXPECT_EQ(write.address, DataPort);
+      EXPECT_EQ(write.address, index == 1 ? kLpt2Data : kLpt1Data);
       EXPECT_TRUE(write.value >= 1 && write.value <= 3) << write.value;
     }
-    for (uint16_t address : spy.reads) EXPECT_EQ(address, StatusPort);
+    for (uint16_t address : spy.reads) EXPECT_EQ(address, index == 1 ? kLpt2Status : kLpt1Status);
   }
 
-  ModelPortBackend model;
-  RecordingBackend recorder{&model};
+  ModelRegisters model;
+  RecordingRegisters recorder{&model};
+  // Waiting for each transition as long as the calculator would, and briefly.
+  HandshakeLink link{recorder};
+  HandshakeLink quick{recorder, kShortBound};
 };
 
 TEST_F(TimedHandshakeTest, SendsBytesLeastSignificantBitFirst) {
   AttachModel();
   const std::vector<uint8_t> bytes = {0x41, 0x00, 0xFF, 0xA5, 0x80, 0x01};
-  for (uint8_t byte : bytes) EXPECT_TRUE(SendByte(byte)) << int{byte};
+  for (uint8_t byte : bytes) EXPECT_TRUE(SendByte(link, byte)) << int{byte};
   EXPECT_EQ(model.Received(), bytes);
-  EXPECT_EQ(model.Device().TimeOuts(), 0);
+  EXPECT_EQ(model.Calculator().TimeOuts(), 0);
 }
 
 TEST_F(TimedHandshakeTest, SendingHoldsLineBForAOneAndLineAForAZeroOnTheChosenPair) {
   for (int index : {0, 1}) {
-    ModelPortBackend device;
-    RecordingBackend spy(&device);
-    UsePortBackend(&spy);
-    SelectPort(index);
-    ASSERT_TRUE(SendByte(0x41));  // the bits 1,0,0,0,0,0,1,0
+    ModelRegisters device;
+    RecordingRegisters spy(&device);
+    HandshakeLink onPair(spy);
+    onPair.SelectPort(index);
+    ASSERT_TRUE(SendByte(onPair, 0x41));  // the bits 1,0,0,0,0,0,1,0
     // 3 first, to be sure the lines are free; then 2 holds line B (a 1), 1
     // holds line A (a 0), and 3 releases after each answer.
     EXPECT_EQ(spy.DataWrites(),
               (std::vector<uint16_t>{3, 2, 3, 1, 3, 1, 3, 1, 3, 1, 3, 1, 3, 2, 3, 1, 3}))
         << "pair " << index;
-    ExpectOnlyTheChosenPair(spy);
+    ExpectOnlyThePair(spy, index);
     EXPECT_EQ(device.DataRegister(), 3);
     EXPECT_EQ(device.Received(), std::vector<uint8_t>{0x41});
   }
@@ -77,13 +83,13 @@ TEST_F(TimedHandshakeTest, EachWaitOfASendRunsOutAndLeavesTheLinkReleased) {
       {"last answer never let go", {{.bit = 7, .keepAnswer = true}}, false, 17},
   };
   for (const Case& c : cases) {
-    ModelPortBackend device;
-    RecordingBackend spy(&device);
-    UsePortBackend(&spy);
-    SelectPort(0);
-    device.Device().SetAnswerFaults(c.faults);
-    if (c.calculatorSending) device.Device().Send({0x01});
-    EXPECT_FALSE(SendByte(0x5A, kShortBound)) << c.what;
+    ModelRegisters device;
+    RecordingRegisters spy(&device);
+    HandshakeLink onLpt1(spy, kShortBound);
+    onLpt1.SelectPort(0);
+    device.Calculator().SetAnswerFaults(c.faults);
+    if (c.calculatorSending) device.Calculator().Send({0x01});
+    EXPECT_FALSE(SendByte(onLpt1, 0x5A)) << c.what;
     EXPECT_EQ(spy.writes.size(), c.writes) << c.what;
     EXPECT_EQ(device.DataRegister(), 3) << c.what;
     EXPECT_TRUE(device.Received().empty()) << c.what;
@@ -91,22 +97,21 @@ TEST_F(TimedHandshakeTest, EachWaitOfASendRunsOutAndLeavesTheLinkReleased) {
 }
 
 TEST_F(TimedHandshakeTest, SendingFirstLetsGoOfALineAReceptionLeftLow) {
-  // ReceiveByte leaves its answer (1: line A held) when it times out waiting
-  // for the calculator to let go of a bit.
+  // A reception leaves its answer (1: line A held) when it is given up
+  // while waiting for the calculator to let go of a bit.
   AttachModel();
-  WritePort(DataPort, 1);
-  EXPECT_TRUE(SendByte(0x41, kShortBound));
+  quick.WritePort(kLpt1Data, 1);
+  EXPECT_TRUE(SendByte(quick, 0x41));
   EXPECT_EQ(model.Received(), std::vector<uint8_t>{0x41});
 }
 
 TEST_F(TimedHandshakeTest, NothingIsTouchedWithoutAPairOrWhenTheClaimFails) {
-  UsePortBackend(&recorder);
-  EXPECT_FALSE(SendByte(0x12, kShortBound));
-  EXPECT_EQ(ReceiveByteWithin(kShortBound, kShortBound), -1);
+  EXPECT_FALSE(SendByte(quick, 0x12));
+  EXPECT_EQ(ReceiveByteWithin(quick, kShortBound), -1);
   recorder.claimProblem = "permission denied";
-  SelectPort(0);
-  EXPECT_FALSE(SendByte(0x12, kShortBound));
-  EXPECT_EQ(ReceiveByteWithin(kShortBound, kShortBound), -1);
+  quick.SelectPort(0);
+  EXPECT_FALSE(SendByte(quick, 0x12));
+  EXPECT_EQ(ReceiveByteWithin(quick, kShortBound), -1);
   EXPECT_TRUE(recorder.reads.empty());
   EXPECT_TRUE(recorder.writes.empty());
 }
@@ -114,28 +119,28 @@ TEST_F(TimedHandshakeTest, NothingIsTouchedWithoutAPairOrWhenTheClaimFails) {
 TEST_F(TimedHandshakeTest, ReceivesAsReceiveByteDoes) {
   AttachModel(1);
   const std::vector<uint8_t> bytes = {0x41, 0x00, 0xFF, 0xA5};
-  model.Device().Send(bytes, {{.bit = 3, .bothLow = true}});
+  model.Calculator().Send(bytes, {{.bit = 3, .bothLow = true}});
   // The fourth bit of 0x41 is a 0 anyway; both lines low reads as a 0 too.
-  for (uint8_t expected : bytes) EXPECT_EQ(ReceiveByteWithin(kShortBound), expected);
+  for (uint8_t expected : bytes) EXPECT_EQ(ReceiveByteWithin(link, kShortBound), expected);
   const std::vector<uint16_t> writes = recorder.DataWrites();
   ASSERT_EQ(writes.size(), 4u * 16);
   EXPECT_EQ(std::vector<uint16_t>(writes.begin(), writes.begin() + 16),
             (std::vector<uint16_t>{1, 3, 2, 3, 2, 3, 2, 3, 2, 3, 2, 3, 1, 3, 2, 3}));
-  ExpectOnlyTheChosenPair(recorder);
-  EXPECT_FALSE(model.Device().Busy());
+  ExpectOnlyThePair(recorder, 1);
+  EXPECT_FALSE(model.Calculator().Busy());
 }
 
 TEST_F(TimedHandshakeTest, ReceivingWaitsByTheClockNotByAPollCount) {
   // Silences far past ReceiveByte's 20000 polls, before the byte and inside it.
   AttachModel();
-  model.Device().Send({0xC3}, {{.bit = 0, .stallSteps = 60000}, {.bit = 4, .stallSteps = 60000}});
-  EXPECT_EQ(ReceiveByteWithin(milliseconds(2000)), 0xC3);
+  model.Calculator().Send({0xC3}, {{.bit = 0, .stallSteps = 60000}, {.bit = 4, .stallSteps = 60000}});
+  EXPECT_EQ(ReceiveByteWithin(link, milliseconds(2000)), 0xC3);
 }
 
 TEST_F(TimedHandshakeTest, EachWaitOfAReceiveRunsOutAndLeavesTheLinkReleased) {
   struct Case {
     const char* what;
-    CalculatorEnd::Options options;
+    SimulatedCalculator::Options options;
     std::vector<BitFault> faults;
     bool sending;
     size_t writes;  // two per bit answered
@@ -146,12 +151,12 @@ TEST_F(TimedHandshakeTest, EachWaitOfAReceiveRunsOutAndLeavesTheLinkReleased) {
       {"never lets go of its line", {.responseDelay = INT_MAX}, {}, true, 2},
   };
   for (const Case& c : cases) {
-    ModelPortBackend device(c.options);
-    RecordingBackend spy(&device);
-    UsePortBackend(&spy);
-    SelectPort(1);
-    if (c.sending) device.Device().Send({0xFF}, c.faults);
-    EXPECT_EQ(ReceiveByteWithin(kShortBound, kShortBound), -1) << c.what;
+    ModelRegisters device(c.options);
+    RecordingRegisters spy(&device);
+    HandshakeLink onLpt2(spy, kShortBound);
+    onLpt2.SelectPort(1);
+    if (c.sending) device.Calculator().Send({0xFF}, c.faults);
+    EXPECT_EQ(ReceiveByteWithin(onLpt2, kShortBound), -1) << c.what;
     EXPECT_EQ(spy.writes.size(), c.writes) << c.what;
     EXPECT_EQ(device.DataRegister(), 3) << c.what;
   }
@@ -160,16 +165,16 @@ TEST_F(TimedHandshakeTest, EachWaitOfAReceiveRunsOutAndLeavesTheLinkReleased) {
 TEST_F(TimedHandshakeTest, BothDirectionsTakeTurnsOnOneLink) {
   // A quick calculator, and one that takes a few accesses for each reaction.
   for (int responseDelay : {0, 8}) {
-    ModelPortBackend device({.responseDelay = responseDelay});
-    UsePortBackend(&device);
-    SelectPort(0);
-    device.Device().Send({0x5A});
-    EXPECT_EQ(ReceiveByteWithin(kShortBound), 0x5A) << responseDelay;
-    EXPECT_TRUE(SendByte(0xA5, kShortBound)) << responseDelay;
-    EXPECT_TRUE(SendByte(0x00, kShortBound)) << responseDelay;
+    ModelRegisters device({.responseDelay = responseDelay});
+    HandshakeLink onLpt1(device, kShortBound);
+    onLpt1.SelectPort(0);
+    device.Calculator().Send({0x5A});
+    EXPECT_EQ(ReceiveByteWithin(onLpt1, kShortBound), 0x5A) << responseDelay;
+    EXPECT_TRUE(SendByte(onLpt1, 0xA5)) << responseDelay;
+    EXPECT_TRUE(SendByte(onLpt1, 0x00)) << responseDelay;
     EXPECT_EQ(device.Received(), (std::vector<uint8_t>{0xA5, 0x00})) << responseDelay;
-    device.Device().Send({0x3C});
-    EXPECT_EQ(ReceiveByte(), 0x3C) << responseDelay;
+    device.Calculator().Send({0x3C});
+    EXPECT_EQ(onLpt1.ReceiveByte(ByteWait::TransferStart()), 0x3C) << responseDelay;
   }
 }
 
@@ -177,12 +182,12 @@ TEST_F(TimedHandshakeTest, BothDirectionsTakeTurnsOnOneLink) {
 // looked at (a few looks a step), and a process held up past the bound now
 // and then in the middle of a wait, as on a loaded machine: the held-up time
 // is no silence of the calculator's, and every byte still goes through.
-class HeldUpNowAndThen : public ModelPortBackend {
+class HeldUpNowAndThen : public ModelRegisters {
  public:
-  HeldUpNowAndThen() : ModelPortBackend({.responseDelay = 8}) {}
+  HeldUpNowAndThen() : ModelRegisters({.responseDelay = 8}) {}
   uint16_t Read(uint16_t address) override {
     if (++reads_ % 29 == 0) std::this_thread::sleep_for(2 * kShortBound);
-    return ModelPortBackend::Read(address);
+    return ModelRegisters::Read(address);
   }
 
  private:
@@ -191,14 +196,14 @@ class HeldUpNowAndThen : public ModelPortBackend {
 
 TEST_F(TimedHandshakeTest, AProcessHeldUpPastTheBoundStillSeesTheCalculatorMove) {
   HeldUpNowAndThen device;
-  UsePortBackend(&device);
-  SelectPort(0);
+  HandshakeLink onLpt1(device, kShortBound);
+  onLpt1.SelectPort(0);
   const std::vector<uint8_t> bytes = {0x5A, 0xFF, 0x00};
-  for (const uint8_t byte : bytes) EXPECT_TRUE(SendByte(byte, kShortBound)) << int{byte};
+  for (const uint8_t byte : bytes) EXPECT_TRUE(SendByte(onLpt1, byte)) << int{byte};
   EXPECT_EQ(device.Received(), bytes);
-  device.Device().Send(bytes);
-  for (const uint8_t byte : bytes) EXPECT_EQ(ReceiveByteWithin(kShortBound, kShortBound), byte);
-  EXPECT_EQ(device.Device().TimeOuts(), 0);
+  device.Calculator().Send(bytes);
+  for (const uint8_t byte : bytes) EXPECT_EQ(ReceiveByteWithin(onLpt1, kShortBound), byte);
+  EXPECT_EQ(device.Calculator().TimeOuts(), 0);
 }
 
 }  // namespace

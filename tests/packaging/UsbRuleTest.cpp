@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "link/cable/CableProblems.h"
-#include "link/direct/TitaniumLink.h"
+#include "link/direct/TitaniumPort.h"
 #include "tests/support/TempFolder.h"
 
 namespace {

@@ -1,5 +1,5 @@
 // Test doubles for the core: a view that records what the reception cycle
-// does, and a backend wrapper that records every register access.
+// does, registers that record every access, and a link with nothing behind it.
 #pragma once
 
 #include <functional>
@@ -9,8 +9,8 @@
 #include <gtest/gtest.h>
 
 #include "image/Picture.h"
-#include "link/Port.h"
-#include "link/PortBackend.h"
+#include "link/Link.h"
+#include "link/Registers.h"
 #include "transfer/PictureView.h"
 
 // Records each view operation as a short line ("status: ...", "clear",
@@ -46,11 +46,11 @@ class RecordingView : public PictureView {
   int pixelsSet = 0;
 };
 
-// Forwards to another backend (or answers `status` itself when there is
-// none) and records what reached it.
-class RecordingBackend : public PortBackend {
+// Forwards to other registers (or answers `status` itself when there are
+// none) and records what reached them.
+class RecordingRegisters : public Registers {
  public:
-  explicit RecordingBackend(PortBackend* inner = nullptr) : inner_(inner) {}
+  explicit RecordingRegisters(Registers* inner = nullptr) : inner_(inner) {}
 
   std::string Claim(uint16_t dataPort) override {
     claims.push_back(dataPort);
@@ -86,17 +86,26 @@ class RecordingBackend : public PortBackend {
   std::vector<Access> writes;
 
  private:
-  PortBackend* inner_;
+  Registers* inner_;
 };
 
-// Starts every test with no pair chosen and no backend, and leaves it so.
-class PortStateTest : public ::testing::Test {
+// Forwards every access to whichever registers `target` is now, so a test
+// can put another calculator behind a link it has handed on.
+class SwitchedRegisters : public Registers {
+ public:
+  explicit SwitchedRegisters(Registers* first) : target(first) {}
+  std::string Claim(uint16_t dataPort) override { return target->Claim(dataPort); }
+  uint16_t Read(uint16_t address) override { return target->Read(address); }
+  void Write(uint16_t address, uint16_t value) override { target->Write(address, value); }
+
+  Registers* target;
+};
+
+// A link with nothing behind it: either entry can be chosen, nothing ever
+// arrives and nothing can be sent.
+class SilentLink : public Link {
  protected:
-  void SetUp() override { Reset(); }
-  void TearDown() override { Reset(); }
-  static void Reset() {
-    UsePortBackend(nullptr);
-    StatusPort = 0;
-    DataPort = 0;
-  }
+  std::string Open(int) override { return {}; }
+  int Receive(const ByteWait&, const CutOff&) override { return -1; }
+  std::string Send(const std::vector<uint8_t>&, const CutOff&) override { return "nothing is plugged in"; }
 };

@@ -1,6 +1,6 @@
-// Shared ground for the window tests: a settings folder of the test's own, no
-// port backend unless a test attaches one, errors recorded instead of shown,
-// and a way to answer a modal dialog as soon as it opens.
+// Shared ground for the window tests: a settings folder of the test's own, a
+// link with nothing behind it unless a test gives one, errors recorded
+// instead of shown, and a way to answer a modal dialog as soon as it opens.
 #pragma once
 
 #include <functional>
@@ -17,8 +17,9 @@
 
 #include <gtest/gtest.h>
 
-#include "app/Main.h"
-#include "link/Port.h"
+#include "app/MainForm.h"
+#include "link/HandshakeLink.h"
+#include "tests/support/Fakes.h"
 #include "tests/support/TestPictures.h"
 
 class WindowTest : public ::testing::Test {
@@ -27,11 +28,7 @@ class WindowTest : public ::testing::Test {
     ASSERT_TRUE(configDir.isValid());
     ASSERT_TRUE(saveDir.isValid());
     qputenv("XDG_CONFIG_HOME", QFile::encodeName(configDir.path()));
-    UsePortBackend(nullptr);
-    StatusPort = 0;
-    DataPort = 0;
   }
-  void TearDown() override { UsePortBackend(nullptr); }
 
   QString SettingsPath() const { return configDir.filePath(QStringLiteral("Lumigrab.ini")); }
 
@@ -41,9 +38,14 @@ class WindowTest : public ::testing::Test {
     file.write(text);
   }
 
-  // A shown window whose errors land in `errors`.
-  std::unique_ptr<TMainForm> MakeForm() {
-    auto form = std::make_unique<TMainForm>();
+  // The handshake link on the test's registers, which outlive it.
+  static std::unique_ptr<Link> LinkOn(Registers& registers) {
+    return std::make_unique<HandshakeLink>(registers);
+  }
+
+  // A shown window on link whose errors land in `errors`.
+  std::unique_ptr<TMainForm> MakeForm(std::unique_ptr<Link> link = std::make_unique<SilentLink>()) {
+    auto form = std::make_unique<TMainForm>(std::move(link));
     form->ShowError = [this](const QString& message) { errors << message; };
     form->show();
     return form;
@@ -56,8 +58,9 @@ class WindowTest : public ::testing::Test {
   }
 
   // A shown, active window whose status texts are collected in `statuses`.
-  std::unique_ptr<TMainForm> ActiveFormRecordingStatuses() {
-    auto form = MakeForm();
+  std::unique_ptr<TMainForm> ActiveFormRecordingStatuses(
+      std::unique_ptr<Link> link = std::make_unique<SilentLink>()) {
+    auto form = MakeForm(std::move(link));
     RecordStatuses(*form);
     form->activateWindow();
     EXPECT_TRUE(QTest::qWaitForWindowActive(form.get()));

@@ -93,7 +93,7 @@ TEST_F(BlackCableEndToEnd, EachLayerCountArrivesPixelForPixel) {
     SCOPED_TRACE(std::to_string(layers) + " layers");
     WaitForLog("Waiting to recieve...\n", layers);
     StartCalculator({"--count", "1", "--layers", std::to_string(layers)});
-    ASSERT_EQ(FinishCalculator(), kDeviceDone) << CalculatorLog();
+    ASSERT_EQ(FinishCalculator(), kCalculatorDone) << CalculatorLog();
   }
   ASSERT_EQ(capture_->Wait(), kCaptureDone) << Log();
   for (const int layers : {1, 2, 3})
@@ -111,7 +111,7 @@ TEST_F(BlackCableEndToEnd, TheScreenRequestIsAnsweredPixelForPixel) {
   ASSERT_EQ(capture_->Wait(), kCaptureDone) << Log();
   StartCapture({"--request-screen", folder_ / "screen-answer.bmp"});
   ASSERT_EQ(capture_->Wait(), kCaptureDone) << Log();
-  EXPECT_EQ(StopCalculator(), kDeviceInterrupted) << CalculatorLog();
+  EXPECT_EQ(StopCalculator(), kCalculatorInterrupted) << CalculatorLog();
 
   EXPECT_EQ(Saved("first.bmp"), NearestGreys(AllGreys(), 2));
   EXPECT_EQ(Saved("screen-answer.bmp"), NearestGreys(AllGreys(), 1));
@@ -140,7 +140,7 @@ TEST_F(BlackCableEndToEnd, EachModelAnswersTheScreenRequestPixelForPixel) {
     StartCalculator({"--listen", "--model", row.option});
     StartCapture({"--request-screen", "--model", c.asked, folder_ / name});
     EXPECT_EQ(capture_->Wait(), kCaptureDone) << Log();
-    EXPECT_EQ(StopCalculator(), kDeviceDone) << CalculatorLog();
+    EXPECT_EQ(StopCalculator(), kCalculatorDone) << CalculatorLog();
     EXPECT_EQ(Saved(name),
               PictureOnCanvas(NearestGreys(AllGreys(), 1), row.visibleWidth, row.visibleHeight));
     EXPECT_NE(Log().find(std::string(row.name) + " answered\n"), std::string::npos) << Log();
@@ -178,7 +178,7 @@ TEST_F(BlackCableEndToEnd, AnAdapterPulledOutIsReportedAndTheNextCaptureWorks) {
     StartCapture({"--count", "1", folder_ / "after.bmp"});
     WaitForLog("Waiting to recieve...\n", 1);
     StartCalculator({"--count", "1", "--layers", "1"});
-    EXPECT_EQ(FinishCalculator(), kDeviceDone) << CalculatorLog();
+    EXPECT_EQ(FinishCalculator(), kCalculatorDone) << CalculatorLog();
     ASSERT_EQ(capture_->Wait(), kCaptureDone) << Log();
     EXPECT_EQ(Saved("after.bmp"), NearestGreys(AllGreys(), 1));
   }

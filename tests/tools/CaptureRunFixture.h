@@ -12,7 +12,9 @@
 
 #include <gtest/gtest.h>
 
-#include "calculator/ModelPortBackend.h"
+#include "tests/support/CaptureOn.h"
+
+#include "calculator/ModelRegisters.h"
 #include "tests/support/TempFolder.h"
 #include "tools/capture/Capture.h"
 #include "tools/capture/CaptureCommand.h"
@@ -23,7 +25,7 @@ class CaptureRun : public ::testing::Test {
   int Run(const std::vector<std::string>& words) {
     const CaptureCommand command = ParseCaptureCommand(words);
     EXPECT_EQ(command.action, CaptureCommand::Action::kRun) << command.error;
-    return RunCapture(command.options, backend_, log_, saved_,
+    return RunCaptureOn(command.options, backend_, log_, saved_,
                       [this](int milliseconds) { pauses_.push_back(milliseconds); });
   }
   std::vector<std::string> LogLines() const {
@@ -34,18 +36,18 @@ class CaptureRun : public ::testing::Test {
   }
 
   TempFolder folder_;
-  ModelPortBackend backend_;
+  ModelRegisters backend_;
   std::ostringstream log_;
   std::ostringstream saved_;
   std::vector<int> pauses_;
 };
 
 // A port whose every access takes a millisecond: a byte time-out is 20 s.
-class SlowBackend : public ModelPortBackend {
+class SlowBackend : public ModelRegisters {
  public:
   uint16_t Read(uint16_t address) override {
     std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    return ModelPortBackend::Read(address);
+    return ModelRegisters::Read(address);
   }
 };
 
@@ -56,12 +58,12 @@ class ScreenCaptureRun : public CaptureRun {
   int Request(const std::string& output, std::optional<double> waitSeconds = std::nullopt) {
     return Request(backend_, output, waitSeconds);
   }
-  int Request(ModelPortBackend& backend, const std::string& output,
+  int Request(ModelRegisters& backend, const std::string& output,
               std::optional<double> waitSeconds) {
     CaptureOptions options;
     options.output = output;
     options.waitSeconds = waitSeconds;
     options.requestScreen = true;
-    return RunCapture(options, backend, log_, saved_, [](int) {});
+    return RunCaptureOn(options, backend, log_, saved_, [](int) {});
   }
 };

@@ -10,12 +10,14 @@
 
 #include <gtest/gtest.h>
 
-#include "calculator/ModelPortBackend.h"
+#include "tests/support/CaptureOn.h"
+
+#include "calculator/ModelRegisters.h"
 #include "image/Bmp.h"
 #include "tests/support/BmpReadBack.h"
 #include "image/LayerEncoding.h"
 #include "image/Png.h"
-#include "link/virtual/VirtualCableBackend.h"
+#include "link/virtual/VirtualCableRegisters.h"
 #include "tests/support/TempFolder.h"
 #include "tests/support/TestPictures.h"
 #include "tests/tools/CaptureRunFixture.h"
@@ -29,7 +31,7 @@ TEST_F(CaptureRun, SavesEachPictureUnderItsNumber) {
   std::vector<uint8_t> transfers = EncodeTransfer(AllGreys(), 1);
   const std::vector<uint8_t> second = EncodeTransfer(AllGreys(), 3);
   transfers.insert(transfers.end(), second.begin(), second.end());
-  backend_.Device().Send(transfers);
+  backend_.Calculator().Send(transfers);
 
   EXPECT_EQ(Run({"--count", "2", folder_ / "shot{}.bmp"}), kCaptureDone);
   EXPECT_EQ(LogLines(), (std::vector<std::string>{
@@ -50,7 +52,7 @@ TEST_F(CaptureRun, WritesThePictureItselfToStandardOutput) {
   for (const Case& c : {Case{{}, [](const Picture& p) { return EncodeBmp(p); }},
                         Case{{"--format", "png"}, [](const Picture& p) { return EncodePng(p); }}}) {
     saved_.str("");
-    backend_.Device().Send(EncodeTransfer(AllGreys(), 2));
+    backend_.Calculator().Send(EncodeTransfer(AllGreys(), 2));
     std::vector<std::string> words = c.formatWords;
     words.push_back("-");
     EXPECT_EQ(Run(words), kCaptureDone);
@@ -63,7 +65,7 @@ TEST_F(CaptureRun, WritesThePictureItselfToStandardOutput) {
 }
 
 TEST_F(CaptureRun, FormatOverridesTheSuffix) {
-  backend_.Device().Send(EncodeTransfer(AllGreys(), 3));
+  backend_.Calculator().Send(EncodeTransfer(AllGreys(), 3));
   EXPECT_EQ(Run({"--format", "png", folder_ / "shot.bmp"}), kCaptureDone);
   EXPECT_EQ(ReadBytes(folder_ / "shot.bmp"), EncodePng(NearestGreys(AllGreys(), 3)));
   EXPECT_EQ(saved_.str(), (folder_ / "shot.bmp") + "\n");
@@ -71,7 +73,7 @@ TEST_F(CaptureRun, FormatOverridesTheSuffix) {
 
 // A standard output that takes nothing, as when the reader of a pipe is gone.
 TEST_F(CaptureRun, ReportsAStandardOutputThatFails) {
-  backend_.Device().Send(EncodeTransfer(AllGreys(), 1));
+  backend_.Calculator().Send(EncodeTransfer(AllGreys(), 1));
   saved_.setstate(std::ios::badbit);
   EXPECT_EQ(Run({"-"}), kCaptureFailed);
   EXPECT_EQ(LogLines()[3], "lumigrab-capture: writing the picture to standard output failed");
@@ -82,7 +84,7 @@ TEST_F(CaptureRun, AnErrorDoesNotCountAsAPicture) {
   const std::vector<uint8_t> good = EncodeTransfer(AllGreys(), 2);
   transfers.insert(transfers.end(), good.begin(), good.end());
   // The calculator is quiet a moment before the next transfer, as after an error.
-  backend_.Device().Send(transfers, {BitFault{.bit = 3 * 8, .stallSteps = 20}});
+  backend_.Calculator().Send(transfers, {BitFault{.bit = 3 * 8, .stallSteps = 20}});
 
   EXPECT_EQ(Run({folder_ / "shot.bmp"}), kCaptureDone);
   EXPECT_EQ(LogLines()[1], "Error recieving picture");
@@ -98,7 +100,7 @@ TEST_F(CaptureRun, RestsOnlyAfterAnError) {
        {std::vector<uint8_t>{'D', 'S', 0}, EncodeTransfer(AllGreys(), 2), EncodeTransfer(AllGreys(), 3)})
     transfers.insert(transfers.end(), next.begin(), next.end());
   const size_t afterError = EncodeTransfer(AllGreys(), 1).size() + 3;
-  backend_.Device().Send(transfers, {BitFault{.bit = afterError * 8, .stallSteps = 20}});
+  backend_.Calculator().Send(transfers, {BitFault{.bit = afterError * 8, .stallSteps = 20}});
 
   EXPECT_EQ(Run({"--count", "3", folder_ / "shot{}.bmp"}), kCaptureDone);
   EXPECT_EQ(pauses_, std::vector<int>{kResultPauseMs});
@@ -121,11 +123,11 @@ TEST_F(CaptureRun, LooksAtIdleLinesOnlyNowAndThen) {
 TEST(CaptureRunOnASlowPort, TheWaitEndsATransferInProgress) {
   TempFolder folder;
   SlowBackend backend;
-  backend.Device().Send(EncodeTransfer(AllGreys(), 3));  // would take ten minutes here
+  backend.Calculator().Send(EncodeTransfer(AllGreys(), 3));  // would take ten minutes here
   std::ostringstream log, saved;
   std::vector<int> pauses;
   const CaptureCommand command = ParseCaptureCommand({"--wait", "0.3", folder / "shot.bmp"});
-  EXPECT_EQ(RunCapture(command.options, backend, log, saved, [&](int ms) { pauses.push_back(ms); }),
+  EXPECT_EQ(RunCaptureOn(command.options, backend, log, saved, [&](int ms) { pauses.push_back(ms); }),
             kCaptureWaitedOut);
   // Past the wait nothing more is read from the port, and no rest outlasts it.
   EXPECT_LT(backend.Accesses(), static_cast<uint64_t>(kPollLimit));
@@ -139,12 +141,12 @@ TEST(CaptureRunOnAVirtualCable, EndsWhenTheCableFileIsCutShort) {
   TempFolder folder;
   const std::string path = folder / "cable";
   std::string error;
-  const auto backend = VirtualCableBackend::Open(path, error);
+  const auto backend = VirtualCableRegisters::Open(path, error);
   ASSERT_TRUE(backend) << error;
   ASSERT_EQ(truncate(path.c_str(), 0), 0);
   std::ostringstream log, saved;
   const CaptureCommand command = ParseCaptureCommand({"--virtual-cable", path, folder / "shot.bmp"});
-  EXPECT_EQ(RunCapture(command.options, *backend, log, saved, [](int) {}), kCaptureFailed);
+  EXPECT_EQ(RunCaptureOn(command.options, *backend, log, saved, [](int) {}), kCaptureFailed);
   EXPECT_EQ(log.str(), "Waiting to recieve...\nlumigrab-capture: the virtual cable " + path +
                            " was truncated\n");
 }
@@ -159,7 +161,7 @@ TEST_F(CaptureRun, GivesUpWhenTheWaitIsOver) {
 // A name that cannot be written is refused before the calculator is looked
 // at, so the picture it sends stays for a run that can save it.
 TEST_F(CaptureRun, RefusesAnOutputThatCannotBeWrittenBeforeAnyPicture) {
-  backend_.Device().Send(EncodeTransfer(AllGreys(), 1));
+  backend_.Calculator().Send(EncodeTransfer(AllGreys(), 1));
   const std::string path = folder_ / "gone/shot{}.bmp";
   EXPECT_EQ(Run({"--count", "2", path}), kCaptureFailed);
   EXPECT_EQ(LogLines(), std::vector<std::string>{"lumigrab-capture: cannot create file " +
@@ -176,7 +178,7 @@ TEST_F(CaptureRun, StopsWhenAPictureCannotBeSaved) {
   std::vector<uint8_t> transfers = EncodeTransfer(AllGreys(), 1);
   const std::vector<uint8_t> second = EncodeTransfer(AllGreys(), 1);
   transfers.insert(transfers.end(), second.begin(), second.end());
-  backend_.Device().Send(transfers);
+  backend_.Calculator().Send(transfers);
   const CaptureCommand command = ParseCaptureCommand({"--count", "2", folder_ / "going/shot{}.bmp"});
   ASSERT_EQ(command.action, CaptureCommand::Action::kRun) << command.error;
   // The folder goes once the first picture is saved, before the second arrives.
@@ -189,7 +191,7 @@ TEST_F(CaptureRun, StopsWhenAPictureCannotBeSaved) {
     std::string folder_;
   } removing(folder_ / "going");
   std::ostream saved(&removing);
-  EXPECT_EQ(RunCapture(command.options, backend_, log_, saved, [](int) {}), kCaptureFailed);
+  EXPECT_EQ(RunCaptureOn(command.options, backend_, log_, saved, [](int) {}), kCaptureFailed);
   EXPECT_NE(log_.str().find("lumigrab-capture: cannot create file " + (folder_ / "going/shot2.bmp") +
                             ": No such file or directory\n"),
             std::string::npos)
@@ -198,7 +200,7 @@ TEST_F(CaptureRun, StopsWhenAPictureCannotBeSaved) {
 }
 
 // A port that cannot be reached, as the window would report it.
-class RefusingBackend : public ModelPortBackend {
+class RefusingBackend : public ModelRegisters {
  public:
   std::string Claim(uint16_t) override { return "no parallel port at 0x278"; }
 };
@@ -208,7 +210,7 @@ TEST(CaptureRunOnAPort, ReportsAPortItCannotReach) {
   RefusingBackend backend;
   std::ostringstream log, saved;
   const CaptureCommand command = ParseCaptureCommand({"--port", "lpt2", folder / "shot.bmp"});
-  EXPECT_EQ(RunCapture(command.options, backend, log, saved, [](int) {}), kCaptureFailed);
+  EXPECT_EQ(RunCaptureOn(command.options, backend, log, saved, [](int) {}), kCaptureFailed);
   EXPECT_EQ(log.str(), "No access to LPT2: no parallel port at 0x278\n");
 }
 

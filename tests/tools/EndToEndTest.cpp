@@ -61,10 +61,10 @@ class EndToEnd : public ::testing::Test {
   int FinishCapture() {
     const int status = capture_->Wait();
     calculator_->Signal(SIGTERM);
-    EXPECT_EQ(calculator_->Wait(), kDeviceInterrupted) << ReadText(folder_ / "calculator.err");
+    EXPECT_EQ(calculator_->Wait(), kCalculatorInterrupted) << ReadText(folder_ / "calculator.err");
     std::string error;
     const auto cable = VirtualCable::Open(Cable(), CableEnd::kOnlooker, error);
-    EXPECT_TRUE(cable && cable->DeviceHeld() == 0) << "the calculator left a line held";
+    EXPECT_TRUE(cable && cable->CalculatorHeld() == 0) << "the calculator left a line held";
     return status;
   }
 
@@ -133,7 +133,7 @@ TEST_F(EndToEnd, BackToBackPicturesAllArrive) {
   StartCalculator({"--image", WriteScreen(folder_, "png"), "--layers", "3", "--interval", "0"},
                   kPictures);
   ASSERT_EQ(capture_->Wait(), kCaptureDone) << CaptureLog();
-  EXPECT_EQ(calculator_->Wait(), kDeviceDone) << ReadText(folder_ / "calculator.out");
+  EXPECT_EQ(calculator_->Wait(), kCalculatorDone) << ReadText(folder_ / "calculator.out");
   for (int i = 1; i <= kPictures; ++i)
     EXPECT_EQ(DecodeBmp(ReadBytes(folder_ / ("received" + std::to_string(i) + ".bmp"))),
               NearestGreys(AllGreys(), 3))
@@ -144,29 +144,29 @@ TEST_F(EndToEnd, ASecondCalculatorIsRefusedAndAKilledOneLeavesNothingHeld) {
   StartCalculator({"--interval", "0"}, 1000);  // waits for a PC, holding its first line
   std::string error;
   std::unique_ptr<VirtualCable> onlooker;
-  for (int i = 0; i < 3000 && !(onlooker && onlooker->DeviceHeld() != 0); ++i) {
+  for (int i = 0; i < 3000 && !(onlooker && onlooker->CalculatorHeld() != 0); ++i) {
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
     if (!onlooker) onlooker = VirtualCable::Open(Cable(), CableEnd::kOnlooker, error);
   }
-  ASSERT_TRUE(onlooker && onlooker->DeviceHeld() != 0) << error;
+  ASSERT_TRUE(onlooker && onlooker->CalculatorHeld() != 0) << error;
 
   const auto second = [&] {
     return RunTool({VIRTUAL_TI92_TOOL, "--cable", Cable(), "--count", "1"}, folder_ / "second.out",
                    folder_ / "second.err");
   };
-  EXPECT_EQ(second(), kDeviceFailed);
+  EXPECT_EQ(second(), kCalculatorFailed);
   EXPECT_EQ(ReadText(folder_ / "second.err"),
             "virtual-ti92: the virtual cable " + Cable() + " is already in use by another calculator\n");
 
   calculator_->Signal(SIGKILL);
   calculator_->Wait();
-  EXPECT_NE(onlooker->DeviceHeld(), 0) << "a killed calculator cannot let go itself";
+  EXPECT_NE(onlooker->CalculatorHeld(), 0) << "a killed calculator cannot let go itself";
   // A PC already there answers the held line, until the next calculator lets go of it.
   StartCapture();
   std::this_thread::sleep_for(std::chrono::milliseconds(500));
   StartCalculator({"--layers", "1", "--image", WriteScreen(folder_, "bmp")}, 1);
   ASSERT_EQ(capture_->Wait(), kCaptureDone) << CaptureLog();
-  EXPECT_EQ(calculator_->Wait(), kDeviceDone);
+  EXPECT_EQ(calculator_->Wait(), kCalculatorDone);
   EXPECT_EQ(Received(), NearestGreys(AllGreys(), 1));
 }
 
@@ -182,7 +182,7 @@ TEST_F(EndToEnd, BothEndsEndCleanlyWhenTheCableFileIsCutShort) {
   const std::string lost = "the virtual cable " + Cable() + " was truncated\n";
   EXPECT_EQ(capture_->Wait(), kCaptureFailed);
   EXPECT_NE(CaptureLog().find("lumigrab-capture: " + lost), std::string::npos) << CaptureLog();
-  EXPECT_EQ(calculator_->Wait(), kDeviceFailed);
+  EXPECT_EQ(calculator_->Wait(), kCalculatorFailed);
   EXPECT_EQ(ReadText(folder_ / "calculator.err"), "virtual-ti92: " + lost);
 }
 
@@ -192,13 +192,13 @@ TEST(VirtualTi92Program, ExplainsBadArgumentsAndUnreadablePictures) {
     args.insert(args.begin(), VIRTUAL_TI92_TOOL);
     return RunTool(args, folder / "out.txt", folder / "err.txt");
   };
-  EXPECT_EQ(run({"--help"}), kDeviceDone);
+  EXPECT_EQ(run({"--help"}), kCalculatorDone);
   EXPECT_EQ(ReadText(folder / "out.txt").rfind("Usage: virtual-ti92", 0), 0u);
-  EXPECT_EQ(run({"--cable", folder / "cable", "--layers", "5"}), kDeviceBadArguments);
+  EXPECT_EQ(run({"--cable", folder / "cable", "--layers", "5"}), kCalculatorBadArguments);
   EXPECT_EQ(ReadText(folder / "err.txt"),
             "virtual-ti92: --layers needs 1, 2 or 3\nTry 'virtual-ti92 --help' for more.\n");
   WriteText(folder / "notes.png", "no picture here");
-  EXPECT_EQ(run({"--cable", folder / "cable", "--image", folder / "notes.png"}), kDeviceFailed);
+  EXPECT_EQ(run({"--cable", folder / "cable", "--image", folder / "notes.png"}), kCalculatorFailed);
   EXPECT_EQ(ReadText(folder / "err.txt").rfind("virtual-ti92: cannot read the picture ", 0), 0u);
 }
 

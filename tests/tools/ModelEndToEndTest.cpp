@@ -90,7 +90,7 @@ TEST_F(ModelEndToEnd, EachCalculatorAnswersAsItsModel) {
     }
     // Stopping is how a listening calculator ends.
     calculator->Signal(SIGTERM);
-    EXPECT_EQ(calculator->Wait(), kDeviceDone) << ReadText(folder_ / "calculator.err");
+    EXPECT_EQ(calculator->Wait(), kCalculatorDone) << ReadText(folder_ / "calculator.err");
     if (c.status == kCaptureDone) {
       EXPECT_NE(CalculatorOut().find("Screen requests: 1 answered"), std::string::npos)
           << CalculatorOut();
@@ -110,7 +110,7 @@ TEST_F(ModelEndToEnd, AListeningCalculatorSendsNothingOfItsOwnAndAnswersAgainAnd
       << Err();
   EXPECT_EQ(Capture({"--request-screen", folder_ / "screen.bmp"}), kCaptureDone) << Err();
   calculator->Signal(SIGINT);
-  EXPECT_EQ(calculator->Wait(), kDeviceDone);
+  EXPECT_EQ(calculator->Wait(), kCalculatorDone);
   EXPECT_NE(CalculatorOut().find("Screen requests: 3 answered, 3 screens sent in all"),
             std::string::npos)
       << CalculatorOut();

@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/support/CaptureOn.h"
+
 #include "image/LayerEncoding.h"
 #include "tests/support/TempFolder.h"
 #include "tests/support/TestPictures.h"
@@ -23,7 +25,7 @@ class RecordingRun : public CaptureRun {
   int Record(const std::vector<std::string>& words) {
     const CaptureCommand command = ParseCaptureCommand(words);
     EXPECT_EQ(command.action, CaptureCommand::Action::kRun) << command.error;
-    return RunCapture(command.options, backend_, log_, saved_, [](int) {},
+    return RunCaptureOn(command.options, backend_, log_, saved_, [](int) {},
                       [this] { return stopped_; });
   }
   std::vector<Picture> Screens(const std::string& name) {
@@ -45,7 +47,7 @@ TEST_F(RecordingRun, EveryTransferBecomesAnEnlargedFrame) {
   std::vector<uint8_t> transfers = EncodeTransfer(AllGreys(), 1);
   const std::vector<uint8_t> second = EncodeTransfer(AllGreys(), 3);
   transfers.insert(transfers.end(), second.begin(), second.end());
-  backend_.Device().Send(transfers);
+  backend_.Calculator().Send(transfers);
 
   EXPECT_EQ(Record({"--count", "2", "--scale", "2", "--record", folder_ / "r.gif"}), kCaptureDone)
       << log_.str();
@@ -60,7 +62,7 @@ TEST_F(RecordingRun, AFailedTransferIsToldAndTheRecordingGoesOn) {
   std::vector<uint8_t> transfers = {'D', 'S', 4};  // rejected
   const std::vector<uint8_t> good = EncodeTransfer(AllGreys(), 2);
   transfers.insert(transfers.end(), good.begin(), good.end());
-  backend_.Device().Send(transfers, {BitFault{.bit = 3 * 8, .stallSteps = 20}});
+  backend_.Calculator().Send(transfers, {BitFault{.bit = 3 * 8, .stallSteps = 20}});
 
   EXPECT_EQ(Record({"--count", "1", "--record", folder_ / "r.gif"}), kCaptureDone) << log_.str();
   EXPECT_EQ(LogLines()[1], "Error recieving picture");
@@ -124,7 +126,7 @@ TEST_F(RecordingRun, EndsWithNothingRecorded) {
 }
 
 TEST_F(RecordingRun, RefusesAnUnwritableNameBeforeAnyPicture) {
-  backend_.Device().Send(EncodeTransfer(AllGreys(), 1));
+  backend_.Calculator().Send(EncodeTransfer(AllGreys(), 1));
   EXPECT_EQ(Record({"--record", folder_ / "gone/r.gif"}), kCaptureFailed);
   EXPECT_EQ(log_.str(), "lumigrab-capture: cannot create file " + (folder_ / "gone/r.gif") +
                             ": No such file or directory\n");

@@ -8,7 +8,9 @@
 
 #include <gtest/gtest.h>
 
-#include "calculator/ModelPortBackend.h"
+#include "tests/support/CaptureOn.h"
+
+#include "calculator/ModelRegisters.h"
 #include "tests/support/BmpReadBack.h"
 #include "image/LayerEncoding.h"
 #include "tests/support/TempFolder.h"
@@ -39,23 +41,23 @@ TEST_F(ScreenCaptureRun, SavesTheScreenInTheFormatTheNameAsksFor) {
 TEST_F(ScreenCaptureRun, SaysWhyAndWritesNothingWhenItFails) {
   struct Case {
     const char* what;
-    std::function<void(ModelPortBackend&)> setUp;
+    std::function<void(ModelRegisters&)> setUp;
     std::string output;
     std::string why;  // the last line on the log
   };
   const Case cases[] = {
       {"a calculator that does not listen",
-       [](ModelPortBackend& model) { model.Device().SetAnswerFaults({{.bit = 0, .silent = true}}); },
+       [](ModelRegisters& model) { model.Calculator().SetAnswerFaults({{.bit = 0, .silent = true}}); },
        "screen.bmp", "lumigrab-capture: the calculator did not take the screen request"},
       {"a calculator that stops answering half-way through the request",
-       [](ModelPortBackend& model) { model.Device().SetAnswerFaults({{.bit = 20, .silent = true}}); },
+       [](ModelRegisters& model) { model.Calculator().SetAnswerFaults({{.bit = 20, .silent = true}}); },
        "screen.bmp", "lumigrab-capture: the calculator did not take the screen request"},
-      {"a file that cannot be written", [](ModelPortBackend&) {}, "gone/screen.bmp",
+      {"a file that cannot be written", [](ModelRegisters&) {}, "gone/screen.bmp",
        "lumigrab-capture: cannot create file "},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    ModelPortBackend calculator;
+    ModelRegisters calculator;
     log_.str("");
     saved_.str("");
     c.setUp(calculator);
@@ -71,11 +73,11 @@ TEST_F(ScreenCaptureRun, SaysWhyAndWritesNothingWhenItFails) {
 
 // A cable pulled out while the request runs: the cable's own words are the
 // reason, and nothing is saved.
-class UnpluggedMidway : public ModelPortBackend {
+class UnpluggedMidway : public ModelRegisters {
  public:
   uint16_t Read(uint16_t address) override {
     if (++reads_ > 50) lost_ = true;
-    return ModelPortBackend::Read(address);
+    return ModelRegisters::Read(address);
   }
   std::string LostReason() const override {
     return lost_ ? "the SilverLink cable was unplugged" : "";
@@ -88,7 +90,7 @@ class UnpluggedMidway : public ModelPortBackend {
 
 TEST_F(ScreenCaptureRun, ACableThatWentAwayIsTheReason) {
   UnpluggedMidway calculator;
-  calculator.Device().SetAnswerFaults({{.bit = 3, .silent = true}});
+  calculator.Calculator().SetAnswerFaults({{.bit = 3, .silent = true}});
   EXPECT_EQ(Request(calculator, folder_ / "screen.bmp", std::nullopt), kCaptureFailed);
   ASSERT_FALSE(LogLines().empty());
   EXPECT_EQ(LogLines().back(), "lumigrab-capture: the SilverLink cable was unplugged");
@@ -108,7 +110,7 @@ TEST(ScreenCaptureRunOnASlowPort, ExitsAsWaitedOutWhenTheWaitRunsOut) {
   options.output = folder / "screen.bmp";
   options.waitSeconds = 0.05;
   options.requestScreen = true;
-  EXPECT_EQ(RunCapture(options, backend, log, saved, [](int) {}), kCaptureWaitedOut) << log.str();
+  EXPECT_EQ(RunCaptureOn(options, backend, log, saved, [](int) {}), kCaptureWaitedOut) << log.str();
   EXPECT_EQ(saved.str(), "");
   EXPECT_TRUE(folder.Names().empty());
 }

@@ -7,10 +7,12 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/support/CaptureOn.h"
+
 #include "calculator/SampleScreens.h"
 #include "tests/support/BmpReadBack.h"
 #include "image/LayerEncoding.h"
-#include "link/virtual/VirtualCableBackend.h"
+#include "link/virtual/VirtualCableRegisters.h"
 #include "tests/support/ChildProcess.h"
 #include "tests/support/PictureFiles.h"
 #include "tests/support/TempFolder.h"
@@ -29,14 +31,14 @@ class ScreenRequestEndToEnd : public ::testing::Test {
     options.requestScreen = requestScreen;
     options.waitSeconds = requestScreen ? 30 : 600;
     log_ << "-- " << name << "\n";
-    return RunCapture(options, *pc_, log_, saved_, [](int) {});
+    return RunCaptureOn(options, *pc_, log_, saved_, [](int) {});
   }
   std::optional<Picture> Saved(const std::string& name) const {
     return DecodeBmp(ReadBytes(folder_ / name));
   }
 
   TempFolder folder_;
-  std::unique_ptr<VirtualCableBackend> pc_;
+  std::unique_ptr<VirtualCableRegisters> pc_;
   std::ostringstream log_;
   std::ostringstream saved_;
 };
@@ -61,7 +63,7 @@ TEST_F(ScreenRequestEndToEnd, VirtualCalculatorAnswersBetweenItsPictures) {
     std::string error;
     // The cable's paced polls give the reception cycle about 1.5 s per step,
     // enough for a busy machine; the request's waits are timed.
-    pc_ = VirtualCableBackend::Open(cable, error);
+    pc_ = VirtualCableRegisters::Open(cable, error);
     ASSERT_TRUE(pc_) << error;
     std::vector<std::string> argv = {VIRTUAL_TI92_TOOL, "--cable", cable,        "--count", "2",
                                      "--layers",        "2",       "--interval", "8"};
@@ -71,7 +73,7 @@ TEST_F(ScreenRequestEndToEnd, VirtualCalculatorAnswersBetweenItsPictures) {
     EXPECT_EQ(Capture("first.bmp", false), kCaptureDone) << log_.str();
     EXPECT_EQ(Capture("screen.bmp", true), kCaptureDone) << log_.str();
     EXPECT_EQ(Capture("second.bmp", false), kCaptureDone) << log_.str();
-    EXPECT_EQ(calculator.Wait(), kDeviceDone) << ReadText(folder_ / "calculator.err");
+    EXPECT_EQ(calculator.Wait(), kCalculatorDone) << ReadText(folder_ / "calculator.err");
 
     EXPECT_EQ(Saved("screen.bmp"), NearestGreys(screen, 1));
     EXPECT_EQ(Saved("first.bmp"), NearestGreys(screen, layers));
@@ -87,7 +89,7 @@ TEST_F(ScreenRequestEndToEnd, VirtualCalculatorAnswersBetweenItsPictures) {
 TEST_F(ScreenRequestEndToEnd, AScreenSpoiledOnPurposeIsSentAgain) {
   const std::string cable = folder_ / "cable";
   std::string error;
-  pc_ = VirtualCableBackend::Open(cable, error);
+  pc_ = VirtualCableRegisters::Open(cable, error);
   ASSERT_TRUE(pc_) << error;
   auto calculatorEnd = VirtualCable::Open(cable, CableEnd::kCalculator, error);
   ASSERT_TRUE(calculatorEnd) << error;
@@ -109,7 +111,7 @@ TEST_F(ScreenRequestEndToEnd, AScreenSpoiledOnPurposeIsSentAgain) {
                     Capture("second.bmp", false) == kCaptureDone;
   stop = !done;  // a failed step leaves no calculator running
   EXPECT_TRUE(done) << log_.str();
-  EXPECT_EQ(calculator.get(), done ? kDeviceDone : kDeviceInterrupted) << problems.str();
+  EXPECT_EQ(calculator.get(), done ? kCalculatorDone : kCalculatorInterrupted) << problems.str();
   EXPECT_EQ(Saved("screen.bmp"), NearestGreys(screen, 1));
   EXPECT_EQ(Saved("second.bmp"), NearestGreys(screen, 1));
   EXPECT_NE(out.str().find("Screen requests: 1 answered, 2 screens sent in all"), std::string::npos)

@@ -5,7 +5,9 @@
 
 #include <gtest/gtest.h>
 
-#include "calculator/ModelPortBackend.h"
+#include "tests/support/CaptureOn.h"
+
+#include "calculator/ModelRegisters.h"
 #include "tests/support/BmpReadBack.h"
 #include "image/LayerEncoding.h"
 #include "tests/support/TempFolder.h"
@@ -65,17 +67,17 @@ TEST(WaitTime, AHugeWaitIsForEverNotNone) {
     SCOPED_TRACE(seconds);
     TempFolder folder;
     std::ostringstream log, saved;
-    ModelPortBackend transfer;
-    transfer.Device().Send(EncodeTransfer(AllGreys(), 2));
+    ModelRegisters transfer;
+    transfer.Calculator().Send(EncodeTransfer(AllGreys(), 2));
     const CaptureCommand command = ParseCaptureCommand({"--wait", seconds, folder / "shot.bmp"});
-    EXPECT_EQ(RunCapture(command.options, transfer, log, saved, [](int) {}), kCaptureDone) << log.str();
+    EXPECT_EQ(RunCaptureOn(command.options, transfer, log, saved, [](int) {}), kCaptureDone) << log.str();
     EXPECT_EQ(DecodeBmp(ReadBytes(folder / "shot.bmp")), NearestGreys(AllGreys(), 2));
 
-    ModelPortBackend request;
+    ModelRegisters request;
     request.Responder().SetScreen(AllGreys());
     const CaptureCommand screen =
         ParseCaptureCommand({"--request-screen", "--wait", seconds, folder / "screen.bmp"});
-    EXPECT_EQ(RunCapture(screen.options, request, log, saved, [](int) {}), kCaptureDone) << log.str();
+    EXPECT_EQ(RunCaptureOn(screen.options, request, log, saved, [](int) {}), kCaptureDone) << log.str();
     EXPECT_EQ(DecodeBmp(ReadBytes(folder / "screen.bmp")), NearestGreys(AllGreys(), 1));
   }
 }

@@ -8,29 +8,30 @@
 #include <vector>
 
 #include "calculator/ScreenResponder.h"
-#include "link/ByteLink.h"
+#include "tests/support/ByteLinks.h"
 #include "tests/support/Packets.h"
 
-class ResponderLink : public ByteLink {
+class ResponderLink : public ByteByByteLink {
  public:
   explicit ResponderLink(ScreenResponder responder) : responder(std::move(responder)) {}
 
-  bool Send(uint8_t byte) override {
+  ScreenResponder responder;
+  std::deque<uint8_t> incoming;
+  Bytes sent;
+  std::vector<std::chrono::milliseconds> waits;
+
+ protected:
+  bool SendOne(uint8_t byte) override {
     sent.push_back(byte);
     const Bytes answer = responder.Take(byte);
     incoming.insert(incoming.end(), answer.begin(), answer.end());
     return true;
   }
-  int Receive(std::chrono::milliseconds wait) override {
+  int ReceiveOne(std::chrono::milliseconds wait) override {
     waits.push_back(wait);
     if (incoming.empty()) return -1;
     const int byte = incoming.front();
     incoming.pop_front();
     return byte;
   }
-
-  ScreenResponder responder;
-  std::deque<uint8_t> incoming;
-  Bytes sent;
-  std::vector<std::chrono::milliseconds> waits;
 };

@@ -8,11 +8,9 @@
 #include <optional>
 
 #include "image/LayerEncoding.h"
-#include "link/Port.h"
-#include "link/PortBackend.h"
+#include "link/ScreenPackets.h"
 #include "tests/support/Fakes.h"
 #include "tests/transfer/ResponderLink.h"
-#include "transfer/LinkScreenSource.h"
 #include "transfer/ReceptionCycle.h"
 #include "transfer/ScreenRequest.h"
 
@@ -81,10 +79,9 @@ TEST(ScreenRequestFamily, AsksTheAddressOfTheModelAndNamesWhoAnswered) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     ResponderLink link = Calculator(c.calculator, c.addressing, screen);
-    LinkScreenSource source(link);
     Screen fetched;
     CalculatorModel answered = kAuto;
-    const std::string error = source.FetchScreen(c.asked, kAnswerWait, fetched, answered);
+    const std::string error = link.FetchScreen(c.asked, kAnswerWait, fetched, answered);
     EXPECT_EQ(link.sent, c.sent);
     if (c.named) {
       EXPECT_EQ(error, "");
@@ -100,10 +97,9 @@ TEST(ScreenRequestFamily, AsksTheAddressOfTheModelAndNamesWhoAnswered) {
 
 TEST(ScreenRequestFamily, AutoWaitsBrieflyAtTheFirstAddressOnly) {
   ResponderLink link = Calculator(kTi92, Addressing::kOwnOnly, Picture());
-  LinkScreenSource source(link);
   Screen fetched;
   CalculatorModel answered = kAuto;
-  ASSERT_EQ(source.FetchScreen(kAuto, milliseconds(5000), fetched, answered), "");
+  ASSERT_EQ(link.FetchScreen(kAuto, milliseconds(5000), fetched, answered), "");
   ASSERT_FALSE(link.waits.empty());
   // The silence at the common address is over within kProbeWait; the TI-92
   // then gets the whole wait to start its answer.
@@ -112,8 +108,7 @@ TEST(ScreenRequestFamily, AutoWaitsBrieflyAtTheFirstAddressOnly) {
   EXPECT_NE(std::find(link.waits.begin(), link.waits.end(), milliseconds(5000)), link.waits.end());
   // A shorter wait than the probe's is kept as it is.
   ResponderLink quick = Calculator(kTi92, Addressing::kOwnOnly, Picture());
-  LinkScreenSource quickSource(quick);
-  ASSERT_EQ(quickSource.FetchScreen(kAuto, milliseconds(50), fetched, answered), "");
+  ASSERT_EQ(quick.FetchScreen(kAuto, milliseconds(50), fetched, answered), "");
   EXPECT_EQ(quick.waits.front(), milliseconds(50));
 }
 
@@ -126,40 +121,36 @@ TEST(ScreenRequestFamily, ThePictureHoldsWhatTheDisplayShows) {
                         Case{kVoyage200, 240, 128}, Case{kTi92, 240, 128}}) {
     SCOPED_TRACE(CalculatorRowOf(c.calculator).name);
     ResponderLink link = Calculator(c.calculator, Addressing::kOwnOnly, Black());
-    LinkScreenSource source(link);
     Picture picture;
     std::string error;
     CalculatorModel answered = kAuto;
-    ASSERT_TRUE(RequestScreen(source, c.calculator, picture, error, kAnswerWait, &answered)) << error;
+    ASSERT_TRUE(RequestScreen(link, c.calculator, picture, error, kAnswerWait, &answered)) << error;
     EXPECT_EQ(answered, c.calculator);
     EXPECT_EQ(picture, Picture(c.width, c.height, 0x000000));
   }
   // The whole buffer when asked for, whatever the display shows.
   ResponderLink whole = Calculator(kTi89, Addressing::kOwnOnly, Black());
-  LinkScreenSource wholeSource(whole);
   Picture full;
   std::string fullError;
-  ASSERT_TRUE(RequestScreen(wholeSource, kAuto, full, fullError, kAnswerWait, nullptr,
+  ASSERT_TRUE(RequestScreen(whole, kAuto, full, fullError, kAnswerWait, nullptr,
                             ScreenPart::kWholeBuffer))
       << fullError;
   EXPECT_EQ(full, Black());
   // A failed request leaves the picture as it was, its size included.
   ResponderLink silent = Calculator(kTi92, Addressing::kOwnOnly, Black());
-  LinkScreenSource source(silent);
   Picture picture(160, 128);
   picture.At(5, 5) = 0x123456;
   const Picture before = picture;
   std::string error;
-  EXPECT_FALSE(RequestScreen(source, kTi89, picture, error, milliseconds(50)));
+  EXPECT_FALSE(RequestScreen(silent, kTi89, picture, error, milliseconds(50)));
   EXPECT_EQ(picture, before);
 }
 
 TEST(ScreenRequestFamily, TheWindowIsShownTheDisplaysPictureWhole) {
   ResponderLink link = Calculator(kTi89, Addressing::kOwnOnly, Black());
-  LinkScreenSource source(link);
   RecordingView view;
   CalculatorModel answered = kAuto;
-  EXPECT_EQ(ShowRequestedScreen(view, source, kAuto, kAnswerWait, &answered), "");
+  EXPECT_EQ(ShowRequestedScreen(view, link, kAuto, kAnswerWait, &answered), "");
   EXPECT_EQ(answered, kTi89);
   EXPECT_EQ(view.events,
             (std::vector<std::string>{"timer off", "status: " + kRequestingText, "repaint",
@@ -169,36 +160,31 @@ TEST(ScreenRequestFamily, TheWindowIsShownTheDisplaysPictureWhole) {
   EXPECT_EQ(view.picture, Picture(160, 100, 0x000000));
 }
 
-// A backend that fetches the screen itself, and may say its link went away.
-class ScreenBackend : public PortBackend, public ScreenSource {
+// A link that fetches the screen itself, and may say it went away.
+class ScreenLink : public SilentLink {
  public:
-  std::string Claim(uint16_t) override { return {}; }
-  uint16_t Read(uint16_t) override { return 0; }
-  void Write(uint16_t, uint16_t) override {}
-  ScreenSource* Screens() override { return this; }
   std::string LostReason() const override { return lost; }
-  std::string FetchScreen(CalculatorModel asked, milliseconds, Screen& screen,
-                          CalculatorModel& answered) override {
+
+  std::string lost, error;
+  CalculatorModel asked = kAuto;
+
+ protected:
+  std::string AskForScreen(CalculatorModel asked, milliseconds, Screen& screen, CalculatorModel& answered,
+                           const CutOff&) override {
     this->asked = asked;
     screen = {240, 128, PixelFormat::kMono1, std::vector<uint8_t>(kLayerBytes, 0xFF)};
     answered = kTi89Titanium;
     return error;
   }
-
-  std::string lost, error;
-  CalculatorModel asked = kAuto;
 };
 
-class CurrentScreenSourceTest : public PortStateTest {};
-
-TEST_F(CurrentScreenSourceTest, TheBackendsOwnSourceAnswersAndALostLinkIsTheReason) {
-  ScreenBackend backend;
-  UsePortBackend(&backend);
-  SelectPort(0);
+TEST(LinkScreenTest, ItsOwnFetchAnswersAndALostLinkIsTheReason) {
+  ScreenLink backend;
+  backend.SelectPort(0);
   Picture picture;
   std::string error;
   CalculatorModel answered = kAuto;
-  ASSERT_TRUE(RequestScreen(*CurrentScreenSource(), kTi89Titanium, picture, error, kAnswerWait,
+  ASSERT_TRUE(RequestScreen(backend, kTi89Titanium, picture, error, kAnswerWait,
                             &answered))
       << error;
   EXPECT_EQ(backend.asked, kTi89Titanium);
@@ -206,10 +192,10 @@ TEST_F(CurrentScreenSourceTest, TheBackendsOwnSourceAnswersAndALostLinkIsTheReas
   EXPECT_EQ(picture.Width(), 160);
 
   backend.error = "the calculator did not send its screen";
-  EXPECT_FALSE(RequestScreen(*CurrentScreenSource(), kAuto, picture, error));
+  EXPECT_FALSE(RequestScreen(backend, kAuto, picture, error));
   EXPECT_EQ(error, "the calculator did not send its screen");
   backend.lost = "the SilverLink cable was unplugged";
-  EXPECT_FALSE(RequestScreen(*CurrentScreenSource(), kAuto, picture, error));
+  EXPECT_FALSE(RequestScreen(backend, kAuto, picture, error));
   EXPECT_EQ(error, "the SilverLink cable was unplugged");
 }
 

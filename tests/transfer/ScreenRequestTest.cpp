@@ -5,11 +5,10 @@
 #include <deque>
 #include <memory>
 
-#include "calculator/ModelPortBackend.h"
+#include "calculator/ModelRegisters.h"
 #include "image/LayerEncoding.h"
-#include "link/ByteLink.h"
-#include "link/PortPairLink.h"
-#include "link/TimedHandshake.h"
+#include "link/HandshakeLink.h"
+#include "tests/support/ByteLinks.h"
 #include "tests/support/Fakes.h"
 #include "tests/support/Packets.h"
 #include "transfer/ReceptionCycle.h"
@@ -22,24 +21,25 @@ using ::testing::HasSubstr;
 
 // A calculator on a script: it takes the first `sendsTaken` bytes the PC
 // sends and hands out `incoming` in order whatever the PC says, then is silent.
-class ScriptedLink : public ByteLink {
+class ScriptedLink : public ByteByByteLink {
  public:
-  bool Send(uint8_t byte) override {
+  int sendsTaken = INT_MAX;
+  std::deque<uint8_t> incoming;
+  Bytes sent;
+
+ protected:
+  bool SendOne(uint8_t byte) override {
     if (sendsTaken <= 0) return false;
     --sendsTaken;
     sent.push_back(byte);
     return true;
   }
-  int Receive(milliseconds) override {
+  int ReceiveOne(milliseconds) override {
     if (incoming.empty()) return -1;
     const int byte = incoming.front();
     incoming.pop_front();
     return byte;
   }
-
-  int sendsTaken = INT_MAX;
-  std::deque<uint8_t> incoming;
-  Bytes sent;
 };
 
 // A screen whose bytes all differ in neighbours and whose sum passes 0xFFFF.
@@ -124,7 +124,7 @@ TEST(ScreenRequest, ChecksumIsTheSixteenBitSumOfTheData) {
   link.incoming.assign(incoming.begin(), incoming.end());
   Picture picture;
   std::string error;
-  ASSERT_TRUE(RequestScreen(link, picture, error)) << error;
+  ASSERT_TRUE(RequestScreen(link, CalculatorModel::kTi92, picture, error)) << error;
   Picture black;
   black.Fill(0x000000);
   EXPECT_EQ(picture, black);
@@ -151,7 +151,7 @@ TEST(ScreenRequest, TheWindowSeesItLikeAOneLayerTransfer) {
     RecordingView view;
     view.picture.At(3, 3) = 0x555555;  // the last picture, which a failure keeps
     Picture expected = view.picture;
-    const std::string error = ShowRequestedScreen(view, link);
+    const std::string error = ShowRequestedScreen(view, link, CalculatorModel::kTi92);
     EXPECT_EQ(view.events, c.events);
     if (error.empty()) {
       expected.Fill(kWhite);
@@ -164,21 +164,22 @@ TEST(ScreenRequest, TheWindowSeesItLikeAOneLayerTransfer) {
 }
 
 // The whole exchange through the bit handshake, against the calculator model.
-class ScreenRequestOnThePort : public PortStateTest {
+class ScreenRequestOnThePort : public ::testing::Test {
  protected:
   void SetUp() override {
-    PortStateTest::SetUp();
-    UsePortBackend(&recorder);
-    SelectPort(1);
+    link.SelectPort(1);
     for (int x = 0; x < kPictureWidth; ++x)
       for (int y = 0; y < kPictureHeight; ++y) screen.At(x, y) = ((x / 3 + y / 5) % 4) * 0x404040;
     model.Responder().SetScreen(screen);
   }
 
-  ModelPortBackend model;
-  RecordingBackend recorder{&model};
+  ModelRegisters model;
+  RecordingRegisters recorder{&model};
   Picture screen;
-  PortPairLink link{milliseconds(50)};
+  HandshakeLink link{recorder, milliseconds(50)};
+
+  bool SendByte(uint8_t byte) { return link.SendBytes({byte}).empty(); }
+  int ReceiveByteWithin(milliseconds wait) { return link.ReceiveByte(ByteWait::Within(wait)); }
 };
 
 TEST_F(ScreenRequestOnThePort, ShowsTheScreenReducedToOneLayer) {
@@ -186,7 +187,7 @@ TEST_F(ScreenRequestOnThePort, ShowsTheScreenReducedToOneLayer) {
     if (badChecksumOnce) model.Responder().FailChecksumOnce();
     Picture picture;
     std::string error;
-    ASSERT_TRUE(RequestScreen(link, picture, error, milliseconds(50))) << error;
+    ASSERT_TRUE(RequestScreen(link, CalculatorModel::kTi92, picture, error, milliseconds(50))) << error;
     EXPECT_EQ(picture, NearestGreys(screen, 1));
   }
   EXPECT_EQ(model.Responder().ScreensSent(), 3);  // one resend
@@ -196,20 +197,20 @@ TEST_F(ScreenRequestOnThePort, ShowsTheScreenReducedToOneLayer) {
     EXPECT_TRUE(write.value >= 1 && write.value <= 3) << write.value;
   }
   EXPECT_EQ(model.DataRegister(), 3);
-  EXPECT_EQ(model.Device().TimeOuts(), 0);
+  EXPECT_EQ(model.Calculator().TimeOuts(), 0);
   EXPECT_FALSE(model.InExchange());
 }
 
 TEST_F(ScreenRequestOnThePort, TheModelSaysWhileAnExchangeIsUnderWay) {
   EXPECT_FALSE(model.InExchange());
-  ASSERT_TRUE(SendByte(0x09, milliseconds(50)));
+  ASSERT_TRUE(SendByte(0x09));
   EXPECT_TRUE(model.InExchange());  // a packet begun
-  for (uint8_t byte : {0x6D, 0x00, 0x00}) ASSERT_TRUE(SendByte(byte, milliseconds(50)));
+  for (uint8_t byte : {0x6D, 0x00, 0x00}) ASSERT_TRUE(SendByte(byte));
   // Acknowledgement and screen received, and not yet answered.
   for (size_t i = 0; i < 4 + 4 + kLayerBytes + 2; ++i)
-    ASSERT_GE(ReceiveByteWithin(milliseconds(50), milliseconds(50)), 0) << "byte " << i;
+    ASSERT_GE(ReceiveByteWithin(milliseconds(50)), 0) << "byte " << i;
   EXPECT_TRUE(model.InExchange());
-  for (uint8_t byte : kPcAck) ASSERT_TRUE(SendByte(byte, milliseconds(50)));
+  for (uint8_t byte : kPcAck) ASSERT_TRUE(SendByte(byte));
   EXPECT_FALSE(model.InExchange());
 }
 
@@ -220,22 +221,22 @@ TEST_F(ScreenRequestOnThePort, PicturesStillArriveBeforeAndAfterARequest) {
     Picture sent;
     sent.At(round, 7) = 0x000000;
     sent.At(200, 100) = 0xAAAAAA;
-    model.Device().Send(EncodeTransfer(sent, 2));
+    model.Calculator().Send(EncodeTransfer(sent, 2));
     RecordingView view;
-    ReceptionCycle(view);
+    ReceptionCycle(view, link);
     EXPECT_EQ(view.picture, sent) << "round " << round;
-    ASSERT_TRUE(RequestScreen(link, shown, error, milliseconds(50))) << error;
+    ASSERT_TRUE(RequestScreen(link, CalculatorModel::kTi92, shown, error, milliseconds(50))) << error;
     EXPECT_EQ(shown, NearestGreys(screen, 1));
   }
 }
 
 TEST_F(ScreenRequestOnThePort, ACalculatorThatDoesNotListenIsAnError) {
-  model.Device().SetAnswerFaults({{.bit = 0, .silent = true}});
+  model.Calculator().SetAnswerFaults({{.bit = 0, .silent = true}});
   Picture picture;
   picture.At(1, 1) = 0x000000;
   const Picture before = picture;
   std::string error;
-  EXPECT_FALSE(RequestScreen(link, picture, error, milliseconds(50)));
+  EXPECT_FALSE(RequestScreen(link, CalculatorModel::kTi92, picture, error, milliseconds(50)));
   EXPECT_THAT(error, HasSubstr("did not take the screen request"));
   EXPECT_EQ(picture, before);
   EXPECT_TRUE(model.Received().empty());

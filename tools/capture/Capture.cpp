@@ -1,11 +1,9 @@
 #include "tools/capture/Capture.h"
 
 #include <chrono>
-#include <optional>
 #include <string>
 
-#include "link/Port.h"
-#include "tools/capture/BoundedBackend.h"
+#include "link/CutOff.h"
 #include "tools/capture/OutputCheck.h"
 #include "tools/capture/PictureOutput.h"
 #include "tools/capture/ReceiveLoop.h"
@@ -17,19 +15,13 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-// Leaves no pointer to the caller's backend behind in the port globals.
-struct BackendInUse {
-  explicit BackendInUse(PortBackend& backend) { UsePortBackend(&backend); }
-  ~BackendInUse() { UsePortBackend(nullptr); }
-};
-
 // Saves each picture received to its own file (or standard output) until
 // the count asked for is in.
-int SavePictures(const CaptureOptions& options, BoundedBackend& bounded, std::ostream& log,
+int SavePictures(const CaptureOptions& options, Link& link, const CutOff& cutOff, std::ostream& log,
                  std::ostream& saved, const HeadlessView::PauseFunction& pause) {
   int savedCount = 0;
   const ReceiveEnd end = ReceivePictures(
-      bounded, log, pause,
+      link, cutOff, log, pause,
       [&](const Picture& picture) {
         if (!WritePicture(options, savedCount + 1, picture, log, saved)) return false;
         ++savedCount;
@@ -52,7 +44,7 @@ int SavePictures(const CaptureOptions& options, BoundedBackend& bounded, std::os
 
 }  // namespace
 
-int RunCapture(const CaptureOptions& options, PortBackend& backend, std::ostream& log,
+int RunCapture(const CaptureOptions& options, Link& link, std::ostream& log,
                std::ostream& saved, const HeadlessView::PauseFunction& pause,
                const std::function<bool()>& stopped) {
   // Before the calculator is asked for anything: a picture that arrives for
@@ -61,23 +53,18 @@ int RunCapture(const CaptureOptions& options, PortBackend& backend, std::ostream
     log << "lumigrab-capture: " << problem << "\n";
     return kCaptureFailed;
   }
-  const auto start = Clock::now();
-  std::optional<Clock::time_point> deadline;
-  if (options.waitSeconds)
-    deadline = start + WaitDuration(*options.waitSeconds);
+  CutOff cutOff;
+  if (options.waitSeconds) cutOff.deadline = Clock::now() + WaitDuration(*options.waitSeconds);
   // Only a recording is ended by a stop request; the other runs keep what
   // they were given.
-  BoundedBackend bounded(backend, deadline,
-                         options.record.empty() ? std::function<bool()>([] { return false; }) : stopped);
-  BackendInUse inUse(bounded);
-  SelectPort(options.portIndex);
-  if (const std::string noAccess = NoAccessText(); !noAccess.empty()) {
+  if (!options.record.empty()) cutOff.stopped = stopped;
+  link.SelectPort(options.portIndex);
+  if (const std::string noAccess = link.NoAccessText(); !noAccess.empty()) {
     log << noAccess << "\n";
     return kCaptureFailed;
   }
-  if (const std::string where = PortDescription(); !where.empty()) log << where << "\n";
-  if (!options.record.empty()) return RecordPictures(options, bounded, log, saved, pause);
-  if (options.requestScreen)
-    return CaptureScreen(options, log, saved, [&bounded] { return bounded.PastDeadline(); });
-  return SavePictures(options, bounded, log, saved, pause);
+  if (const std::string where = link.PortDescription(); !where.empty()) log << where << "\n";
+  if (!options.record.empty()) return RecordPictures(options, link, cutOff, log, saved, pause);
+  if (options.requestScreen) return CaptureScreen(options, link, cutOff, log, saved);
+  return SavePictures(options, link, cutOff, log, saved, pause);
 }

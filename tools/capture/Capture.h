@@ -9,17 +9,18 @@
 #include <functional>
 #include <ostream>
 
-#include "link/PortBackend.h"
+#include "link/Link.h"
 #include "tools/capture/CaptureCommand.h"
 #include "tools/capture/HeadlessView.h"
 
-// Puts backend behind the registers for the run (and takes it away after),
-// selects the port and receives. Status texts and problems go to log, the
+// Selects the port on link and receives through it. Status texts and problems go to log, the
 // names of saved files to saved (but for a file that is standard output
 // itself); with OUTPUT "-", the picture itself goes to saved, and no name.
-// pause serves the rest after an error. A recording ends cleanly once
-// stopped() is true (the tool's SIGINT or SIGTERM); the other runs do not ask.
+// pause serves the rest after an error. --wait cuts a transfer in progress
+// off when it runs out. A recording ends cleanly once stopped() is true (the
+// tool's SIGINT or SIGTERM), a transfer in progress cut off; the other runs
+// do not ask.
 // Returns one of the kCapture exit statuses.
-int RunCapture(const CaptureOptions& options, PortBackend& backend, std::ostream& log,
+int RunCapture(const CaptureOptions& options, Link& link, std::ostream& log,
                std::ostream& saved, const HeadlessView::PauseFunction& pause = HeadlessView::Sleep,
                const std::function<bool()>& stopped = [] { return false; });

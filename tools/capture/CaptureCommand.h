@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-#include "chooser/OpenPortBackend.h"
+#include "chooser/OpenLink.h"
 #include "image/FileFormat.h"
 #include "tools/common/ToolArguments.h"
 

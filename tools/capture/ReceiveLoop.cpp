@@ -6,7 +6,6 @@
 #include <thread>
 #include <utility>
 
-#include "link/Port.h"
 #include "transfer/ReceptionCycle.h"
 
 namespace {
@@ -25,27 +24,17 @@ constexpr auto kIdleCableSleep = std::chrono::milliseconds(100);
 // of a byte, and a shifted picture saved as if it were whole. A line that
 // stays low longer than this is read as the window would read it.
 constexpr auto kQuietWait = std::chrono::seconds(5);
-// The data register's value with both of the PC's lines released.
-constexpr uint16_t kReleasedData = 3;
-
-bool LinesIdle() {
-  constexpr int kBothIdle = kLineA | kLineB;
-  return (ReadPort(StatusPort) & kBothIdle) == kBothIdle;
-}
 
 // Sleeps until the lines may have changed: on a virtual cable until it
 // changes, elsewhere a moment; at most until the wait allowed is over.
-void SleepForChange(BoundedBackend& bounded) {
-  if (bounded.CanWaitForLineChange()) {
-    bounded.WaitForLineChange(kIdleCableSleep);
-    return;
-  }
-  std::this_thread::sleep_for(bounded.Within(kIdleLook));
+void SleepForChange(Link& link, const CutOff& cutOff) {
+  if (link.WaitWhileIdle(kIdleCableSleep, cutOff)) return;
+  std::this_thread::sleep_for(cutOff.Within(kIdleLook));
 }
 
 }  // namespace
 
-ReceiveEnd ReceivePictures(BoundedBackend& bounded, std::ostream& log,
+ReceiveEnd ReceivePictures(Link& link, const CutOff& cutOff, std::ostream& log,
                            const HeadlessView::PauseFunction& pause,
                            const std::function<bool(const Picture&)>& take,
                            const std::function<bool()>& enough) {
@@ -64,38 +53,35 @@ ReceiveEnd ReceivePictures(BoundedBackend& bounded, std::ostream& log,
         // calculator gives up and the line is quiet before the next header,
         // but it never runs past the time allowed.
         if (std::exchange(pictureArrived, false)) return;
-        const auto allowed = bounded.Within(std::chrono::milliseconds(milliseconds));
+        const auto allowed = cutOff.Within(std::chrono::milliseconds(milliseconds));
         pause(static_cast<int>(std::chrono::ceil<std::chrono::milliseconds>(allowed).count()));
-        // A byte that timed out may have left our answer on a line; let go
-        // of it, or the lines could never look quiet.
-        WritePort(DataPort, kReleasedData);
         quietBy = Clock::now() + kQuietWait;
       });
 
-  const bool registerLink = bounded.Bytes() == nullptr;
   view.SetStatusText(kWaitingText);
   while (!enough()) {
-    if (const std::string lost = LostLinkText(); !lost.empty()) {
+    if (const std::string lost = link.LostReason(); !lost.empty()) {
       log << "lumigrab-capture: " << lost << "\n";
       return ReceiveEnd::kLinkLost;
     }
-    if (bounded.PastDeadline()) return ReceiveEnd::kWaitedOut;
+    if (cutOff.PastDeadline()) return ReceiveEnd::kWaitedOut;
     // While both lines are released no transfer has begun: sleep, and look
     // again in a moment (on a virtual cable, when it changes) rather than
     // spend a whole byte time-out polling. A byte cable has no lines to look
     // at; its own wait for a first byte sleeps in the cable.
-    if (registerLink && LinesIdle()) {
+    const std::optional<bool> idle = link.LinesIdle();
+    if (idle && *idle) {
       quietBy.reset();
-      SleepForChange(bounded);
+      SleepForChange(link, cutOff);
       continue;
     }
-    if (registerLink && quietBy && Clock::now() < *quietBy) {
-      SleepForChange(bounded);
+    if (idle && quietBy && Clock::now() < *quietBy) {
+      SleepForChange(link, cutOff);
       continue;
     }
     quietBy.reset();
     pictureArrived = false;
-    ReceptionCycle(view);
+    ReceptionCycle(view, link, cutOff);
     if (notKept) return ReceiveEnd::kNotKept;
   }
   return ReceiveEnd::kEnough;

@@ -8,7 +8,8 @@
 #include <ostream>
 
 #include "image/Picture.h"
-#include "tools/capture/BoundedBackend.h"
+#include "link/CutOff.h"
+#include "link/Link.h"
 #include "tools/capture/HeadlessView.h"
 
 enum class ReceiveEnd {
@@ -18,11 +19,12 @@ enum class ReceiveEnd {
   kNotKept,     // take() could not keep a picture
 };
 
-// Runs reception cycles on the port already selected through bounded until
-// enough() is true. Each picture received goes to take, which returns false
+// Runs reception cycles on link, its port already selected, until enough()
+// is true or cutOff is past its deadline (a transfer in progress is then
+// cut off). Each picture received goes to take, which returns false
 // when it could not keep it (and has said why). Status texts go to log;
 // pause serves the rest after an error, never past the deadline.
-ReceiveEnd ReceivePictures(BoundedBackend& bounded, std::ostream& log,
+ReceiveEnd ReceivePictures(Link& link, const CutOff& cutOff, std::ostream& log,
                            const HeadlessView::PauseFunction& pause,
                            const std::function<bool(const Picture&)>& take,
                            const std::function<bool()>& enough);

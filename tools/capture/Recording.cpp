@@ -8,14 +8,12 @@
 #include <thread>
 
 #include "image/GifRecorder.h"
-#include "link/Port.h"
 #include "protocol/Patience.h"
 #include "tools/capture/PictureOutput.h"
 #include "tools/capture/ReceiveLoop.h"
 #include "tools/capture/ScreenCapture.h"
 #include "tools/common/WaitTime.h"
 #include "transfer/ReceptionCycle.h"
-#include "transfer/LinkScreenSource.h"
 #include "transfer/ScreenRequest.h"
 
 namespace {
@@ -28,46 +26,45 @@ using TakePicture = std::function<bool(const Picture&)>;
 constexpr auto kRestPiece = std::chrono::milliseconds(50);
 
 // Rests until `until`, or until the wait allowed is over or a stop is asked for.
-void RestUntil(Clock::time_point until, const BoundedBackend& bounded) {
-  for (auto now = Clock::now(); now < until && !bounded.CutOff(); now = Clock::now())
-    std::this_thread::sleep_for(bounded.Within(std::min<Clock::duration>(until - now, kRestPiece)));
+void RestUntil(Clock::time_point until, const CutOff& cutOff) {
+  for (auto now = Clock::now(); now < until && !cutOff.Reached(); now = Clock::now())
+    std::this_thread::sleep_for(cutOff.Within(std::min<Clock::duration>(until - now, kRestPiece)));
 }
 
 // Asks for the screen again and again, each request --interval after the one
 // before it (at once by default), until enough() is true.
-ReceiveEnd RequestScreens(const CaptureOptions& options, BoundedBackend& bounded,
+ReceiveEnd RequestScreens(const CaptureOptions& options, Link& link, const CutOff& cutOff,
                           std::ostream& log, const HeadlessView::PauseFunction& pause,
                           const TakePicture& take, const std::function<bool()>& enough) {
   const Clock::duration interval =
       options.intervalSeconds ? WaitDuration(*options.intervalSeconds) : Clock::duration{};
-  const auto source = CurrentScreenSource();
   CalculatorModel model = options.backend.model;
   while (!enough()) {
-    if (const std::string lost = LostLinkText(); !lost.empty()) {
+    if (const std::string lost = link.LostReason(); !lost.empty()) {
       log << "lumigrab-capture: " << lost << "\n";
       return ReceiveEnd::kLinkLost;
     }
-    if (bounded.PastDeadline()) return ReceiveEnd::kWaitedOut;
+    if (cutOff.PastDeadline()) return ReceiveEnd::kWaitedOut;
     const auto asked = Clock::now();
     Picture picture;
     std::string error;
-    if (RequestScreenOnce(options, *source, model, kAnswerWait, picture, log, error)) {
+    if (RequestScreenOnce(options, link, model, kAnswerWait, picture, log, error, cutOff)) {
       if (!take(picture)) return ReceiveEnd::kNotKept;
-    } else if (!bounded.CutOff()) {
+    } else if (!cutOff.Reached()) {
       log << kErrorText + "\nlumigrab-capture: " + error + "\n" << std::flush;
       // As after a failed transfer: a calculator still in the middle of
       // something gives up before it is asked again.
-      const auto allowed = bounded.Within(std::chrono::milliseconds(kResultPauseMs));
+      const auto allowed = cutOff.Within(std::chrono::milliseconds(kResultPauseMs));
       pause(static_cast<int>(std::chrono::ceil<std::chrono::milliseconds>(allowed).count()));
     }
-    if (!enough()) RestUntil(asked + interval, bounded);
+    if (!enough()) RestUntil(asked + interval, cutOff);
   }
   return ReceiveEnd::kEnough;
 }
 
 }  // namespace
 
-int RecordPictures(const CaptureOptions& options, BoundedBackend& bounded, std::ostream& log,
+int RecordPictures(const CaptureOptions& options, Link& link, const CutOff& cutOff, std::ostream& log,
                    std::ostream& saved, const HeadlessView::PauseFunction& pause) {
   // Looked at before the file is made, which may put a new one in its place.
   const bool tellName = !IsStandardOutput(options.record);
@@ -89,11 +86,11 @@ int RecordPictures(const CaptureOptions& options, BoundedBackend& bounded, std::
     return true;
   };
   const auto enough = [&] {
-    return bounded.Stopped() || (options.count != kUntilStopped && pictures >= options.count);
+    return cutOff.Stopped() || (options.count != kUntilStopped && pictures >= options.count);
   };
   const ReceiveEnd end = options.requestScreen
-                             ? RequestScreens(options, bounded, log, pause, take, enough)
-                             : ReceivePictures(bounded, log, pause, take, enough);
+                             ? RequestScreens(options, link, cutOff, log, pause, take, enough)
+                             : ReceivePictures(link, cutOff, log, pause, take, enough);
   if (const std::string problem = recorder->Finish(Clock::now()); !problem.empty()) {
     if (!writeFailed) log << "lumigrab-capture: " << problem << "\n";
     writeFailed = true;

@@ -6,12 +6,13 @@
 
 #include <ostream>
 
-#include "tools/capture/BoundedBackend.h"
+#include "link/CutOff.h"
+#include "link/Link.h"
 #include "tools/capture/CaptureCommand.h"
 #include "tools/capture/HeadlessView.h"
 
-// Records into options.record on the port already selected through bounded,
-// which also says when to stop (bounded.Stopped()). Status texts and
+// Records into options.record through link, its port already selected;
+// cutOff says when to stop (cutOff.Stopped()) and when --wait runs out. Status texts and
 // problems go to log; the recording's name goes to saved once it is closed
 // (unless that file is standard output itself). A failed transfer or
 // request is told on log and the recording goes on.
@@ -19,5 +20,5 @@
 // kCaptureWaitedOut when --wait ran out or the user stopped it first;
 // kCaptureFailed when the file could not be written or the link was lost
 // (the frames so far are kept).
-int RecordPictures(const CaptureOptions& options, BoundedBackend& bounded, std::ostream& log,
+int RecordPictures(const CaptureOptions& options, Link& link, const CutOff& cutOff, std::ostream& log,
                    std::ostream& saved, const HeadlessView::PauseFunction& pause);

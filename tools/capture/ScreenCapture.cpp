@@ -5,7 +5,6 @@
 
 #include "tools/capture/PictureOutput.h"
 #include "tools/common/WaitTime.h"
-#include "transfer/LinkScreenSource.h"
 #include "transfer/ReceptionCycle.h"
 #include "transfer/ScreenRequest.h"
 
@@ -26,13 +25,13 @@ std::string AnsweredText(CalculatorModel asked, CalculatorModel answered) {
   return names + " answered";
 }
 
-bool RequestScreenOnce(const CaptureOptions& options, ScreenSource& source,
-                       CalculatorModel& asked, std::chrono::milliseconds answerWait,
-                       Picture& picture, std::ostream& log, std::string& error) {
+bool RequestScreenOnce(const CaptureOptions& options, Link& link, CalculatorModel& asked,
+                       std::chrono::milliseconds answerWait, Picture& picture, std::ostream& log,
+                       std::string& error, const CutOff& cutOff) {
   log << kRequestingText + "\n" << std::flush;
   CalculatorModel answered = asked;
   const ScreenPart part = options.full ? ScreenPart::kWholeBuffer : ScreenPart::kDisplay;
-  if (!RequestScreen(source, asked, picture, error, answerWait, &answered, part)) return false;
+  if (!RequestScreen(link, asked, picture, error, answerWait, &answered, part, cutOff)) return false;
   asked = answered;
   log << kRequestingText + kDoneSuffix + "\n"
       << AnsweredText(options.backend.model, answered) << "\n"
@@ -40,15 +39,15 @@ bool RequestScreenOnce(const CaptureOptions& options, ScreenSource& source,
   return true;
 }
 
-int CaptureScreen(const CaptureOptions& options, std::ostream& log, std::ostream& saved,
-                  const std::function<bool()>& waitPassed) {
+int CaptureScreen(const CaptureOptions& options, Link& link, const CutOff& cutOff, std::ostream& log,
+                  std::ostream& saved) {
   const auto answerWait = options.waitSeconds ? WaitMilliseconds(*options.waitSeconds) : kAnswerWait;
   Picture picture;
   std::string error;
   CalculatorModel asked = options.backend.model;
-  if (!RequestScreenOnce(options, *CurrentScreenSource(), asked, answerWait, picture, log, error)) {
+  if (!RequestScreenOnce(options, link, asked, answerWait, picture, log, error, cutOff)) {
     log << kErrorText + "\nlumigrab-capture: " + error + "\n" << std::flush;
-    return waitPassed() ? kCaptureWaitedOut : kCaptureFailed;
+    return cutOff.PastDeadline() ? kCaptureWaitedOut : kCaptureFailed;
   }
   if (!WritePicture(options, 1, picture, log, saved)) return kCaptureFailed;
   return kCaptureDone;

@@ -9,32 +9,33 @@
 #include <string>
 
 #include "image/Picture.h"
-#include "link/ScreenSource.h"
+#include "link/CutOff.h"
+#include "link/Link.h"
 #include "tools/capture/CaptureCommand.h"
 
 // What the user is told of the calculator that answered ("TI-89 answered"):
 // the model asked for, or under auto every model that answers with its id.
 std::string AnsweredText(CalculatorModel asked, CalculatorModel answered);
 
-// One request through source for the model `asked`, its status texts and
+// One request through link for the model `asked`, its status texts and
 // who answered (named as the options ask) on log. On success the picture
 // holds the screen, its visible size the display's of the model that
 // answered (the whole buffer with --full), and asked becomes that model, so
 // the next request of a series goes straight to it. False with error set
-// otherwise; the caller says so.
-bool RequestScreenOnce(const CaptureOptions& options, ScreenSource& source,
-                       CalculatorModel& asked, std::chrono::milliseconds answerWait,
-                       Picture& picture, std::ostream& log, std::string& error);
+// otherwise (at once once cutOff is reached); the caller says so.
+bool RequestScreenOnce(const CaptureOptions& options, Link& link, CalculatorModel& asked,
+                       std::chrono::milliseconds answerWait, Picture& picture, std::ostream& log,
+                       std::string& error, const CutOff& cutOff = {});
 
-// Runs the request on the port already selected and reachable, and saves the
+// Runs the request on link, its port already selected and reachable, and saves the
 // screen to the output name (its "{}" read as 1) in the format asked for or
 // the name's; OUTPUT "-" writes the picture itself to saved instead. --wait
 // is how long the calculator may take to start each answer. Status texts and
 // the reason for a failure go to log, the saved file's name to saved
 // (unless that file is standard output itself).
 // kCaptureDone; with no file written, kCaptureWaitedOut when the exchange
-// failed after waitPassed() became true (--wait ran out), otherwise
+// failed after cutOff's deadline passed (--wait ran out), otherwise
 // kCaptureFailed when the calculator gave no answer or a bad one, or the
 // file could not be written.
-int CaptureScreen(const CaptureOptions& options, std::ostream& log, std::ostream& saved,
-                  const std::function<bool()>& waitPassed);
+int CaptureScreen(const CaptureOptions& options, Link& link, const CutOff& cutOff, std::ostream& log,
+                  std::ostream& saved);

@@ -6,7 +6,7 @@
 #include <memory>
 #include <string>
 
-#include "chooser/OpenPortBackend.h"
+#include "chooser/OpenLink.h"
 #include "tools/capture/Capture.h"
 #include "tools/capture/CaptureCommand.h"
 #include "tools/common/ToolArguments.h"
@@ -52,14 +52,14 @@ int main(int argc, char** argv) {
   std::ostream pictureOut(pictureBuffer.get());
 
   std::string error;
-  const auto backend = OpenPortBackend(command.options.backend, error);
-  if (!backend) {
+  const std::unique_ptr<Link> link = OpenLink(command.options.backend, error);
+  if (!link) {
     std::cerr << "lumigrab-capture: " << error << "\n";
     return kCaptureFailed;
   }
   // A recording stopped by the user still closes its file as a valid GIF;
   // any other run ends at a signal as it always has.
   if (!command.options.record.empty()) CatchStopSignals();
-  return RunCapture(command.options, *backend, std::cerr, pictureBuffer ? pictureOut : std::cout,
+  return RunCapture(command.options, *link, std::cerr, pictureBuffer ? pictureOut : std::cout,
                     HeadlessView::Sleep, StopRequested);
 }

@@ -63,10 +63,10 @@ int Listen(CalculatorLoop& calculator, ScreenResponder& responder, VirtualCable&
     // Back now and then to report the requests answered meanwhile.
     const CalculatorLoop::Outcome outcome = Rest(kListenReport, calculator, responder, stop);
     ReportRequests(responder, calculator, reportedScreens, reportedTimeOuts, out);
-    if (outcome == CalculatorLoop::Outcome::kStopped || stop.load()) return kDeviceDone;
+    if (outcome == CalculatorLoop::Outcome::kStopped || stop.load()) return kCalculatorDone;
     if (outcome == CalculatorLoop::Outcome::kCableLost) {
       problems << "virtual-ti92: " << cable.LostText() << "\n";
-      return kDeviceFailed;
+      return kCalculatorFailed;
     }
   }
 }
@@ -104,7 +104,7 @@ int RunVirtualCalculator(const VirtualCalculatorOptions& options, const Picture&
   // its byte time to run out first.
   if (cable.LetGoOfHeldLines() && !Sleep(kAfterHeldLines, stop)) {
     out << "Interrupted before picture 1 of " << options.count << "\n";
-    return kDeviceInterrupted;
+    return kCalculatorInterrupted;
   }
   if (options.listen) return Listen(calculator, responder, cable, out, problems, stop);
   for (int index = 0; index < options.count; ++index) {
@@ -113,11 +113,11 @@ int RunVirtualCalculator(const VirtualCalculatorOptions& options, const Picture&
       ReportRequests(responder, calculator, reportedScreens, reportedTimeOuts, out);
       if (rest == CalculatorLoop::Outcome::kStopped || stop.load()) {
         out << "Interrupted before picture " << index + 1 << " of " << options.count << "\n";
-        return kDeviceInterrupted;
+        return kCalculatorInterrupted;
       }
       if (rest == CalculatorLoop::Outcome::kCableLost) {
         problems << "virtual-ti92: " << cable.LostText() << "\n";
-        return kDeviceFailed;
+        return kCalculatorFailed;
       }
     }
     const std::vector<uint8_t> transfer = PlannedTransfer(screen, options, index);
@@ -140,13 +140,13 @@ int RunVirtualCalculator(const VirtualCalculatorOptions& options, const Picture&
         break;
       case CalculatorLoop::Outcome::kStopped:
         out << name << ": interrupted after " << result.bytesSent << " bytes\n";
-        return kDeviceInterrupted;
+        return kCalculatorInterrupted;
       case CalculatorLoop::Outcome::kCableLost:
         out << name << ": stopped after " << result.bytesSent << " bytes\n" << std::flush;
         problems << "virtual-ti92: " << cable.LostText() << "\n";
-        return kDeviceFailed;
+        return kCalculatorFailed;
     }
     out << std::flush;
   }
-  return timedOut ? kDeviceTimedOut : kDeviceDone;
+  return timedOut ? kCalculatorTimedOut : kCalculatorDone;
 }

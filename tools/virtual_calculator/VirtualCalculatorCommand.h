@@ -30,11 +30,11 @@ struct VirtualCalculatorOptions {
 using VirtualCalculatorCommand = ToolCommand<VirtualCalculatorOptions>;
 
 // Exit statuses.
-inline constexpr int kDeviceDone = 0;
-inline constexpr int kDeviceFailed = 1;  // the cable or the picture could not be used
-inline constexpr int kDeviceBadArguments = 2;
-inline constexpr int kDeviceTimedOut = 3;  // at least one transfer got no answer in time
-inline constexpr int kDeviceInterrupted = 130;
+inline constexpr int kCalculatorDone = 0;
+inline constexpr int kCalculatorFailed = 1;  // the cable or the picture could not be used
+inline constexpr int kCalculatorBadArguments = 2;
+inline constexpr int kCalculatorTimedOut = 3;  // at least one transfer got no answer in time
+inline constexpr int kCalculatorInterrupted = 130;
 
 std::string VirtualCalculatorUsage();
 

@@ -40,7 +40,7 @@ int main(int argc, char** argv) {
   PrepareToolProcess();
   const VirtualCalculatorCommand command = ParseVirtualCalculatorCommand(ArgumentWords(argc, argv));
   if (const auto status =
-          AnswerWithoutRunning(command, "virtual-ti92", VirtualCalculatorUsage(), kDeviceBadArguments))
+          AnswerWithoutRunning(command, "virtual-ti92", VirtualCalculatorUsage(), kCalculatorBadArguments))
     return *status;
   const VirtualCalculatorOptions& options = command.options;
 
@@ -50,14 +50,14 @@ int main(int argc, char** argv) {
     const auto image = LoadScreenImage(options.image, error);
     if (!image) {
       Complain(error);
-      return kDeviceFailed;
+      return kCalculatorFailed;
     }
     screen = *image;
   }
   const auto cable = VirtualCable::Open(options.cable, CableEnd::kCalculator, error);
   if (!cable) {
     Complain(error);
-    return kDeviceFailed;
+    return kCalculatorFailed;
   }
 
   // Stopped by the user, it still lets go of both lines before it ends.

@@ -10,14 +10,14 @@
 
 #include <gtest/gtest.h>
 
-#include "link/cable/ByteCableBackend.h"
+#include "link/cable/ByteCableLink.h"
 #include "tests/support/Fakes.h"
 #include "transfer/ReceptionCycle.h"
 
 namespace byte_cable_test {
 
 using namespace std::chrono_literals;
-using Clock = ByteCableBackend::Clock;
+using Clock = ByteCableLink::Clock;
 
 // Bytes arrive at given times; each wait moves the clock on instead of taking time.
 class ScriptedCable : public ByteCable {
@@ -120,26 +120,28 @@ class PausingView : public RecordingView {
   Clock::time_point& now_;
 };
 
-class ByteCableTest : public PortStateTest {
+class ByteCableTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    PortStateTest::SetUp();
     auto cable = std::make_unique<ScriptedCable>(now_);
     cable_ = cable.get();
-    backend_ = std::make_unique<ByteCableBackend>(std::move(cable), [this] { return now_; });
+    link_ = std::make_unique<ByteCableLink>(std::move(cable), [this] { return now_; });
   }
-  void TearDown() override {
-    PortStateTest::TearDown();
-    backend_.reset();
-  }
-  void Connect(int index = 0) {
-    UsePortBackend(backend_.get());
-    SelectPort(index);
-  }
+  void TearDown() override { link_.reset(); }
+  void Connect(int index = 0) { SelectPort(index); }
+  // The link's own, as the tests ask them.
+  void SelectPort(int index) { link_->SelectPort(index); }
+  std::string NoAccessText() const { return link_->NoAccessText(); }
+  std::string PortDescription() const { return link_->PortDescription(); }
+  std::string LostLinkText() const { return link_->LostReason(); }
+  std::string LostLinkStatus() const { return link_->LostStatus(); }
+  // A first byte, as an idle tick looks for one.
+  int ReceiveByte() { return link_->ReceiveByte(ByteWait::TransferStart()); }
+  void Cycle() { ReceptionCycle(view_, *link_); }
   // Runs cycles until one has shown "...Done" (or gives up after `limit`).
   void CycleUntilDone(int limit = 2000) {
     const size_t before = DoneCount();
-    for (int i = 0; i < limit && DoneCount() == before; ++i) ReceptionCycle(view_);
+    for (int i = 0; i < limit && DoneCount() == before; ++i) Cycle();
   }
   size_t DoneCount() const {
     return std::count_if(view_.events.begin(), view_.events.end(),
@@ -154,7 +156,7 @@ class ByteCableTest : public PortStateTest {
 
   Clock::time_point now_ = Clock::time_point() + 1h;
   ScriptedCable* cable_ = nullptr;
-  std::unique_ptr<ByteCableBackend> backend_;
+  std::unique_ptr<ByteCableLink> link_;
   PausingView view_{now_};
 };
 

@@ -19,14 +19,14 @@ class ByteCableLostTest : public ByteCableTest {
   void Ticks(int count, std::chrono::milliseconds spacing = 100ms) {
     for (int tick = 0; tick < count; ++tick) {
       now_ += spacing;
-      ReceptionCycle(view_);
+      Cycle();
     }
   }
   void PullOut() {
     Connect();
     cable_->unplugOnReceive = true;
     cable_->openProblem = "no GrayLink here";
-    ReceptionCycle(view_);
+    Cycle();
     ASSERT_EQ(LostLinkText(), "the GrayLink cable was unplugged");
     ASSERT_EQ(LostLinkStatus(), "No access to GrayLink: the cable was unplugged");
   }
@@ -45,7 +45,7 @@ TEST_F(ByteCableLostTest, WhileAwayItIsTriedOnlyEveryHalfSecondAndOpensOnceBack)
   EXPECT_EQ(LostLinkText(), "the GrayLink cable was unplugged");
   EXPECT_GE(cable_->opens - opensBefore, 7);
   EXPECT_LE(cable_->opens - opensBefore, 8);
-  EXPECT_EQ(backend_->SendBytes({1, 2}), "the GrayLink cable was unplugged");
+  EXPECT_EQ(link_->SendBytes({1, 2}), "the GrayLink cable was unplugged");
   EXPECT_TRUE(cable_->sent.empty());
 
   cable_->openProblem.clear();

@@ -1,15 +1,11 @@
 // A link cable that hands over whole bytes, the way out: bytes and screen
-// requests go through the cable's own send and receive, and a register link
-// takes over when the port pair is chosen again.
+// requests go through the cable's own send and receive.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include "calculator/SampleScreens.h"
 #include "calculator/ScreenResponder.h"
 #include "image/LayerEncoding.h"
-#include "link/ByteSource.h"
-#include "link/CurrentByteLink.h"
-#include "link/PortPairLink.h"
 #include "tests/link/cable/ByteCableFixture.h"
 #include "tests/support/Packets.h"
 #include "transfer/ScreenRequest.h"
@@ -21,20 +17,14 @@ using byte_cable_test::ByteCableTest;
 
 TEST_F(ByteCableTest, BytesGoOutThroughTheSameCable) {
   Connect();
-  ASSERT_NE(CurrentByteSource(), nullptr);
-  EXPECT_EQ(CurrentByteSource()->SendBytes({0x08, 0x6D}), "");
+  EXPECT_EQ(link_->SendBytes({0x08, 0x6D}), "");
   EXPECT_EQ(cable_->sent, (std::vector<uint8_t>{0x08, 0x6D}));
-
-  RecordingBackend registers;
-  UsePortBackend(&registers);
-  EXPECT_EQ(CurrentByteSource(), nullptr);  // a register link sends nothing this way
 }
 
-TEST_F(ByteCableTest, ABrokenCableGivesNothingAndTouchesNoRegister) {
+TEST_F(ByteCableTest, ABrokenCableGivesNothing) {
   Connect();
   cable_->broken = true;
   EXPECT_EQ(ReceiveByte(), -1);
-  EXPECT_EQ(backend_->Read(kLpt1Status), 0xFFFF);
   cable_->broken = false;
   cable_->ArriveAfter(10ms, {42});
   EXPECT_EQ(ReceiveByte(), 42);
@@ -54,10 +44,9 @@ TEST_F(ByteCableTest, AScreenRequestGoesThroughTheCablesOwnSendAndReceive) {
       if (const std::vector<uint8_t> answer = calculator.Take(byte); !answer.empty())
         cable_->ArriveAfter(600ms, answer);  // longer than an idle tick waits
   };
-  const std::unique_ptr<ByteLink> link = CurrentByteLink();
   Picture picture;
   std::string error;
-  ASSERT_TRUE(RequestScreen(*link, picture, error)) << error;
+  ASSERT_TRUE(RequestScreen(*link_, CalculatorModel::kTi92, picture, error)) << error;
   EXPECT_EQ(picture, NearestGreys(screen, 1));
   EXPECT_EQ(cable_->sent, kRequest + kResend + kPcAck);
   EXPECT_EQ(calculator.ScreensSent(), 2);
@@ -95,21 +84,12 @@ TEST_F(ByteCableTest, AScreenRequestThatFailsOnTheCableSaysWhy) {
     picture.At(5, 5) = 0x000000;
     const Picture before = picture;
     std::string error;
-    EXPECT_FALSE(RequestScreen(*CurrentByteLink(), picture, error)) << c.what;
+    EXPECT_FALSE(RequestScreen(*link_, CalculatorModel::kTi92, picture, error)) << c.what;
     EXPECT_THAT(error, ::testing::HasSubstr(c.error)) << c.what;
     EXPECT_EQ(picture, before) << c.what;
     EXPECT_FALSE(cable_->Pending()) << c.what;  // nothing left over for the next cycle
     TearDown();
   }
-}
-
-TEST_F(ByteCableTest, ARegisterLinkSendsThroughThePortPair) {
-  RecordingBackend registers;
-  UsePortBackend(&registers);
-  SelectPort(0);
-  EXPECT_NE(dynamic_cast<PortPairLink*>(CurrentByteLink().get()), nullptr);
-  Connect();
-  EXPECT_EQ(dynamic_cast<PortPairLink*>(CurrentByteLink().get()), nullptr);
 }
 
 }  // namespace

@@ -6,7 +6,6 @@
 
 #include "calculator/SampleScreens.h"
 #include "image/LayerEncoding.h"
-#include "link/ByteSource.h"
 #include "tests/link/cable/ByteCableFixture.h"
 #include "tests/support/Packets.h"
 
@@ -17,7 +16,7 @@ using byte_cable_test::ByteCableTest;
 
 TEST_F(ByteCableTest, IdleTicksWaitBrieflyAndChangeNothing) {
   Connect();
-  for (int tick = 0; tick < 50; ++tick) ReceptionCycle(view_);
+  for (int tick = 0; tick < 50; ++tick) Cycle();
   std::vector<std::string> expected;
   for (int tick = 0; tick < 50; ++tick) expected.insert(expected.end(), {"timer off", "timer on"});
   EXPECT_EQ(view_.events, expected);
@@ -34,7 +33,7 @@ TEST_F(ByteCableTest, WholePicturesArrivePixelForPixel) {
     const std::string receiving = "Recieving a " + std::to_string(layers) + " layer picture...";
     EXPECT_EQ(StatusTexts(), (std::vector<std::string>{receiving, receiving + "Done", "Waiting to recieve..."}));
     EXPECT_EQ(view_.picture, NearestGreys(screen, layers)) << layers << " layers";
-    ReceptionCycle(view_);  // back to idle ticks
+    Cycle();  // back to idle ticks
   }
   // Inside a transfer each byte may take the calculator's own time; idle ticks stay short.
   EXPECT_NE(std::find(cable_->waits.begin(), cable_->waits.end(), 1500ms), cable_->waits.end());

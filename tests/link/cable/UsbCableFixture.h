@@ -1,5 +1,5 @@
 // The SilverLink behind the port list as the program has it (the real cable
-// library in a ByteCableBackend) over the fake libusb, with the device's far
+// library in a ByteCableLink) over the fake libusb, with the device's far
 // end in the test: what the tests of the USB cable share.
 #pragma once
 
@@ -12,8 +12,7 @@
 #include <gtest/gtest.h>
 
 #include "chooser/LinkKinds.h"
-#include "link/Port.h"
-#include "link/cable/ByteCableBackend.h"
+#include "link/cable/ByteCableLink.h"
 #include "link/cable/CableLibraryLog.h"
 #include "link/cable/LibraryCable.h"
 #include "tests/support/Fakes.h"
@@ -33,22 +32,22 @@ class PausingView : public RecordingView {
   }
 };
 
-class UsbCableTest : public PortStateTest {
+class UsbCableTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    PortStateTest::SetUp();
     RouteCableLibraryLog(false);
-    backend_ = std::make_unique<ByteCableBackend>(
+    link_ = std::make_unique<ByteCableLink>(
         std::make_unique<LibraryCable>(RowOf(LinkKind::kSilverLink).cable, std::string()));
-    UsePortBackend(backend_.get());
     SelectPort(0);
     ASSERT_EQ(NoAccessText(), "");
     opensAtStart_ = device_.Opens();
   }
-  void TearDown() override {
-    PortStateTest::TearDown();
-    backend_.reset();
-  }
+  void TearDown() override { link_.reset(); }
+  // The link's own, as the tests ask them.
+  void SelectPort(int index) { link_->SelectPort(index); }
+  std::string NoAccessText() const { return link_->NoAccessText(); }
+  std::string LostLinkText() const { return link_->LostReason(); }
+  void Cycle() { ReceptionCycle(view_, *link_); }
 
   // Runs cycles until `done` holds, for at most `limit` of the clock: every
   // wait in them is the cable's own, so a fault shows as a failure here, not
@@ -58,7 +57,7 @@ class UsbCableTest : public PortStateTest {
     const auto until = std::chrono::steady_clock::now() + limit;
     while (!done()) {
       if (std::chrono::steady_clock::now() > until) return false;
-      ReceptionCycle(view_);
+      Cycle();
       // A cycle on a lost cable returns at once; the window's timer paces it.
       if (!LostLinkText().empty()) std::this_thread::sleep_for(10ms);
     }
@@ -73,7 +72,7 @@ class UsbCableTest : public PortStateTest {
   }
 
   FakeUsbFarEnd device_{0xe001};  // made first: the cable finds it when it opens
-  std::unique_ptr<ByteCableBackend> backend_;
+  std::unique_ptr<ByteCableLink> link_;
   PausingView view_;
   int opensAtStart_ = 0;  // the library opens the device more than once to open the cable
 };

@@ -108,7 +108,7 @@ TEST_F(UsbCableTest, AReadTimeOutInsideATransferFailsItAndTheNextArrivesWhole) {
   EXPECT_EQ(Count("Recieving a 2 layer picture...Done"), 0u);
   // The calculator sends again once the line has been quiet: the PC has
   // thrown away what might have been left of the first by then.
-  ReceptionCycle(view_);
+  Cycle();
 
   const Picture next = SampleScreens()[2].picture;
   device_.Send(EncodeTransfer(next, 3));

@@ -43,7 +43,7 @@ class UsbUnplugTest : public UsbCableTest, public ::testing::WithParamInterface<
 
 TEST_P(UsbUnplugTest, IsReportedAndTheCableOpensAgainByItselfOnceBack) {
   PullOut();
-  ASSERT_TRUE(CycleUntil([] { return !LostLinkText().empty(); }));
+  ASSERT_TRUE(CycleUntil([this] { return !LostLinkText().empty(); }));
   EXPECT_EQ(LostLinkText(), kUnplugged);
   EXPECT_EQ(Count("Recieving a 2 layer picture...Done"), 0u);
   if (GetParam().bytesBefore > 3) {
@@ -51,12 +51,12 @@ TEST_P(UsbUnplugTest, IsReportedAndTheCableOpensAgainByItselfOnceBack) {
   }
   // Away, it stays lost however often it is read, and tried again only now
   // and then.
-  for (int tick = 0; tick < 50; ++tick) ReceptionCycle(view_);
+  for (int tick = 0; tick < 50; ++tick) Cycle();
   EXPECT_EQ(LostLinkText(), kUnplugged);
   EXPECT_EQ(device_.Opens(), opensAtStart_);
 
   device_.PlugIn();
-  ASSERT_TRUE(CycleUntil([] { return LostLinkText().empty(); }));
+  ASSERT_TRUE(CycleUntil([this] { return LostLinkText().empty(); }));
   EXPECT_GT(device_.Opens(), opensAtStart_);
   EXPECT_EQ(NoAccessText(), "");
   ExpectAWholePicture();
@@ -64,7 +64,7 @@ TEST_P(UsbUnplugTest, IsReportedAndTheCableOpensAgainByItselfOnceBack) {
 
 TEST_P(UsbUnplugTest, ChoosingTheEntryAgainOpensTheCableOnceBack) {
   PullOut();
-  ASSERT_TRUE(CycleUntil([] { return !LostLinkText().empty(); }));
+  ASSERT_TRUE(CycleUntil([this] { return !LostLinkText().empty(); }));
   // Chosen while still away: the opening says why, as at the start.
   SelectPort(1);
   EXPECT_EQ(NoAccessText(), "No access to SilverLink: no SilverLink cable is plugged in (no USB device 0451:e001)");

@@ -6,8 +6,7 @@
 #include <filesystem>
 #include <mutex>
 
-#include "link/Port.h"
-#include "link/direct/DirectLinkBackend.h"
+#include "link/direct/DirectLink.h"
 #include "link/direct/CalculatorLibraryLog.h"
 #include "tests/support/FakeUsbFarEnd.h"
 #include "tests/support/OrdinaryUser.h"
@@ -41,12 +40,11 @@ class DirectLinkTest : public ::testing::Test {
     return {240, 128, PixelFormat::kMono1, {pattern.begin(), pattern.end()}};
   }
   void TearDown() override {
-    UsePortBackend(nullptr);
     std::lock_guard<std::mutex> lock(mutex_);
     EXPECT_EQ(calculator_.Fault(), "");
   }
 
-  std::string Fetch(DirectLinkBackend& backend, CalculatorModel asked = CalculatorModel::kAuto,
+  std::string Fetch(DirectLink& backend, CalculatorModel asked = CalculatorModel::kAuto,
                     std::chrono::milliseconds wait = 2s) {
     screen_ = {};
     answered_ = CalculatorModel::kAuto;
@@ -75,8 +73,9 @@ TEST_F(DirectLinkTest, FetchesTheWholeScreenBufferPixelForPixel) {
     uint32_t asksForBuffer;
     uint32_t delay;
   } cases[] = {{"at once", 0, 0}, {"asking for a buffer", 200, 0}, {"after a delay", 0, 20000}};
-  DirectLinkBackend backend;
-  ASSERT_EQ(backend.Claim(kLpt1Data), "");
+  DirectLink backend;
+  backend.SelectPort(0);
+  ASSERT_EQ(backend.Problem(), "");
   const int opens = device_.Opens();
   EXPECT_GT(opens, 0);
   for (const auto& c : cases) {
@@ -93,25 +92,25 @@ TEST_F(DirectLinkTest, FetchesTheWholeScreenBufferPixelForPixel) {
   EXPECT_EQ(device_.Opens(), opens);  // the port opened once serves every request
 }
 
-// The backend stands behind the port list like a cable: idle lines, no
-// bytes, the screen fetched by itself, and a name for the status bar.
+// The link stands behind the port list like a cable: idle lines, no bytes,
+// the screen fetched by itself, and a name for the status bar.
 TEST_F(DirectLinkTest, StandsBehindThePortListWithIdleLines) {
-  DirectLinkBackend backend;
-  UsePortBackend(&backend);
-  SelectPort(1);
-  EXPECT_EQ(NoAccessText(), "");
-  EXPECT_EQ(PortDescription(), "LPT2 is the TI-89 Titanium on USB");
-  EXPECT_EQ(ReadPort(kLpt2Status) & kBothLines, kBothLines);
-  EXPECT_EQ(CurrentByteSource(), nullptr);
-  ASSERT_EQ(UsableBackend(), &backend);
-  EXPECT_EQ(UsableBackend()->Screens(), &backend);
-  EXPECT_TRUE(WaitWhileLinesIdle(10ms));  // sleeps rather than making the caller spin
+  DirectLink backend;
+  backend.SelectPort(1);
+  EXPECT_EQ(backend.NoAccessText(), "");
+  EXPECT_EQ(backend.PortDescription(), "LPT2 is the TI-89 Titanium on USB");
+  EXPECT_EQ(backend.LinesIdle(), std::optional<bool>(true));
+  EXPECT_EQ(backend.ReceiveByte(ByteWait::TransferStart()), -1);
+  EXPECT_NE(backend.SendBytes({0x08, 0x6D}), "");
+  EXPECT_TRUE(backend.WaitWhileIdle(10ms));  // sleeps rather than making the caller spin
+  EXPECT_EQ(Fetch(backend), "");
+  EXPECT_EQ(screen_, TitaniumPattern());
 }
 
 // Only a Titanium has this port: any other model is refused before anything
 // is sent, with the way out.
 TEST_F(DirectLinkTest, RefusesEveryOtherModel) {
-  DirectLinkBackend backend;
+  DirectLink backend;
   for (const CalculatorModel model : {CalculatorModel::kTi92, CalculatorModel::kTi92Plus,
                                       CalculatorModel::kVoyage200, CalculatorModel::kTi89}) {
     EXPECT_EQ(Fetch(backend, model),
@@ -130,7 +129,7 @@ TEST_F(DirectLinkTest, ATimeOutIsReportedAndTheNextRequestSucceeds) {
     std::lock_guard<std::mutex> lock(mutex_);
     calculator_.IgnoreRequests(1);
   }
-  DirectLinkBackend backend;
+  DirectLink backend;
   EXPECT_EQ(Fetch(backend, CalculatorModel::kAuto, 300ms),
             "the TI-89 Titanium did not answer (is it on, and not busy with another transfer?)");
   EXPECT_EQ(ScreensSent(), 0);
@@ -144,7 +143,7 @@ TEST_F(DirectLinkTest, ATimeOutIsReportedAndTheNextRequestSucceeds) {
 TEST_F(DirectLinkTest, ACalculatorPulledOutIsMissingUntilPluggedBackIn) {
   for (const int sentBefore : {-1, 0, 40}) {
     SCOPED_TRACE(sentBefore);
-    DirectLinkBackend backend;
+    DirectLink backend;
     ASSERT_EQ(Fetch(backend), "");
     const int opens = device_.Opens();
     if (sentBefore < 0) {
@@ -172,11 +171,9 @@ TEST_F(DirectLinkTest, ACalculatorPulledOutIsMissingUntilPluggedBackIn) {
 // Another USB device than the calculator is no calculator.
 TEST(DirectLinkProblemsTest, AMissingCalculatorIsNamedInTheStatus) {
   FakeUsbFarEnd silverLink(0xe001);
-  DirectLinkBackend backend;
-  UsePortBackend(&backend);
-  SelectPort(0);
-  EXPECT_EQ(NoAccessText(), "No access to DirectLink: " + kMissing);
-  UsePortBackend(nullptr);
+  DirectLink backend;
+  backend.SelectPort(0);
+  EXPECT_EQ(backend.NoAccessText(), "No access to DirectLink: " + kMissing);
   EXPECT_EQ(silverLink.Opens(), 0);
 }
 
@@ -191,8 +188,9 @@ TEST(DirectLinkProblemsTest, ANodeThatMayNotBeOpenedIsNamedWithTheRemedy) {
   const std::string node = device.Folder() + "/dev/bus/usb/001/002";
   fs::permissions(node, fs::perms::owner_read | fs::perms::owner_write);
   const auto problem = RunAsOrdinaryUser([] {
-    DirectLinkBackend backend;
-    return backend.Claim(kLpt1Data);
+    DirectLink backend;
+    backend.SelectPort(0);
+    return backend.Problem();
   });
   ASSERT_TRUE(problem);
   EXPECT_EQ(problem->rfind("no permission to open the calculator's USB node " + node + " (", 0), 0u) << *problem;

@@ -4,15 +4,15 @@
 
 #include <gtest/gtest.h>
 
-#include "link/parport/DirectIoBackend.h"
+#include "link/parport/DirectIoRegisters.h"
 #include "protocol/Lines.h"
 
 namespace {
 
 // Whether or not this process may do port I/O, nothing here may fault: an
 // I/O instruction without the right would kill the test process.
-TEST(DirectIoBackend, NoPortInstructionWithoutTheRight) {
-  DirectIoBackend backend;
+TEST(DirectIoRegisters, NoPortInstructionWithoutTheRight) {
+  DirectIoRegisters backend;
   EXPECT_EQ(backend.Read(kLpt1Status), 0xFFFF);  // nothing claimed yet
   backend.Write(kLpt1Data, 3);
 
@@ -40,7 +40,7 @@ int FakeIoperm(unsigned long from, unsigned long, int turnOn) {
   return -1;
 }
 
-TEST(DirectIoBackend, RefusalsAreToldInWordsAUserCanAct) {
+TEST(DirectIoRegisters, RefusalsAreToldInWordsAUserCanAct) {
   struct Case {
     int error;
     std::string claim;
@@ -53,12 +53,12 @@ TEST(DirectIoBackend, RefusalsAreToldInWordsAUserCanAct) {
   };
   for (const Case& c : cases) {
     failWith = c.error;
-    DirectIoBackend backend(&FakeIoperm);
+    DirectIoRegisters backend(&FakeIoperm);
     EXPECT_EQ(backend.Claim(kLpt1Data), c.claim);
     EXPECT_EQ(backend.Describe(), "");
   }
   failWith = 0;
-  DirectIoBackend backend(&FakeIoperm);
+  DirectIoRegisters backend(&FakeIoperm);
   asked.clear();
   EXPECT_EQ(backend.Claim(kLpt2Data), "");
   EXPECT_EQ(asked, std::vector<unsigned long>{kLpt2Data});

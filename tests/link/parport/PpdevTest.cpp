@@ -9,8 +9,8 @@
 
 #include <gtest/gtest.h>
 
-#include "link/parport/HardwarePortBackend.h"
-#include "link/parport/PpdevBackend.h"
+#include "link/parport/HardwareRegisters.h"
+#include "link/parport/PpdevRegisters.h"
 #include "link/parport/PpdevPorts.h"
 #include "link/parport/PpdevProblems.h"
 #include "protocol/Lines.h"
@@ -117,7 +117,7 @@ TEST_F(FakeKernel, ANamedNodeIsLookedUpUnderItsKernelName) {
 TEST_F(FakeKernel, ANamedNodeIsTheOnlyPortTried) {
   AddPort("parport0", "888\n");
   AddNode("parport0");  // a plain file, so the claim fails
-  PpdevBackend backend(Paths(), folder_ / "dev/parport1");
+  PpdevRegisters backend(Paths(), folder_ / "dev/parport1");
   for (const uint16_t dataPort : {kLpt1Data, kLpt2Data}) {
     EXPECT_EQ(backend.Claim(dataPort),
               (folder_ / "dev/parport1") + " does not exist (is the ppdev module loaded? modprobe ppdev)");
@@ -129,7 +129,7 @@ TEST_F(FakeKernel, ClaimTellsWhatIsWrongWithTheNode) {
   AddPort("parport0", "888\t1912\n");
   AddPort("parport1", "632\t1656\n");
   AddNode("parport1");  // a plain file: it exists but is no ppdev device
-  PpdevBackend backend(Paths());
+  PpdevRegisters backend(Paths());
 
   EXPECT_EQ(backend.Claim(0x378),
             (folder_ / "dev/parport0") + " does not exist (is the ppdev module loaded? modprobe ppdev)");
@@ -182,9 +182,9 @@ TEST(PpdevProblems, OtherFailuresNameTheirCause) {
 }
 
 // Says what it was asked and answers with what it was given.
-class StubBackend : public PortBackend {
+class StubRegisters : public Registers {
  public:
-  StubBackend(std::string problem, uint16_t status) : problem_(std::move(problem)), status_(status) {}
+  StubRegisters(std::string problem, uint16_t status) : problem_(std::move(problem)), status_(status) {}
   std::string Claim(uint16_t dataPort) override {
     claims.push_back(dataPort);
     return problem_;
@@ -223,9 +223,9 @@ TEST_F(FakeKernel, DirectIoStandsInOnlyForAFreeLegacyPort) {
   for (const Case& c : cases) {
     fs::remove_all(folder_ / "proc");
     if (!c.base.empty()) AddPort("parport0", c.base + "\n", c.active + "\n");
-    auto fallback = std::make_unique<StubBackend>(c.fallbackProblem, 0x0010);
-    StubBackend* fallbackSeen = fallback.get();
-    HardwarePortBackend backend(std::make_unique<PpdevBackend>(Paths()), std::move(fallback));
+    auto fallback = std::make_unique<StubRegisters>(c.fallbackProblem, 0x0010);
+    StubRegisters* fallbackSeen = fallback.get();
+    HardwareRegisters backend(std::make_unique<PpdevRegisters>(Paths()), std::move(fallback));
     EXPECT_EQ(backend.Claim(kLpt1Data), c.claim) << c.base << " " << c.active;
     EXPECT_EQ(!fallbackSeen->claims.empty(), c.fallbackTried) << c.base << " " << c.active;
     // Only a pair that was claimed is ever driven.
@@ -243,7 +243,7 @@ TEST(PpdevOnThisMachine, ReadsTheStatusOfARealPort) {
     std::string problem;
     const auto port = FindPpdevPort({}, dataPort, problem);
     if (!port || !fs::exists(port->node)) continue;
-    PpdevBackend backend;
+    PpdevRegisters backend;
     problem = backend.Claim(dataPort);
     if (!problem.empty()) GTEST_SKIP() << "port there but not usable here: " << problem;
     EXPECT_EQ(backend.Read(dataPort + 1) & 0xFF00, 0);

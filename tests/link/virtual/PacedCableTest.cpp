@@ -7,10 +7,10 @@
 
 #include <gtest/gtest.h>
 
-#include "calculator/ModelPortBackend.h"
-#include "link/Port.h"
+#include "calculator/ModelRegisters.h"
+#include "link/HandshakeLink.h"
 #include "link/virtual/VirtualCable.h"
-#include "link/virtual/VirtualCableBackend.h"
+#include "link/virtual/VirtualCableRegisters.h"
 #include "tests/support/Fakes.h"
 #include "tests/support/TempFolder.h"
 
@@ -24,26 +24,27 @@ class PacedCableTest : public ::testing::Test {
     ASSERT_TRUE(device_) << error;
     auto pcEnd = VirtualCable::Open(folder_ / "cable", CableEnd::kPc, error);
     ASSERT_TRUE(pcEnd) << error;
-    pc_ = std::make_unique<VirtualCableBackend>(std::move(pcEnd), VirtualCableBackend::kAccessTime,
+    pc_ = std::make_unique<VirtualCableRegisters>(std::move(pcEnd), VirtualCableRegisters::kAccessTime,
                                                 pace);
-    UsePortBackend(pc_.get());
-    SelectPort(0);
+    link_ = std::make_unique<HandshakeLink>(*pc_);
+    link_->SelectPort(0);
   }
-  void TearDown() override { UsePortBackend(nullptr); }
+  uint16_t ReadStatus() { return link_->ReadPort(kLpt1Status); }
 
   using Clock = std::chrono::steady_clock;
   TempFolder folder_;
   std::unique_ptr<VirtualCable> device_;
-  std::unique_ptr<VirtualCableBackend> pc_;
+  std::unique_ptr<VirtualCableRegisters> pc_;
+  std::unique_ptr<HandshakeLink> link_;
 };
 
 TEST_F(PacedCableTest, ATimeOutOnIdleLinesLastsTheCalculatorsPatience) {
   // 20000 polls at a real port's speed would be over in some 20 ms here,
   // less than a busy machine may keep the calculator waiting for a processor.
   // Only a lower bound: a loaded machine makes it longer, never shorter.
-  Open(VirtualCableBackend::kUnchangedReadPace);
+  Open(VirtualCableRegisters::kUnchangedReadPace);
   const auto start = Clock::now();
-  EXPECT_EQ(ReceiveByte(), -1);
+  EXPECT_EQ(link_->ReceiveByte(ByteWait::NextByte()), -1);
   EXPECT_GE(Clock::now() - start, std::chrono::milliseconds(1500));
 }
 
@@ -52,38 +53,38 @@ TEST_F(PacedCableTest, AnUnchangedReadReturnsOnTheOtherEndsChange) {
   // before that; the bound checked is half the pace, far beyond any stall.
   Open(std::chrono::minutes(1));
   const auto deadline = Clock::now() + std::chrono::seconds(30);
-  EXPECT_EQ(ReadPort(StatusPort), 0xFFFF);  // the run starts: at once
+  EXPECT_EQ(ReadStatus(), 0xFFFF);  // the run starts: at once
   // The PC's own next steps (the settling reads after a bit) are not paced.
-  for (int i = 0; i < 4; ++i) EXPECT_EQ(ReadPort(StatusPort), 0xFFFF);
+  for (int i = 0; i < 4; ++i) EXPECT_EQ(ReadStatus(), 0xFFFF);
   std::thread device([this] {
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    device_->SetDeviceHeld(kHoldB);
+    device_->SetCalculatorHeld(kHoldB);
   });
-  EXPECT_EQ(ReadPort(StatusPort), 0xFFDF);
+  EXPECT_EQ(ReadStatus(), 0xFFDF);
   device.join();
 
   // A change since the last status read ends a wait at once.
-  device_->SetDeviceHeld(0);
+  device_->SetCalculatorHeld(0);
   EXPECT_TRUE(pc_->WaitForLineChange(std::chrono::minutes(1)));
-  EXPECT_EQ(ReadPort(StatusPort), 0xFFFF);
+  EXPECT_EQ(ReadStatus(), 0xFFFF);
   EXPECT_LT(Clock::now(), deadline);
 }
 
 TEST_F(PacedCableTest, OnlyALinkThatCanSleepWaitsWhileTheLinesAreIdle) {
   // A register link is polled as before: no access at all.
-  ModelPortBackend model;
-  RecordingBackend recorder(&model);
-  UsePortBackend(&recorder);
-  SelectPort(0);
-  EXPECT_FALSE(WaitWhileLinesIdle(std::chrono::milliseconds(20)));
+  ModelRegisters model;
+  RecordingRegisters recorder(&model);
+  HandshakeLink polled(recorder);
+  polled.SelectPort(0);
+  EXPECT_FALSE(polled.WaitWhileIdle(std::chrono::milliseconds(20)));
   EXPECT_TRUE(recorder.reads.empty());
   EXPECT_TRUE(recorder.writes.empty());
 
   // On the cable: idle lines are waited on, a held line is left to the caller.
-  Open(VirtualCableBackend::kUnchangedReadPace);
-  EXPECT_TRUE(WaitWhileLinesIdle(std::chrono::milliseconds(20)));
-  device_->SetDeviceHeld(kHoldA);
-  EXPECT_FALSE(WaitWhileLinesIdle(std::chrono::minutes(1)));
-  device_->SetDeviceHeld(0);
+  Open(VirtualCableRegisters::kUnchangedReadPace);
+  EXPECT_TRUE(link_->WaitWhileIdle(std::chrono::milliseconds(20)));
+  device_->SetCalculatorHeld(kHoldA);
+  EXPECT_FALSE(link_->WaitWhileIdle(std::chrono::minutes(1)));
+  device_->SetCalculatorHeld(0);
 }
 }  // namespace

@@ -15,9 +15,8 @@
 
 #include <gtest/gtest.h>
 
-#include "link/Port.h"
 #include "link/virtual/VirtualCable.h"
-#include "link/virtual/VirtualCableBackend.h"
+#include "link/virtual/VirtualCableRegisters.h"
 #include "tests/support/CableFile.h"
 #include "tests/support/TempFolder.h"
 
@@ -93,7 +92,7 @@ TEST(VirtualCableEnds, AKilledCalculatorFreesItsPlaceAndItsLine) {
     std::string error;
     auto cable = VirtualCable::Open(path, CableEnd::kCalculator, error);
     if (!cable) _exit(1);
-    cable->SetDeviceHeld(kHoldB);
+    cable->SetCalculatorHeld(kHoldB);
     const char mark = 'x';
     if (write(ready[1], &mark, 1) != 1) _exit(1);
     for (;;) pause();
@@ -112,7 +111,7 @@ TEST(VirtualCableEnds, AKilledCalculatorFreesItsPlaceAndItsLine) {
 
   const auto next = VirtualCable::Open(path, CableEnd::kCalculator, error);
   ASSERT_TRUE(next) << error;
-  EXPECT_EQ(next->DeviceHeld(), 0);
+  EXPECT_EQ(next->CalculatorHeld(), 0);
   EXPECT_EQ(next->StatusWord(), 0xFFFF);
 }
 
@@ -133,32 +132,32 @@ TEST(VirtualCableEnds, AChangeWakesTheOtherEnd) {
       if (pcMoves) {
         pc->SetPcData(1);
       } else {
-        calculator->SetDeviceHeld(kHoldA);
+        calculator->SetCalculatorHeld(kHoldA);
       }
     });
     while (waiter.Word().raw == seen.raw) waiter.WaitForChange(seen, std::chrono::hours(1));
     mover.join();
   }
   EXPECT_EQ(pc->PcData(), 1);
-  EXPECT_EQ(pc->DeviceHeld(), kHoldA);
+  EXPECT_EQ(pc->CalculatorHeld(), kHoldA);
 }
 
 TEST(VirtualCableEnds, AFileCutShortReadsIdleAndIsReported) {
   TempFolder folder;
   const std::string path = folder / "cable";
   std::string error;
-  auto backend = VirtualCableBackend::Open(path, error);
+  auto backend = VirtualCableRegisters::Open(path, error);
   ASSERT_TRUE(backend) << error;
   const auto calculator = VirtualCable::Open(path, CableEnd::kCalculator, error);
   ASSERT_TRUE(calculator) << error;
-  calculator->SetDeviceHeld(kHoldA);
+  calculator->SetCalculatorHeld(kHoldA);
   ASSERT_EQ(backend->Read(kLpt1Status), 0xFFEF);
   EXPECT_EQ(backend->LostReason(), "");
 
   ASSERT_EQ(truncate(path.c_str(), 0), 0);
   EXPECT_EQ(backend->Read(kLpt1Status), 0xFFFF);
   backend->Write(kLpt1Data, 1);  // goes nowhere, and does not fault
-  calculator->SetDeviceHeld(kHoldB);
+  calculator->SetCalculatorHeld(kHoldB);
   EXPECT_EQ(calculator->StatusWord(), 0xFFFF);
   EXPECT_TRUE(backend->Cable().Lost());
   EXPECT_TRUE(calculator->Lost());

@@ -15,10 +15,9 @@
 
 #include <gtest/gtest.h>
 
-#include "chooser/OpenPortBackend.h"
-#include "link/Port.h"
+#include "chooser/OpenLink.h"
 #include "link/virtual/VirtualCable.h"
-#include "link/virtual/VirtualCableBackend.h"
+#include "link/virtual/VirtualCableRegisters.h"
 #include "tests/support/CableFile.h"
 #include "tests/support/TempFolder.h"
 
@@ -43,8 +42,8 @@ TEST(VirtualCableFile, BothEndsShareAnExistingFileWithoutResettingIt) {
   const auto deviceEnd = VirtualCable::Open(folder / "cable", CableEnd::kOnlooker, error);
   ASSERT_TRUE(deviceEnd) << error;
   EXPECT_EQ(deviceEnd->PcData(), 1);
-  deviceEnd->SetDeviceHeld(kHoldB);
-  EXPECT_EQ(pcEnd->DeviceHeld(), kHoldB);
+  deviceEnd->SetCalculatorHeld(kHoldB);
+  EXPECT_EQ(pcEnd->CalculatorHeld(), kHoldB);
 
   const std::vector<uint8_t> bytes = ReadBytes(folder / "cable");
   EXPECT_EQ(bytes[kCableDataOffset], 1);
@@ -62,8 +61,8 @@ TEST(VirtualCableFile, EndsCreatingItAtOnceAllGetTheSameFile) {
   for (auto& thread : threads) thread.join();
 
   for (size_t i = 0; i < ends.size(); ++i) ASSERT_TRUE(ends[i]) << errors[i];
-  ends[3]->SetDeviceHeld(kHoldA);
-  for (const auto& end : ends) EXPECT_EQ(end->DeviceHeld(), kHoldA);
+  ends[3]->SetCalculatorHeld(kHoldA);
+  for (const auto& end : ends) EXPECT_EQ(end->CalculatorHeld(), kHoldA);
   EXPECT_EQ(folder.Names(), std::vector<std::string>{"cable"});
 }
 
@@ -139,22 +138,22 @@ TEST(VirtualCableFile, LinesAreLowWhenEitherEndHoldsThem) {
   ASSERT_TRUE(cable) << error;
   for (const Case& c : cases) {
     cable->SetPcData(c.pcData);
-    cable->SetDeviceHeld(c.held);
+    cable->SetCalculatorHeld(c.held);
     EXPECT_EQ(cable->StatusWord(), c.status) << int(c.pcData) << "/" << int(c.held);
   }
 }
 
-TEST(VirtualCableBackend, ServesBothPairsAndReleasesThePcsLinesWhenClosed) {
+TEST(VirtualCableRegisters, ServesBothPairsAndReleasesThePcsLinesWhenClosed) {
   TempFolder folder;
   std::string error;
-  auto backend = OpenPortBackend({BackendChoice::Kind::kVirtualCable, folder / "cable"}, error);
+  auto backend = VirtualCableRegisters::Open(folder / "cable", error);
   ASSERT_TRUE(backend) << error;
   const auto device = VirtualCable::Open(folder / "cable", CableEnd::kOnlooker, error);
   ASSERT_TRUE(device) << error;
 
   EXPECT_EQ(backend->Claim(kLpt1Data), "");
   EXPECT_EQ(backend->Claim(kLpt2Data), "");
-  device->SetDeviceHeld(kHoldB);
+  device->SetCalculatorHeld(kHoldB);
   EXPECT_EQ(backend->Read(kLpt1Status), 0xFFDF);
   EXPECT_EQ(backend->Read(kLpt2Status), 0xFFDF);
 
@@ -168,11 +167,11 @@ TEST(VirtualCableBackend, ServesBothPairsAndReleasesThePcsLinesWhenClosed) {
   EXPECT_EQ(device->PcData(), 3);
 }
 
-TEST(VirtualCableBackend, ANonCableFileIsAClearError) {
+TEST(VirtualCableRegisters, ANonCableFileIsAClearError) {
   TempFolder folder;
   WriteText(folder / "picture.bmp", "BM not a cable");
   std::string error;
-  EXPECT_FALSE(OpenPortBackend({BackendChoice::Kind::kVirtualCable, folder / "picture.bmp"}, error));
+  EXPECT_FALSE(OpenLink({BackendChoice::Kind::kVirtualCable, folder / "picture.bmp"}, error));
   EXPECT_EQ(error, (folder / "picture.bmp") + " is not a virtual cable file");
 }
 

@@ -1,0 +1,274 @@
+#include "app/MainForm.h"
+
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QFontDatabase>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QStatusBar>
+#include <QStyledItemDelegate>
+#include <QThread>
+#include <QTimer>
+#include <utility>
+
+#include "app/CopySize.h"
+#include "app/ErrorDisplay.h"
+#include "app/Image.h"
+#include "app/PictureDrag.h"
+#include "app/PictureFile.h"
+#include "app/RecordCommand.h"
+#include "app/ScreenRequestCommand.h"
+#include "app/WatchCommand.h"
+#include "app/WindowKeys.h"
+#include "settings/SettingsFile.h"
+#include "transfer/ReceptionCycle.h"
+
+namespace {
+
+// The layout is drawn for "MS Sans Serif" at 11 pixels (8 points at 96 dots
+// per inch). Where that face is missing, the platform's small font at the
+// same pixel size keeps the captions inside their buttons.
+QFont WindowFont() {
+  const QString designFace = QStringLiteral("MS Sans Serif");
+  QFont font = QFontDatabase::families().contains(designFace)
+                   ? QFont(designFace)
+                   : QFontDatabase::systemFont(QFontDatabase::SmallestReadableFont);
+  font.setPixelSize(11);
+  return font;
+}
+
+// The save dialog, which also insists that the chosen name's folder exists:
+// a name in a missing folder is refused inside the dialog, which stays open
+// to have it corrected, rather than being taken and then failing to save.
+class TSaveDialog : public QFileDialog {
+ public:
+  using QFileDialog::QFileDialog;
+
+  void accept() override {
+    const QStringList chosen = selectedFiles();
+    if (!chosen.isEmpty()) {
+      const QFileInfo name(chosen.first());
+      // A folder typed as the name is Qt's own business: the dialog opens it.
+      if (!name.isDir() && !QFileInfo(name.absolutePath()).isDir()) {
+        // Qt's own words for a missing folder, in the user's language where
+        // Qt has them.
+        QMessageBox::warning(this, windowTitle(),
+                             QFileDialog::tr("%1\nDirectory not found.\nPlease verify the "
+                                             "correct directory name was given.")
+                                 .arg(QDir::toNativeSeparators(name.absolutePath())));
+        return;
+      }
+    }
+    QFileDialog::accept();
+  }
+};
+
+}  // namespace
+
+TMainForm::TMainForm(std::unique_ptr<Link> link, QWidget* parent)
+    : QWidget(parent),
+      ShowError([this](const QString& message) { ShowStandardError(this, message); }),
+      link_(std::move(link)) {
+  CreateComponents();
+  FormCreate();
+  // Copy, save and Enter keys, and dragging the picture out as a PNG file,
+  // both at the copy size chosen in the picture's context menu.
+  auto* copySize = new CopySize(*this);
+  new WindowKeys(*this, *copySize);
+  new PictureDrag(*Image, *copySize);
+  // The picture's context menu, in this order: F5 asks the calculator for
+  // its screen, F6 keeps asking, recording, and the copy size.
+  auto* request = new ScreenRequestCommand(*this);
+  watch_ = new WatchCommand(*this, *request);
+  record_ = new RecordCommand(*this);
+  Image->addAction(copySize->MenuAction());
+}
+
+void TMainForm::CreateComponents() {
+  setWindowTitle(QStringLiteral("Lumigrab"));
+  // Fixed border: title bar with system menu, minimize and the close box, no maximize.
+  setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                 Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
+                 Qt::WindowCloseButtonHint);
+  setFixedSize(240, 183);
+  move(272, 132);
+  setFont(WindowFont());
+
+  Image = new TImage(this);
+  Image->setGeometry(0, 0, kPictureWidth, kPictureHeight);
+
+  SaveBtn = new QPushButton(QStringLiteral("Save..."), this);
+  SaveBtn->setGeometry(5, 136, 65, 21);
+  connect(SaveBtn, &QPushButton::clicked, this, &TMainForm::SaveBtnClick);
+
+  CancelBtn = new QPushButton(QStringLiteral("Close"), this);
+  CancelBtn->setGeometry(87, 136, 65, 21);
+  connect(CancelBtn, &QPushButton::clicked, this, &TMainForm::CancelBtnClick);
+
+  ComboBox = new QComboBox(this);
+  ComboBox->setGeometry(168, 136, 65, 21);
+  // The styled delegate honours a size hint per item, which gives the 13-pixel rows.
+  ComboBox->setItemDelegate(new QStyledItemDelegate(ComboBox));
+  ComboBox->addItems({QStringLiteral("LPT1"), QStringLiteral("LPT2")});
+  for (int i = 0; i < ComboBox->count(); ++i)
+    ComboBox->setItemData(i, QSize(0, 13), Qt::SizeHintRole);
+  // `activated` comes only from a choice by the user, never from setCurrentIndex.
+  connect(ComboBox, &QComboBox::activated, this, &TMainForm::ComboBoxChange);
+
+  StatusBar = new QStatusBar(this);
+  StatusBar->setGeometry(0, 164, 240, 19);
+  StatusBar->setSizeGripEnabled(false);
+
+  setTabOrder(SaveBtn, CancelBtn);
+  setTabOrder(CancelBtn, ComboBox);
+
+  Timer = new QTimer(this);
+  Timer->setInterval(1);
+  connect(Timer, &QTimer::timeout, this, &TMainForm::TimerTimer);
+  Timer->start();
+
+  SaveDialog = new TSaveDialog(this, QStringLiteral("Save Screenshot"));
+  SaveDialog->setOption(QFileDialog::DontUseNativeDialog);
+  SaveDialog->setAcceptMode(QFileDialog::AcceptSave);  // asks before replacing a file
+  SaveDialog->setFileMode(QFileDialog::AnyFile);
+  SaveDialog->setNameFilter(QStringLiteral("Bitmap File (*.bmp)"));
+  SaveDialog->setDefaultSuffix({});  // the name is used exactly as typed
+}
+
+void TMainForm::FormCreate() {
+  Image->SetBrushColour(kWhite);
+  Image->Clear();
+  SetStatusText(kWaitingText);
+  // Only 1 and 2 name an entry; any other number leaves the list without a
+  // selection (and never computes number - 1 for a number that cannot take it).
+  const int number = LoadPortNumber();
+  ComboBox->setCurrentIndex(number == 1 || number == 2 ? number - 1 : -1);
+  link_->SelectPort(ComboBox->currentIndex());
+  ShowPortState();
+}
+
+void TMainForm::ShowPortState() {
+  const std::string text = link_->NoAccessText();
+  if (text.empty()) {
+    SetStatusText(kWaitingText);
+    // What stands behind the entry ("LPT1 is /dev/parport0 at 0xD010").
+    StatusBar->setToolTip(QString::fromStdString(link_->PortDescription()));
+    return;
+  }
+  // The reason rarely fits the bar; the tool tip shows it whole.
+  SetStatusText(text);
+  StatusBar->setToolTip(QString::fromStdString(text));
+}
+
+void TMainForm::closeEvent(QCloseEvent* event) { FormClose(event); }
+
+void TMainForm::FormClose(QCloseEvent* event) {
+  const std::string error = SavePortNumber(ComboBox->currentIndex() + 1);
+  // The port would be forgotten: the window stays, once, so the user learns
+  // of it and can mend the file. Closing again tries the write again but
+  // closes even if it still fails, or the program could never be ended.
+  if (!error.empty() && !closeRefused_) {
+    closeRefused_ = true;
+    event->ignore();
+    ShowError(QString::fromStdString(error));
+    return;
+  }
+  closeRefused_ = false;
+  watch_->Stop();
+  record_->Stop();
+  event->accept();
+}
+
+void TMainForm::SaveBtnClick() {
+  // Whatever was typed into a cancelled dialog is forgotten: it offers the
+  // name of the last save, or nothing before the first. (selectFile ignores
+  // an empty name, so the name field of Qt's own dialog is cleared directly.)
+  if (!lastSaveFileName_.isEmpty()) {
+    SaveDialog->selectFile(lastSaveFileName_);
+  } else if (auto* name = SaveDialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))) {
+    name->clear();
+  }
+  if (SaveDialog->exec() != QDialog::Accepted) return;
+  const QStringList chosen = SaveDialog->selectedFiles();
+  if (chosen.isEmpty()) return;
+  lastSaveFileName_ = chosen.first();
+  // The picture as it is now: one that arrived while the dialog was open is the one saved.
+  const QString error = SavePictureFile(lastSaveFileName_, Image->ToPicture());
+  if (!error.isEmpty()) ShowError(error);
+}
+
+void TMainForm::CancelBtnClick() { close(); }
+
+void TMainForm::ComboBoxChange() {
+  link_->SelectPort(ComboBox->currentIndex());
+  ShowPortState();
+}
+
+void TMainForm::TimerTimer() {
+  // On a virtual cable a cycle on idle lines lasts the calculator's whole
+  // patience (its reads there wait for a change), all that while blocking the
+  // window; so an idle tick there sleeps until the lines change, a moment at
+  // most, and leaves the cycle to the next tick. Every other link runs the
+  // cycle on every tick.
+  constexpr std::chrono::milliseconds kIdleTickWait{20};
+  if (!link_->WaitWhileIdle(kIdleTickWait)) ReceptionCycle(*this, *link_);
+  // A link that went away (a virtual cable whose file was cut short, a cable
+  // pulled out) reads idle from then on; the window keeps running and says
+  // why nothing arrives. A cable says it as a failed opening would ("No
+  // access to SilverLink: the cable was unplugged"); once it is back and open
+  // again, the window waits for pictures again.
+  const std::string lost = link_->LostStatus();
+  if (lost.empty()) {
+    if (lostShown_.empty()) return;
+    if (StatusText() == std::exchange(lostShown_, {})) SetStatusText(kWaitingText);
+    return;
+  }
+  if (StatusText() != lost) SetStatusText(lost);
+  lostShown_ = lost;
+}
+
+void TMainForm::SetStatusText(const std::string& text) {
+  StatusBar->showMessage(QString::fromStdString(text));
+}
+
+std::string TMainForm::StatusText() const { return StatusBar->currentMessage().toStdString(); }
+
+void TMainForm::ClearPicture() {
+  Image->Clear();
+  FitToPicture();
+}
+
+void TMainForm::ShowPicture(const Picture& picture) {
+  Image->ShowPicture(picture);
+  FitToPicture();
+}
+
+void TMainForm::FitToPicture() {
+  const QSize area = Image->AreaSize();
+  if (Image->size() == area) return;
+  // The layout below the picture, as drawn for 240 x 128, moved down by what
+  // a larger screen adds.
+  const int below = area.height() - kPictureHeight;
+  Image->setGeometry(0, 0, area.width(), area.height());
+  SaveBtn->move(5, 136 + below);
+  CancelBtn->move(87, 136 + below);
+  ComboBox->move(168, 136 + below);
+  StatusBar->setGeometry(0, 164 + below, area.width(), 19);
+  setFixedSize(area.width(), 183 + below);
+}
+
+void TMainForm::RepaintNow() { repaint(); }
+
+void TMainForm::SetPixel(int x, int y, uint32_t colour) { Image->SetPixel(x, y, colour); }
+
+void TMainForm::Pause(int milliseconds) {
+  if (milliseconds > 0) QThread::msleep(static_cast<unsigned long>(milliseconds));
+}
+
+void TMainForm::TimerOn() { Timer->start(); }
+
+void TMainForm::TimerOff() { Timer->stop(); }

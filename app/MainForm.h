@@ -1,0 +1,96 @@
+// The program's one window: it shows the picture and the status, offers the
+// port list and the save command, drives the reception cycle from its timer,
+// and is the picture view that cycle paints through.
+#pragma once
+
+#include <functional>
+#include <memory>
+
+#include <QString>
+#include <QWidget>
+
+#include "link/Link.h"
+#include "protocol/Calculators.h"
+#include "transfer/PictureView.h"
+
+class QCloseEvent;
+class QComboBox;
+class QFileDialog;
+class QPushButton;
+class QStatusBar;
+class QTimer;
+class RecordCommand;
+class TImage;
+class WatchCommand;
+
+class TMainForm : public QWidget, public PictureView {
+ public:
+  // Builds the components and runs FormCreate on link, which the window
+  // keeps for as long as it lives; the timer runs from here on.
+  explicit TMainForm(std::unique_ptr<Link> link, QWidget* parent = nullptr);
+
+  // Components, all owned by the window.
+  TImage* Image;
+  QPushButton* SaveBtn;
+  QPushButton* CancelBtn;
+  QComboBox* ComboBox;
+  QStatusBar* StatusBar;
+  QTimer* Timer;
+  QFileDialog* SaveDialog;
+
+  // How failures reach the user; the standard error display unless replaced
+  // (tests put a recorder here).
+  std::function<void(const QString&)> ShowError;
+
+  // The calculator every screen request of the window addresses (--model);
+  // auto asks each address in turn.
+  CalculatorModel Model = CalculatorModel::kAuto;
+
+  // What the port list's entries stand behind; every transfer and screen
+  // request of the window goes over it.
+  Link& CalculatorLink() { return *link_; }
+
+  // Handlers.
+  void FormCreate();
+  // Stores the port; when that fails the close is refused once and the window
+  // stays. The next close tries again and closes whatever the outcome, so a
+  // settings file that can never be written cannot keep the program running.
+  void FormClose(QCloseEvent* event);
+  void SaveBtnClick();
+  void CancelBtnClick();
+  void ComboBoxChange();
+  void TimerTimer();
+
+  // The picture view.
+  void SetStatusText(const std::string& text) override;
+  std::string StatusText() const override;
+  void ClearPicture() override;
+  void ShowPicture(const Picture& picture) override;
+  void RepaintNow() override;
+  void SetPixel(int x, int y, uint32_t colour) override;
+  void Pause(int milliseconds) override;
+  void TimerOn() override;
+  void TimerOff() override;
+
+ protected:
+  void closeEvent(QCloseEvent* event) override;
+
+ private:
+  void CreateComponents();
+  // After a port choice: the port's problem if it cannot be reached, else the waiting text.
+  void ShowPortState();
+  // Sizes the picture area to the picture (at least 240 x 128), the controls
+  // below it and the window with it.
+  void FitToPicture();
+
+  std::unique_ptr<Link> link_;
+  // The name confirmed at the previous save; the dialog opens with it.
+  QString lastSaveFileName_;
+  // The last close was refused because the port could not be stored.
+  bool closeRefused_ = false;
+  // The lost link's status last shown, until the link is back.
+  std::string lostShown_;
+  // Ended when the window closes.
+  RecordCommand* record_ = nullptr;
+  WatchCommand* watch_ = nullptr;
+};

@@ -1,0 +1,34 @@
+// What the options ask of the link, and the link opened from it through the
+// table of kinds (chooser/LinkKinds.h).
+#pragma once
+
+#include <chrono>
+#include <memory>
+#include <string>
+
+#include "chooser/LinkKinds.h"
+#include "link/Link.h"
+#include "protocol/Calculators.h"
+
+// A request for a link: its kind's row and what that row opens with.
+struct BackendChoice {
+  using Kind = LinkKind;
+  Kind kind = Kind::kHardware;
+  std::string cablePath;  // for the virtual cable
+  // Each virtual cable access takes at least this long, as on a real port. A
+  // longer time stretches the byte time-out (20000 polls) with it, for a
+  // calculator process that a busy machine may leave waiting.
+  std::chrono::nanoseconds cableAccessTime = std::chrono::microseconds(1);
+  // The ppdev node of kParport, the serial port of a serial cable.
+  std::string device = {};
+  // Lets the cable library's own log through to standard error.
+  bool verbose = false;
+  // The calculator asked for (--model): the demo answers screen requests as
+  // this model (auto: as a TI-92).
+  CalculatorModel model = CalculatorModel::kAuto;
+};
+
+// The link for choice; nullptr with error set when it cannot be opened at
+// all. (A port or cable that refuses access still gives a link: choosing its
+// entry says why, and the window shows it.)
+std::unique_ptr<Link> OpenLink(const BackendChoice& choice, std::string& error);

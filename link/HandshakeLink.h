@@ -1,0 +1,82 @@
+// The parallel port's link: the calculator's two-line bit handshake on a
+// register pair (link/Registers.h). It receives the transfers the calculator
+// starts with the handshake counted in polls, and runs the exchanges the PC
+// starts (the screen request) with every wait bounded by the clock.
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <memory>
+
+#include "link/Link.h"
+#include "link/Registers.h"
+#include "protocol/Lines.h"
+#include "protocol/Patience.h"
+
+// The calculator gives up on a transition it waits for after about this
+// long, so waiting as long for each of its own never abandons a calculator
+// that is still in time.
+inline constexpr std::chrono::milliseconds kTransitionTimeout = kCalculatorPatience;
+
+// How long both lines must stay idle before the PC takes one to send: time
+// for a calculator that has just sent a byte to see the PC's last answer let
+// go, before a line goes low again.
+inline constexpr std::chrono::milliseconds kIdleBeforeSending{1};
+
+class HandshakeLink : public Link {
+ public:
+  // On registers of its own, or on the caller's, which must outlive it.
+  explicit HandshakeLink(std::unique_ptr<Registers> registers,
+                         std::chrono::milliseconds transitionTimeout = kTransitionTimeout);
+  explicit HandshakeLink(Registers& registers,
+                         std::chrono::milliseconds transitionTimeout = kTransitionTimeout);
+
+  // One 16-bit register read/write. Any address outside the two known pairs
+  // is refused: a read gives 0xFFFF (a floating bus) and a write does nothing.
+  uint16_t ReadPort(uint16_t address);
+  void WritePort(uint16_t address, uint16_t value);
+
+  bool WaitWhileIdle(std::chrono::milliseconds limit, const CutOff& cutOff = {}) override;
+  std::optional<bool> LinesIdle() override;
+  std::string LostReason() const override { return registers_.LostReason(); }
+
+  std::string Describe() const override { return registers_.Describe(); }
+
+ protected:
+  // Claims the entry's pair.
+  std::string Open(int entry) override;
+  // A transfer's bytes (its start or the next byte) come by ReceiveCounted,
+  // an exchange's by ReceiveByteWithin.
+  int Receive(const ByteWait& wait, const CutOff& cutOff) override;
+  // Each byte by SendByte.
+  std::string Send(const std::vector<uint8_t>& bytes, const CutOff& cutOff) override;
+
+ private:
+  // Receives one byte, least significant bit first. -1 when the calculator
+  // did not complete it within kPollLimit counted polls, or cutOff was
+  // reached. Nothing is written while no bit has started; an answer given
+  // is let go (3 written) before giving up.
+  int ReceiveCounted(const CutOff& cutOff);
+  // Sends one byte, least significant bit first. It first releases its own
+  // lines (writes kReleased) and waits until both lines have been idle for
+  // kIdleBeforeSending. For each bit the PC holds line B low for a 1
+  // (kHoldLineB) or line A for a 0 (kHoldLineA), waits for the calculator to
+  // answer on the other line, releases and waits for that line to be
+  // released. Each wait, the one for idle lines included, lasts the
+  // transition time-out and a few looks at the lines after it. False on a
+  // time-out or once cut off; the data register holds kReleased afterwards.
+  bool SendByte(int value, const CutOff& cutOff);
+  // Receives one byte with the same handshake as ReceiveCounted, but waits
+  // up to firstBitWait for the byte to start and up to the transition
+  // time-out for each later transition. -1 on a time-out or once cut off;
+  // unlike ReceiveCounted it leaves kReleased on the data register whenever
+  // it wrote anything, so the link is always released.
+  int ReceiveByteWithin(std::chrono::milliseconds firstBitWait, const CutOff& cutOff);
+
+  std::unique_ptr<Registers> owned_;
+  Registers& registers_;
+  std::chrono::milliseconds transitionTimeout_;
+  // The chosen pair; 0 while none is.
+  uint16_t StatusPort = 0;
+  uint16_t DataPort = 0;
+};

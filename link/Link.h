@@ -1,0 +1,116 @@
+// A link to the calculator as the window and the tools use it: the port list's
+// entry it stands behind, why it cannot be reached, bytes both ways, the screen
+// on request, waiting for activity, and whether it went away. The parallel
+// port's handshake (link/HandshakeLink.h), the byte cables (link/cable/) and
+// the TI-89 Titanium's own USB port (link/direct/) are each one.
+#pragma once
+
+#include <array>
+#include <chrono>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "link/CutOff.h"
+#include "protocol/Calculators.h"
+#include "protocol/Packets.h"
+#include "protocol/Screen.h"
+
+// What a receive waits for, which says how long it may wait.
+struct ByteWait {
+  enum class For {
+    kTransferStart,  // the first byte of a transfer the calculator starts: a short look
+    kNextByte,       // the next byte of that transfer: as long as the calculator is patient
+    kExchange,       // a byte of an exchange the PC started: up to `within`
+  };
+  For what = For::kTransferStart;
+  std::chrono::milliseconds within{0};
+
+  static constexpr ByteWait TransferStart() { return {For::kTransferStart, {}}; }
+  static constexpr ByteWait NextByte() { return {For::kNextByte, {}}; }
+  static constexpr ByteWait Within(std::chrono::milliseconds wait) { return {For::kExchange, wait}; }
+};
+
+class Link {
+ public:
+  virtual ~Link() = default;
+
+  // The port list: 0 chooses LPT1, 1 LPT2; any other index leaves the entry
+  // as it was. A register link claims that pair; every other link stands
+  // behind both entries and opens, or opens again, on each choice.
+  void SelectPort(int index);
+  // "LPT1" or "LPT2"; empty while no entry is chosen.
+  std::string EntryName() const;
+  // Why the chosen entry cannot be reached; empty when it can, or none is chosen.
+  const std::string& Problem() const { return problem_; }
+  bool Usable() const { return entry_ >= 0 && problem_.empty(); }
+  // What the user is told when the entry cannot be reached ("No access to
+  // LPT1: " and why, "No access to SilverLink: " for a link that stands
+  // behind the list); empty when it can.
+  std::string NoAccessText() const;
+  // What stands behind the chosen entry ("LPT1 is /dev/parport0 at 0xD010");
+  // empty when it cannot be reached or there is nothing to say.
+  std::string PortDescription() const;
+  // The name the user knows the link by when it is not the list's own entry
+  // ("SilverLink"); empty for LPT1 and LPT2 themselves.
+  virtual std::string Name() const { return {}; }
+  // What stands behind the entry ("/dev/parport0 at 0xD010", "the GrayLink
+  // cable on /dev/ttyS0"); empty when there is nothing worth saying.
+  virtual std::string Describe() const { return {}; }
+
+  // One byte, 0..255, or -1 when none came as wait allows, it did not arrive
+  // whole, the entry cannot be reached or cutOff was reached meanwhile.
+  int ReceiveByte(const ByteWait& wait, const CutOff& cutOff = {});
+  // Sends bytes to the calculator. Empty when they went out, otherwise why not.
+  std::string SendBytes(const std::vector<uint8_t>& bytes, const CutOff& cutOff = {});
+  // After a failed transfer: what is left of it, still arriving or waiting in
+  // the link, is thrown away before a transfer start is looked for again, so
+  // that none of it is taken for a new header. Nothing to do on a link that
+  // hands over bits, whose calculator gives up on a transfer left unanswered.
+  virtual void DiscardRestOfTransfer() {}
+
+  // Asks the calculator of model `asked` (kAuto: whichever answers) for its
+  // screen and leaves it in screen; `answered` becomes the model that
+  // answered. wait is how long the calculator may take to start each answer.
+  // Empty on success, otherwise why not, in words for the user (the link's
+  // own loss when it went away meanwhile); screen is then unspecified. Over
+  // the packets, nothing goes out while the entry cannot be reached.
+  std::string FetchScreen(CalculatorModel asked, std::chrono::milliseconds wait, Screen& screen,
+                          CalculatorModel& answered, const CutOff& cutOff = {});
+
+  // For a caller that would otherwise poll idle lines: where the link can
+  // sleep until its lines change (a virtual cable), or knows they never will
+  // (the Titanium's own port), looks once and, while no transfer has begun,
+  // sleeps until they change, at most limit and no longer than cutOff
+  // allows, and returns true. False at once where the link can only be
+  // polled or has no lines (a byte cable waits for its first byte itself),
+  // and after that one look when a line is held.
+  virtual bool WaitWhileIdle(std::chrono::milliseconds limit, const CutOff& cutOff = {});
+  // Whether both lines read released, so that no transfer has begun; nothing
+  // for a link without lines to look at (a byte cable) or out of reach.
+  virtual std::optional<bool> LinesIdle() { return std::nullopt; }
+
+  // Why the link went away for good (a virtual cable whose file was cut
+  // short, a cable pulled out); empty while it works.
+  virtual std::string LostReason() const { return {}; }
+  // The same for the window's status bar, where it reads as a failed opening
+  // would ("No access to SilverLink: the cable was unplugged").
+  virtual std::string LostStatus() const { return LostReason(); }
+
+ protected:
+  // Makes the entry (0 or 1) usable: empty when it is, otherwise why not.
+  virtual std::string Open(int entry) = 0;
+  // ReceiveByte and SendBytes once the entry was reached.
+  virtual int Receive(const ByteWait& wait, const CutOff& cutOff) = 0;
+  virtual std::string Send(const std::vector<uint8_t>& bytes, const CutOff& cutOff) = 0;
+  // FetchScreen once the entry was reached: by default the screen request's
+  // packets over this link (link/ScreenPackets.h); a link whose calculator
+  // library runs a protocol of its own fetches it through that.
+  virtual std::string AskForScreen(CalculatorModel asked, std::chrono::milliseconds wait,
+                                   Screen& screen, CalculatorModel& answered, const CutOff& cutOff);
+
+ private:
+  int entry_ = -1;
+  std::string problem_;
+};

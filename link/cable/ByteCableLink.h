@@ -1,0 +1,77 @@
+// A serial or USB link cable as the link: it runs the calculator's bit
+// handshake itself and hands over whole bytes. It stands behind both entries
+// of the port list and opens on the first choice of one.
+//
+// How long a receive waits is what the caller waits for:
+// - The start of a transfer: at most kIdleWait, so a timer tick stays short.
+// - The next byte inside a transfer: up to kByteTimeOut, the calculator's own
+//   patience; a byte that does not come is a time-out.
+// - A byte of an exchange the PC started: the caller's wait.
+// After a failed transfer the cable may still hold, or go on delivering, the
+// rest of it; those bytes must not be read as a new header. The caller says
+// so (DiscardRestOfTransfer), and then, before the next transfer start is
+// looked for, whatever arrives is thrown away until the line has been quiet
+// for kIdleWait, at most kIdleWait of it per receive, which answers -1
+// meanwhile. An exchange reads its answer whole or drains what is left of it
+// itself, so it ends any such throwing away.
+//
+// A cable unplugged while open is lost (LostReason says so) until it is
+// back: every kRetryEvery a receive or send tries to open it again, which
+// costs a look at the system's device list while it is away; choosing an
+// entry again opens it at once. Each answers -1 or fails meanwhile.
+#pragma once
+
+#include <chrono>
+#include <functional>
+#include <memory>
+
+#include "link/Link.h"
+#include "link/cable/ByteCable.h"
+#include "protocol/Patience.h"
+
+class ByteCableLink : public Link {
+ public:
+  using Clock = std::chrono::steady_clock;
+  using Now = std::function<Clock::time_point()>;
+
+  static constexpr std::chrono::milliseconds kIdleWait{100};
+  static constexpr std::chrono::milliseconds kByteTimeOut = kCalculatorPatience;
+  static constexpr std::chrono::milliseconds kRetryEvery{500};
+
+  explicit ByteCableLink(std::unique_ptr<ByteCable> cable, Now now = Clock::now);
+
+  void DiscardRestOfTransfer() override { draining_ = true; }
+  // "the SilverLink cable was unplugged" while it is away.
+  std::string LostReason() const override;
+  std::string LostStatus() const override;
+
+  std::string Name() const override { return cable_->Name(); }
+  std::string Describe() const override { return cable_->Where(); }
+
+ protected:
+  // Opens the cable the first time (and again after a failed try or while it
+  // is lost); the same cable answers for either entry.
+  std::string Open(int entry) override;
+  // A byte cable keeps its own time-outs (a byte at most kByteTimeOut), so a
+  // cut-off holds within one of them without standing between.
+  int Receive(const ByteWait& wait, const CutOff& cutOff) override;
+  std::string Send(const std::vector<uint8_t>& bytes, const CutOff& cutOff) override;
+
+ private:
+  // One byte within wait; -1 on a time-out or a failure.
+  int Take(std::chrono::milliseconds wait);
+  // Throws bytes away for at most kIdleWait; done once a whole kIdleWait
+  // passed without one.
+  void Drain();
+  // After the cable failed: whether it was unplugged.
+  void NoteFailure();
+  // Whether the cable is open, after another try when it was lost and the
+  // time for one has come.
+  bool Reopened();
+
+  std::unique_ptr<ByteCable> cable_;
+  Now now_;
+  bool draining_ = false;
+  bool lost_ = false;
+  Clock::time_point nextTry_{};
+};

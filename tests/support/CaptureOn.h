@@ -1,0 +1,16 @@
+// lumigrab-capture's run as the tests make it: on the handshake link over the
+// test's registers (a calculator model, a virtual cable's PC end).
+#pragma once
+
+#include <functional>
+#include <ostream>
+
+#include "link/HandshakeLink.h"
+#include "tools/capture/Capture.h"
+
+inline int RunCaptureOn(const CaptureOptions& options, Registers& registers, std::ostream& log,
+                        std::ostream& saved, const HeadlessView::PauseFunction& pause,
+                        const std::function<bool()>& stopped = [] { return false; }) {
+  HandshakeLink link(registers);
+  return RunCapture(options, link, log, saved, pause, stopped);
+}
