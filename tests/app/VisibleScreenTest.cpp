@@ -17,7 +17,7 @@
 #include "calculator/SampleScreens.h"
 #include "image/LayerEncoding.h"
 #include "image/PictureRegion.h"
-#include "link/ScreenSource.h"
+#include "tests/support/FixedScreenLink.h"
 #include "transfer/ScreenRequest.h"
 #include "tests/app/ContextMenuTest.h"
 #include "tests/app/RecordedDrag.h"
@@ -161,21 +161,6 @@ TEST_F(VisibleScreenTest, AGreyTransferAfterwardsIsWholeAgain) {
   ExpectVisiblePart(QImage::fromData(saved, "BMP"), expected, 1);
 }
 
-// Hands out one screen, as a calculator library with its own protocol would.
-class FixedScreenSource : public ScreenSource {
- public:
-  explicit FixedScreenSource(Screen screen) : screen_(std::move(screen)) {}
-  std::string FetchScreen(CalculatorModel asked, std::chrono::milliseconds, Screen& screen,
-                          CalculatorModel& answered) override {
-    screen = screen_;
-    answered = asked;
-    return {};
-  }
-
- private:
-  Screen screen_;
-};
-
 TEST_F(VisibleScreenTest, ALargerScreenGrowsTheWindowAndAGreyTransferShrinksItAgain) {
   auto form = MakeForm();
   form->activateWindow();
@@ -189,7 +174,7 @@ TEST_F(VisibleScreenTest, ALargerScreenGrowsTheWindowAndAGreyTransferShrinksItAg
       large.bytes[y * 160 + x / 2] |= x % 2 == 0 ? (x / 20) << 4 : x / 20;
       expected.At(x, y) = 0x111111u * (x / 20);
     }
-  FixedScreenSource source(large);
+  FixedScreenLink source(large);
   ASSERT_EQ(ShowRequestedScreen(*form, source, CalculatorModel::kAuto), "");
   EXPECT_EQ(form->Image->ToPicture(), expected);
   EXPECT_EQ(form->size(), drawn + QSize(80, 112));

@@ -40,6 +40,6 @@ inline std::string ReceiveScreen(Link& link, LayerBuffer& layers,
   Screen screen;
   CalculatorModel answered = CalculatorModel::kTi92;
   const std::string error = link.FetchScreen(CalculatorModel::kTi92, answerWait, screen, answered);
-  if (error.empty()) std::copy(screen.begin(), screen.end(), layers.begin());
+  if (error.empty()) std::copy(screen.bytes.begin(), screen.bytes.end(), layers.begin());
   return error;
 }

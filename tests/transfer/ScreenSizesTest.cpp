@@ -10,7 +10,7 @@
 #include "image/Bmp.h"
 #include "image/GifRecorder.h"
 #include "image/Png.h"
-#include "link/ScreenSource.h"
+#include "tests/support/FixedScreenLink.h"
 #include "tests/support/BmpReadBack.h"
 #include "tests/support/Fakes.h"
 #include "tests/support/GifReadBack.h"
@@ -19,21 +19,6 @@
 #include "transfer/ScreenRequest.h"
 
 namespace {
-
-// Hands out one screen, as a calculator library with its own protocol would.
-class FixedScreenSource : public ScreenSource {
- public:
-  explicit FixedScreenSource(Screen screen) : screen_(std::move(screen)) {}
-  std::string FetchScreen(CalculatorModel asked, std::chrono::milliseconds, Screen& screen,
-                          CalculatorModel& answered) override {
-    screen = screen_;
-    answered = asked;
-    return {};
-  }
-
- private:
-  Screen screen_;
-};
 
 // A screen and the picture it must give, made side by side pixel by pixel:
 // colour(x, y) is both the pixel's value in the format and its 0xRRGGBB.
@@ -127,7 +112,7 @@ TEST_F(ScreenSizes, EachScreenIsShownAndSavedAtItsOwnSizeWithItsOwnPixels) {
                             Colour("colour", 320, 240, FewColours)};
   for (const Sample& s : samples) {
     SCOPED_TRACE(s.name);
-    FixedScreenSource source(s.screen);
+    FixedScreenLink source(s.screen);
     Picture picture;
     std::string error;
     ASSERT_TRUE(RequestScreen(source, CalculatorModel::kAuto, picture, error)) << error;
@@ -150,7 +135,7 @@ TEST_F(ScreenSizes, EachScreenIsShownAndSavedAtItsOwnSizeWithItsOwnPixels) {
 
 TEST_F(ScreenSizes, AColourScreenOfMoreThanAPalettesColoursIsRecordedWithTheClosest) {
   const Sample s = Colour("gradient", 320, 240, Gradient);
-  FixedScreenSource source(s.screen);
+  FixedScreenLink source(s.screen);
   Picture picture;
   std::string error;
   ASSERT_TRUE(RequestScreen(source, CalculatorModel::kAuto, picture, error)) << error;

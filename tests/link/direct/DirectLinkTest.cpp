@@ -104,7 +104,7 @@ TEST_F(DirectLinkTest, StandsBehindThePortListWithIdleLines) {
   EXPECT_NE(backend.SendBytes({0x08, 0x6D}), "");
   EXPECT_TRUE(backend.WaitWhileIdle(10ms));  // sleeps rather than making the caller spin
   EXPECT_EQ(Fetch(backend), "");
-  EXPECT_EQ(screen_, TitaniumPattern());
+  EXPECT_EQ(screen_, TitaniumScreen());
 }
 
 // Only a Titanium has this port: any other model is refused before anything
