@@ -3,6 +3,8 @@
 #include <QApplication>
 #include <QIcon>
 
+namespace lumigrab {
+
 void SetUpApplication() {
   // The application title, "Lumigrab". No display name is set: on X11 Qt
   // appends one to every window title ("Save Screenshot — Lumigrab"), and
@@ -13,3 +15,5 @@ void SetUpApplication() {
   QApplication::setDesktopFileName(QStringLiteral("lumigrab"));
   QApplication::setWindowIcon(QIcon(QStringLiteral(":/lumigrab.xpm")));
 }
+
+}  // namespace lumigrab

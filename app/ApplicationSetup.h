@@ -4,4 +4,9 @@
 #pragma once
 
 // Needs the QApplication to exist.
+
+namespace lumigrab {
+
 void SetUpApplication();
+
+}  // namespace lumigrab

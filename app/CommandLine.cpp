@@ -5,6 +5,8 @@
 
 #include "chooser/LinkOption.h"
 
+namespace lumigrab {
+
 namespace {
 
 QString ErrorText(const QString& problem) {
@@ -150,3 +152,5 @@ CommandLine ParseCommandLine(const QStringList& arguments) {
   result.backend.verbose = parser.isSet(verboseOption);
   return result;
 }
+
+}  // namespace lumigrab

@@ -8,6 +8,8 @@
 
 #include "chooser/OpenLink.h"
 
+namespace lumigrab {
+
 struct CommandLine {
   enum class Action { kRun, kHelp, kVersion, kError };
   Action action = Action::kRun;
@@ -23,3 +25,5 @@ inline constexpr int kUsageExitCode = 2;
 
 // arguments[0] is the program itself, as in QCoreApplication::arguments().
 CommandLine ParseCommandLine(const QStringList& arguments);
+
+}  // namespace lumigrab

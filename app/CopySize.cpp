@@ -5,6 +5,8 @@
 #include <QMenu>
 #include <QWidget>
 
+namespace lumigrab {
+
 namespace {
 
 constexpr int kLargestScale = 4;
@@ -31,3 +33,5 @@ void CopySize::SetScale(int scale) {
 }
 
 QAction* CopySize::MenuAction() const { return menu_->menuAction(); }
+
+}  // namespace lumigrab

@@ -9,6 +9,8 @@ class QAction;
 class QMenu;
 class QWidget;
 
+namespace lumigrab {
+
 class CopySize : public QObject {
  public:
   // The submenu belongs to parent; its entry is MenuAction, for the owner to
@@ -27,3 +29,5 @@ class CopySize : public QObject {
   QMenu* menu_;
   int scale_ = 1;
 };
+
+}  // namespace lumigrab

@@ -4,6 +4,8 @@
 
 #include <QPainter>
 
+namespace lumigrab {
+
 namespace {
 
 // Format_RGB32 keeps 0xffRRGGBB.
@@ -55,3 +57,5 @@ void TImage::paintEvent(QPaintEvent*) {
   painter.fillRect(rect(), QColor::fromRgb(kOpaque | kWhite));
   painter.drawImage(0, 0, bitmap_);
 }
+
+}  // namespace lumigrab

@@ -11,6 +11,8 @@
 
 #include "image/Picture.h"
 
+namespace lumigrab {
+
 class TImage : public QWidget {
  public:
   explicit TImage(QWidget* parent);
@@ -41,3 +43,5 @@ class TImage : public QWidget {
   QImage bitmap_;
   uint32_t brushColour_ = kWhite;
 };
+
+}  // namespace lumigrab

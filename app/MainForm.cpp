@@ -27,6 +27,8 @@
 #include "settings/SettingsFile.h"
 #include "transfer/ReceptionCycle.h"
 
+namespace lumigrab {
+
 namespace {
 
 // The layout is drawn for "MS Sans Serif" at 11 pixels (8 points at 96 dots
@@ -272,3 +274,5 @@ void TMainForm::Pause(int milliseconds) {
 void TMainForm::TimerOn() { Timer->start(); }
 
 void TMainForm::TimerOff() { Timer->stop(); }
+
+}  // namespace lumigrab

@@ -19,6 +19,9 @@ class QFileDialog;
 class QPushButton;
 class QStatusBar;
 class QTimer;
+
+namespace lumigrab {
+
 class RecordCommand;
 class TImage;
 class WatchCommand;
@@ -94,3 +97,5 @@ class TMainForm : public QWidget, public PictureView {
   RecordCommand* record_ = nullptr;
   WatchCommand* watch_ = nullptr;
 };
+
+}  // namespace lumigrab

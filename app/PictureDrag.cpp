@@ -14,6 +14,8 @@
 #include "files/SaveFile.h"
 #include "image/Png.h"
 
+namespace lumigrab {
+
 namespace {
 
 // The drag image under the pointer: the picture at half size, so it does
@@ -95,3 +97,5 @@ void PictureDrag::StartDrag() {
   std::unique_ptr<QMimeData> data = PictureMimeData(image_.ToPicture(), path, size_.Scale());
   if (data) RunDrag(std::move(data));
 }
+
+}  // namespace lumigrab

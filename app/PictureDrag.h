@@ -13,6 +13,8 @@
 
 #include "image/Picture.h"
 
+namespace lumigrab {
+
 class CopySize;
 class TImage;
 
@@ -47,3 +49,5 @@ class PictureDrag : public QObject {
   QPoint pressedAt_;
   bool pressed_ = false;
 };
+
+}  // namespace lumigrab

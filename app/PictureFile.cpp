@@ -5,6 +5,8 @@
 #include "files/SaveFile.h"
 #include "image/Bmp.h"
 
+namespace lumigrab {
+
 QString SavePictureFile(const QString& fileName, const Picture& picture) {
   // Only a regular file is written: the window must not wait on a pipe
   // until someone reads it, nor write a picture into a device.
@@ -21,3 +23,5 @@ QString SavePictureFile(const QString& fileName, const Picture& picture) {
   }
   return {};
 }
+
+}  // namespace lumigrab

@@ -12,4 +12,9 @@
 // pipe or a device, is refused at once. Returns an empty text on success,
 // otherwise what the user is told: "Cannot create file <fileName>" or
 // "Stream write error".
+
+namespace lumigrab {
+
 QString SavePictureFile(const QString& fileName, const Picture& picture);
+
+}  // namespace lumigrab

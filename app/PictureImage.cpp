@@ -1,5 +1,7 @@
 #include "app/PictureImage.h"
 
+namespace lumigrab {
+
 QImage PictureToImage(const Picture& picture, int scale) {
   QImage image(picture.Width() * scale, picture.Height() * scale, QImage::Format_RGB32);
   for (int y = 0; y < image.height(); ++y) {
@@ -9,3 +11,5 @@ QImage PictureToImage(const Picture& picture, int scale) {
   }
   return image;
 }
+
+}  // namespace lumigrab

@@ -9,4 +9,9 @@
 // The picture (240 x 128, a TI-89's 160 x 100, any screen's size) times scale,
 // QImage::Format_RGB32, every pixel the picture's colour, each one a block of
 // scale x scale (no smoothing: the screen's pixels stay sharp when enlarged).
+
+namespace lumigrab {
+
 QImage PictureToImage(const Picture& picture, int scale = 1);
+
+}  // namespace lumigrab

@@ -11,6 +11,8 @@
 #include "image/PictureRegion.h"
 #include "transfer/ReceptionCycle.h"
 
+namespace lumigrab {
+
 namespace {
 
 // The recording keeps the screen's own size, as "Save..." does.
@@ -98,3 +100,5 @@ void RecordCommand::ReportLater(const std::string& error) {
     form_.ShowError(message);
   });
 }
+
+}  // namespace lumigrab

@@ -13,6 +13,9 @@
 
 class QAction;
 class QFileDialog;
+
+namespace lumigrab {
+
 class TMainForm;
 
 class RecordCommand : public QObject {
@@ -47,3 +50,5 @@ class RecordCommand : public QObject {
   QFileDialog* dialog_;
   std::unique_ptr<GifRecorder> recorder_;
 };
+
+}  // namespace lumigrab

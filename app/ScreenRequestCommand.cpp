@@ -8,6 +8,8 @@
 #include "app/MainForm.h"
 #include "transfer/ScreenRequest.h"
 
+namespace lumigrab {
+
 ScreenRequestCommand::ScreenRequestCommand(TMainForm& form)
     : QObject(&form), form_(form), action_(new QAction(QStringLiteral("Request screen"), form.Image)) {
   // One action serves both ways in: the picture's context menu lists it with
@@ -52,3 +54,5 @@ bool ScreenRequestCommand::eventFilter(QObject* watched, QEvent* event) {
   if (running_ && event->type() == QEvent::ContextMenu) return true;
   return QObject::eventFilter(watched, event);
 }
+
+}  // namespace lumigrab

@@ -10,6 +10,9 @@
 #include "protocol/Calculators.h"
 
 class QAction;
+
+namespace lumigrab {
+
 class TMainForm;
 
 class ScreenRequestCommand : public QObject {
@@ -40,3 +43,5 @@ class ScreenRequestCommand : public QObject {
   QAction* action_;
   bool running_ = false;
 };
+
+}  // namespace lumigrab

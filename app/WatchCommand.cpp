@@ -8,6 +8,8 @@
 #include "app/MainForm.h"
 #include "app/ScreenRequestCommand.h"
 
+namespace lumigrab {
+
 WatchCommand::WatchCommand(TMainForm& form, ScreenRequestCommand& request)
     : QObject(&form),
       form_(form),
@@ -76,3 +78,5 @@ void WatchCommand::RequestOnce() {
   asking_ = answered;
   if (watching_) Continue();
 }
+
+}  // namespace lumigrab

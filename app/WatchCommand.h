@@ -12,6 +12,9 @@
 #include "protocol/Calculators.h"
 
 class QAction;
+
+namespace lumigrab {
+
 class ScreenRequestCommand;
 class TMainForm;
 
@@ -43,3 +46,5 @@ class WatchCommand : public QObject {
   // not queue a second chain of requests.
   bool queued_ = false;
 };
+
+}  // namespace lumigrab

@@ -11,6 +11,8 @@
 #include "app/MainForm.h"
 #include "app/PictureImage.h"
 
+namespace lumigrab {
+
 WindowKeys::WindowKeys(TMainForm& form, const CopySize& size)
     : QObject(&form), form_(form), size_(size) {
   // Window-wide: they work whichever control has the focus, and not while a
@@ -45,3 +47,5 @@ bool WindowKeys::eventFilter(QObject* watched, QEvent* event) {
   if (!key->isAutoRepeat()) button->click();
   return true;
 }
+
+}  // namespace lumigrab

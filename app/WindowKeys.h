@@ -5,6 +5,8 @@
 
 #include <QObject>
 
+namespace lumigrab {
+
 class CopySize;
 class TMainForm;
 
@@ -24,3 +26,5 @@ class WindowKeys : public QObject {
   TMainForm& form_;
   const CopySize& size_;
 };
+
+}  // namespace lumigrab

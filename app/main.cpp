@@ -13,6 +13,8 @@
 #include "chooser/OpenLink.h"
 #include "files/StandardDescriptors.h"
 
+namespace lumigrab {
+
 namespace {
 
 QStringList RawArguments(int argc, char* argv[]) {
@@ -26,6 +28,10 @@ void Print(std::FILE* stream, const QString& text) {
 }
 
 }  // namespace
+
+}  // namespace lumigrab
+
+using namespace lumigrab;
 
 int main(int argc, char* argv[]) {
   KeepStandardDescriptorsOpen();

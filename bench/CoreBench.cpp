@@ -13,6 +13,8 @@
 #include "transfer/PictureView.h"
 #include "transfer/ReceptionCycle.h"
 
+namespace lumigrab {
+
 namespace {
 
 // The sample screen for the layer count, as received layers.
@@ -85,5 +87,7 @@ void BM_EncodeBmp(benchmark::State& state) {
 BENCHMARK(BM_EncodeBmp)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
+
+}  // namespace lumigrab
 
 BENCHMARK_MAIN();

@@ -11,6 +11,8 @@
 #include "calculator/SampleScreens.h"
 #include "image/GifRecorder.h"
 
+namespace lumigrab {
+
 namespace {
 
 constexpr int kFrames = 1000;
@@ -88,5 +90,7 @@ BENCHMARK(BM_RecordWholeScreens)->Arg(1)->Arg(4)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RecordSmallChanges)->Arg(1)->Arg(4)->Unit(benchmark::kMillisecond);
 
 }  // namespace
+
+}  // namespace lumigrab
 
 BENCHMARK_MAIN();

@@ -9,6 +9,8 @@
 #include "image/Bmp.h"
 #include "image/LayerEncoding.h"
 
+using namespace lumigrab;
+
 int main(int argc, char** argv) {
   const int layers = argc == 3 ? std::atoi(argv[1]) : 0;
   if (layers < 1 || layers > 3) {

@@ -6,6 +6,8 @@
 #include "calculator/SimulatedCalculator.h"
 #include "calculator/ScreenExchange.h"
 
+namespace lumigrab {
+
 namespace {
 
 using Clock = CalculatorLoop::Clock;
@@ -215,3 +217,5 @@ CalculatorLoop::Result CalculatorLoop::Run(Policy& policy, const std::atomic<boo
   cable_.SetCalculatorHeld(0);
   return result;
 }
+
+}  // namespace lumigrab

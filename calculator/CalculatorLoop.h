@@ -17,6 +17,8 @@
 #include "link/virtual/VirtualCable.h"
 #include "protocol/Patience.h"
 
+namespace lumigrab {
+
 class CalculatorLoop {
  public:
   using Clock = std::chrono::steady_clock;
@@ -76,3 +78,5 @@ class CalculatorLoop {
   std::chrono::milliseconds firstAnswerTimeout_;
   int timeOuts_ = 0;
 };
+
+}  // namespace lumigrab

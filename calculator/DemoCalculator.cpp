@@ -9,6 +9,8 @@
 
 #include "image/LayerEncoding.h"
 
+namespace lumigrab {
+
 namespace {
 
 // How often the held-up time is looked at: rarely enough to cost nothing
@@ -146,3 +148,5 @@ void DemoCalculator::Write(uint16_t address, uint16_t value) {
   model_.Write(address, value);
   AfterAccess(now);
 }
+
+}  // namespace lumigrab

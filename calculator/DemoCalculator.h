@@ -23,6 +23,9 @@
 
 // How long the calling thread has so far been ready to run but held up,
 // waiting for a processor; zero where the system does not say.
+
+namespace lumigrab {
+
 std::chrono::nanoseconds ThreadHeldUpTime();
 
 struct DemoPicture {
@@ -96,3 +99,5 @@ class DemoCalculator : public Registers {
   std::chrono::nanoseconds heldUpThen_{0};
   Clock::duration heldUpDiscount_{0};    // taken off the clock so far
 };
+
+}  // namespace lumigrab

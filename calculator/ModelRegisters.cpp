@@ -2,6 +2,8 @@
 
 #include "protocol/Lines.h"
 
+namespace lumigrab {
+
 void ModelRegisters::Advance() {
   ++accesses_;
   const LineLevels levels = Levels();
@@ -20,3 +22,5 @@ void ModelRegisters::Write(uint16_t address, uint16_t value) {
   if (address == kLpt1Data || address == kLpt2Data) data_ = value & 0xFF;
   Advance();
 }
+
+}  // namespace lumigrab

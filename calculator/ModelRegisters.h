@@ -14,6 +14,8 @@
 #include "calculator/ScreenResponder.h"
 #include "link/Registers.h"
 
+namespace lumigrab {
+
 class ModelRegisters : public Registers {
  public:
   ModelRegisters() = default;
@@ -52,3 +54,5 @@ class ModelRegisters : public Registers {
   uint8_t data_ = 3;            // both lines released until the PC first writes
   uint64_t accesses_ = 0;
 };
+
+}  // namespace lumigrab

@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <string_view>
 
+namespace lumigrab {
+
 namespace {
 
 constexpr uint32_t kBlack = 0x000000;
@@ -176,3 +178,5 @@ Picture SphereScreen() {
 std::vector<DemoPicture> SampleScreens() {
   return {{GraphScreen(), 1}, {LandscapeScreen(), 2}, {SphereScreen(), 3}};
 }
+
+}  // namespace lumigrab

@@ -6,4 +6,8 @@
 
 #include "calculator/DemoCalculator.h"
 
+namespace lumigrab {
+
 std::vector<DemoPicture> SampleScreens();
+
+}  // namespace lumigrab

@@ -13,6 +13,8 @@
 #include "calculator/ScreenResponder.h"
 #include "protocol/Lines.h"
 
+namespace lumigrab {
+
 template <class Moment>
 class ScreenExchange {
  public:
@@ -70,3 +72,5 @@ class ScreenExchange {
   std::vector<uint8_t> reply_;  // waiting to go out
   Moment idleSince_{};
 };
+
+}  // namespace lumigrab

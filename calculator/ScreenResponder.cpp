@@ -7,6 +7,8 @@
 #include "image/LayerRendering.h"
 #include "protocol/Packets.h"
 
+namespace lumigrab {
+
 namespace {
 
 CalculatorModel Answering(CalculatorModel model) {
@@ -71,3 +73,5 @@ std::vector<uint8_t> ScreenResponder::DataPacket() {
   ++screensSent_;
   return packet;
 }
+
+}  // namespace lumigrab

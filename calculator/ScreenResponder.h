@@ -11,6 +11,8 @@
 #include "image/Picture.h"
 #include "protocol/Calculators.h"
 
+namespace lumigrab {
+
 class ScreenResponder {
  public:
   // Which packets the calculator takes up: only those addressed to its own
@@ -61,3 +63,5 @@ class ScreenResponder {
   int screensSent_ = 0;
   int screensAcknowledged_ = 0;
 };
+
+}  // namespace lumigrab

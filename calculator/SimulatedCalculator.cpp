@@ -2,6 +2,8 @@
 
 #include <utility>
 
+namespace lumigrab {
+
 namespace {
 
 // How long a both-lines-low bit keeps line B down before going on as a 0 bit:
@@ -177,3 +179,5 @@ uint8_t SimulatedCalculator::Step(bool lineAHigh, bool lineBHigh) {
   }
   return held_;
 }
+
+}  // namespace lumigrab

@@ -15,6 +15,9 @@
 #include "protocol/Lines.h"
 
 // A misbehaviour injected before or during one bit of a transfer.
+
+namespace lumigrab {
+
 struct BitFault {
   size_t bit = 0;         // bit number within the transfer, from 0
   int stallSteps = 0;     // steps of silence before the bit starts
@@ -99,3 +102,5 @@ class SimulatedCalculator {
   std::vector<uint8_t> received_;
   size_t bytesReceived_ = 0;
 };
+
+}  // namespace lumigrab

@@ -13,6 +13,8 @@
 #include "link/parport/PpdevRegisters.h"
 #include "link/virtual/VirtualCableRegisters.h"
 
+namespace lumigrab {
+
 namespace {
 
 std::unique_ptr<Link> OpenLegacyPorts(const BackendChoice&, std::string&) {
@@ -129,3 +131,5 @@ const LinkRow& RowOf(LinkKind kind) {
     if (row.kind == kind) return row;
   return kLinkRows[0];
 }
+
+}  // namespace lumigrab

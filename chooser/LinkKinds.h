@@ -11,6 +11,8 @@
 #include "link/Link.h"
 #include "link/cable/CableFacts.h"
 
+namespace lumigrab {
+
 struct BackendChoice;
 
 enum class LinkKind {
@@ -57,3 +59,5 @@ struct LinkRow {
 std::span<const LinkRow> LinkRows();
 
 const LinkRow& RowOf(LinkKind kind);
+
+}  // namespace lumigrab

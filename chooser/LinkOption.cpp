@@ -1,5 +1,7 @@
 #include "chooser/LinkOption.h"
 
+namespace lumigrab {
+
 namespace {
 
 constexpr const char* kCableOption = "--cable";
@@ -73,3 +75,5 @@ std::string ChooseLink(const std::string& option, const std::string& value, Back
   }
   return "no link is chosen by " + option;
 }
+
+}  // namespace lumigrab

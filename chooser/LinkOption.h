@@ -10,6 +10,9 @@
 #include "chooser/OpenLink.h"
 
 // Whether row is one of the cables --cable chooses.
+
+namespace lumigrab {
+
 bool ChosenByCable(const LinkRow& row);
 
 // How --cable takes row's cable: its name, and its device's form where it
@@ -36,3 +39,5 @@ std::string ParseCableValue(const std::string& value, BackendChoice& request);
 // "--cable") chooses with value (empty for --demo). Empty when it can be
 // used, otherwise why not (request is then left as it was).
 std::string ChooseLink(const std::string& option, const std::string& value, BackendChoice& request);
+
+}  // namespace lumigrab

@@ -11,6 +11,9 @@
 #include "protocol/Calculators.h"
 
 // A request for a link: its kind's row and what that row opens with.
+
+namespace lumigrab {
+
 struct BackendChoice {
   using Kind = LinkKind;
   Kind kind = Kind::kHardware;
@@ -32,3 +35,5 @@ struct BackendChoice {
 // all. (A port or cable that refuses access still gives a link: choosing its
 // entry says why, and the window shows it.)
 std::unique_ptr<Link> OpenLink(const BackendChoice& choice, std::string& error);
+
+}  // namespace lumigrab

@@ -3,6 +3,8 @@
 
 #include <unistd.h>
 
+namespace lumigrab {
+
 class FileDescriptor {
  public:
   explicit FileDescriptor(int fd = -1) : fd_(fd) {}
@@ -26,3 +28,4 @@ class FileDescriptor {
   int fd_;
 };
 
+}  // namespace lumigrab

@@ -6,6 +6,8 @@
 
 #include <cerrno>
 
+namespace lumigrab {
+
 namespace {
 
 // Hands count bytes to writeSome (which writes some of them, given where
@@ -56,3 +58,5 @@ bool ReserveRoom(int fd, uint64_t from, uint64_t to) {
   errno = error;
   return false;
 }
+
+}  // namespace lumigrab

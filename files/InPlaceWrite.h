@@ -8,6 +8,9 @@
 #include <vector>
 
 // Writes all of bytes at fd's offset; false with errno set when it cannot.
+
+namespace lumigrab {
+
 bool WriteAll(int fd, const std::vector<uint8_t>& bytes);
 
 // Writes count bytes from bytes at offset in fd, leaving fd's own offset
@@ -23,3 +26,5 @@ bool Flush(int fd);
 // file then keeps its old length and content. A file system that cannot
 // reserve ahead is written as before (and may still run out part-way).
 bool ReserveRoom(int fd, uint64_t from, uint64_t to);
+
+}  // namespace lumigrab

@@ -8,6 +8,8 @@
 #include <iterator>
 #include <mutex>
 
+namespace lumigrab {
+
 namespace {
 
 constexpr int kSignals[] = {SIGHUP, SIGINT, SIGQUIT, SIGTERM};
@@ -72,3 +74,5 @@ PendingFileGuard::~PendingFileGuard() {
   }
   GuardMutex().unlock();
 }
+
+}  // namespace lumigrab

@@ -7,6 +7,8 @@
 
 #include <string>
 
+namespace lumigrab {
+
 class PendingFileGuard {
  public:
   // One guard at a time in the process: a second one waits for the first.
@@ -17,3 +19,5 @@ class PendingFileGuard {
   PendingFileGuard(const PendingFileGuard&) = delete;
   PendingFileGuard& operator=(const PendingFileGuard&) = delete;
 };
+
+}  // namespace lumigrab

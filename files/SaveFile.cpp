@@ -14,6 +14,8 @@
 #include "files/InPlaceWrite.h"
 #include "files/TemporaryFile.h"
 
+namespace lumigrab {
+
 namespace {
 
 // Symbolic links followed before giving up on a loop, as the kernel does.
@@ -250,3 +252,5 @@ std::string WriteFileAtomically(const std::string& path, const std::vector<uint8
   }
   return {};
 }
+
+}  // namespace lumigrab

@@ -12,6 +12,8 @@
 #include "files/SaveSource.h"
 #include "files/TemporaryFile.h"
 
+namespace lumigrab {
+
 enum class SaveFailure {
   kNone,
   kCannotCreate,  // the file could not be opened or created (or put in place)
@@ -65,3 +67,5 @@ SaveResult SaveFile(const std::string& path, const SaveSource& source,
 // The same, with the outcome as text: empty on success, otherwise
 // "cannot create file PATH: REASON" or "writing PATH failed: REASON".
 std::string WriteFileAtomically(const std::string& path, const std::vector<uint8_t>& bytes);
+
+}  // namespace lumigrab

@@ -9,6 +9,9 @@
 #include <optional>
 
 // Which file on which device: what a save checks it still has in hand.
+
+namespace lumigrab {
+
 struct FileIdentity {
   dev_t device = 0;
   ino_t inode = 0;
@@ -39,3 +42,5 @@ class SaveSource {
   // for it, and flushes it afterwards. false with errno set when it cannot.
   virtual bool RewriteInPlace(int fd) const = 0;
 };
+
+}  // namespace lumigrab

@@ -5,6 +5,8 @@
 
 #include <cerrno>
 
+namespace lumigrab {
+
 void KeepStandardDescriptorsOpen() {
   for (int fd = 0; fd <= 2; ++fd) {
     if (fcntl(fd, F_GETFD) != -1 || errno != EBADF) continue;
@@ -14,3 +16,5 @@ void KeepStandardDescriptorsOpen() {
     if (opened != -1 && opened != fd) close(opened);
   }
 }
+
+}  // namespace lumigrab

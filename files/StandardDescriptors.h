@@ -6,4 +6,9 @@
 
 // Opens /dev/null onto each of descriptors 0-2 that is closed. Call it first
 // thing in main, before anything else opens a file.
+
+namespace lumigrab {
+
 void KeepStandardDescriptorsOpen();
+
+}  // namespace lumigrab

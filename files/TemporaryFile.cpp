@@ -9,6 +9,8 @@
 #include <cstdio>
 #include <utility>
 
+namespace lumigrab {
+
 namespace {
 
 // Temporary names tried before giving up on ones taken by others.
@@ -91,3 +93,5 @@ void TemporaryFile::Discard() {
   name.clear();
   guard.reset();
 }
+
+}  // namespace lumigrab

@@ -10,6 +10,8 @@
 #include "files/FileDescriptor.h"
 #include "files/PendingFile.h"
 
+namespace lumigrab {
+
 enum class TemporaryKind { kUnnamedWherePossible, kNamedTemporary };
 
 struct TemporaryFile {
@@ -32,3 +34,5 @@ struct TemporaryFile {
 
 // The folder part of path ("." for a bare name).
 std::string FolderOf(const std::string& path);
+
+}  // namespace lumigrab

@@ -2,6 +2,8 @@
 
 #include "image/Enlargement.h"
 
+namespace lumigrab {
+
 namespace {
 
 constexpr size_t kFileHeaderSize = 14;
@@ -50,3 +52,5 @@ std::vector<uint8_t> EncodeBmp(const Picture& picture, int scale) {
   }
   return out;
 }
+
+}  // namespace lumigrab

@@ -9,4 +9,9 @@
 
 // The picture as a BMP, each pixel a scale x scale block (1 to 8; see
 // Enlargement.h).
+
+namespace lumigrab {
+
 std::vector<uint8_t> EncodeBmp(const Picture& picture, int scale = 1);
+
+}  // namespace lumigrab

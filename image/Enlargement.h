@@ -4,6 +4,8 @@
 
 #include <algorithm>
 
+namespace lumigrab {
+
 inline constexpr int kMinScale = 1;
 inline constexpr int kMaxScale = 8;
 
@@ -12,3 +14,5 @@ inline bool IsValidScale(int scale) { return scale >= kMinScale && scale <= kMax
 // The encoders have no way to refuse a size, so one out of range is brought
 // into it; the programs check what a user typed before it gets here.
 inline int ClampScale(int scale) { return std::clamp(scale, kMinScale, kMaxScale); }
+
+}  // namespace lumigrab

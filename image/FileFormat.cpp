@@ -6,6 +6,8 @@
 #include "image/Bmp.h"
 #include "image/Png.h"
 
+namespace lumigrab {
+
 PictureFormat FormatForFileName(const std::string& fileName) {
   const std::string suffix = ".png";
   if (fileName.size() < suffix.size()) return PictureFormat::kBmp;
@@ -24,3 +26,5 @@ std::vector<uint8_t> EncodeForFileName(const std::string& fileName, const Pictur
                                        int scale) {
   return EncodePicture(FormatForFileName(fileName), picture, scale);
 }
+
+}  // namespace lumigrab

@@ -8,6 +8,8 @@
 
 #include "image/Picture.h"
 
+namespace lumigrab {
+
 enum class PictureFormat { kBmp, kPng };
 
 // ".png" in any letter case at the end of the name means
@@ -21,3 +23,5 @@ std::vector<uint8_t> EncodePicture(PictureFormat format, const Picture& picture,
 // The bytes to write for picture under fileName, enlarged as above.
 std::vector<uint8_t> EncodeForFileName(const std::string& fileName, const Picture& picture,
                                        int scale = 1);
+
+}  // namespace lumigrab

@@ -7,6 +7,8 @@
 
 #include "image/LayerRendering.h"
 
+namespace lumigrab {
+
 namespace {
 
 std::array<uint32_t, kGifPaletteSize> MakePalette() {
@@ -146,3 +148,5 @@ GifFrameColours GifFrameIndexes(const Picture& picture, const PictureRegion& reg
   InGlobalPalette(picture, region, colours.indexes);
   return colours;
 }
+
+}  // namespace lumigrab

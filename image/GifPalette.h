@@ -12,6 +12,9 @@
 
 // A GIF palette holds a power of two entries; the ten colours are followed by
 // copies of black, which a lookup never chooses over the first black.
+
+namespace lumigrab {
+
 inline constexpr int kGifPaletteSize = 16;
 inline constexpr int kGifPaletteBits = 4;
 // The most colours a GIF palette holds.
@@ -37,3 +40,5 @@ struct GifFrameColours {
 // colours; otherwise in a palette of its own: exact when there are at most
 // 256 colours, else the 256 that libimagequant finds closest.
 GifFrameColours GifFrameIndexes(const Picture& picture, const PictureRegion& region);
+
+}  // namespace lumigrab

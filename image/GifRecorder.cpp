@@ -17,6 +17,8 @@
 #include "image/GifPalette.h"
 #include "image/PictureRegion.h"
 
+namespace lumigrab {
+
 namespace {
 
 // A frame's delay is a 16-bit count of hundredths; a picture shown longer
@@ -283,3 +285,5 @@ std::unique_ptr<GifRecorder> GifRecorder::Create(const std::string& path, int sc
   if (!error.empty()) return nullptr;
   return recorder;
 }
+
+}  // namespace lumigrab

@@ -14,6 +14,8 @@
 
 #include "image/Picture.h"
 
+namespace lumigrab {
+
 class GifRecorder {
  public:
   using Clock = std::chrono::steady_clock;
@@ -41,3 +43,5 @@ class GifRecorder {
   // from the one before.
   virtual int Frames() const = 0;
 };
+
+}  // namespace lumigrab

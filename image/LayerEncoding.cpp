@@ -6,6 +6,8 @@
 #include "image/LayerRendering.h"
 #include "protocol/Transfer.h"
 
+namespace lumigrab {
+
 namespace {
 
 // For each grey level, the index into kGreys[layerCount] of the nearest grey
@@ -68,3 +70,5 @@ Picture NearestGreys(const Picture& picture, int layerCount) {
   }
   return rounded;
 }
+
+}  // namespace lumigrab

@@ -8,6 +8,9 @@
 #include "image/Picture.h"
 
 // The pixel's grey level 0..255 (its luma, for colours).
+
+namespace lumigrab {
+
 int GreyLevel(uint32_t colour);
 
 // layerCount * 3840 bytes, first layer first: the picture's top-left
@@ -20,3 +23,5 @@ std::vector<uint8_t> EncodeTransfer(const Picture& picture, int layerCount);
 // The picture rounded to the greys of layerCount, as the PC will paint it;
 // the same size as picture.
 Picture NearestGreys(const Picture& picture, int layerCount);
+
+}  // namespace lumigrab

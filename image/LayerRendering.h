@@ -7,6 +7,8 @@
 
 #include "image/Picture.h"
 
+namespace lumigrab {
+
 inline constexpr int kLayerBytes = kPictureWidth * kPictureHeight / 8;  // 3840
 inline constexpr int kMaxLayers = 3;
 
@@ -47,3 +49,5 @@ void RenderLayers(SetPixel&& setPixel, LayerCount layerCount, const LayerBuffer&
     }
   }
 }
+
+}  // namespace lumigrab

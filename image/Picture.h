@@ -7,6 +7,8 @@
 #include <span>
 #include <vector>
 
+namespace lumigrab {
+
 inline constexpr int kPictureWidth = 240;
 inline constexpr int kPictureHeight = 128;
 inline constexpr uint32_t kWhite = 0xFFFFFF;
@@ -36,3 +38,5 @@ class Picture {
   int height_;
   std::vector<uint32_t> pixels_;
 };
+
+}  // namespace lumigrab

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+namespace lumigrab {
+
 PictureRegion PictureDifference(const Picture& before, const Picture& after) {
   const int width = std::min(before.Width(), after.Width());
   const int height = std::min(before.Height(), after.Height());
@@ -27,3 +29,5 @@ Picture PictureOnCanvas(const Picture& picture, int width, int height) {
     for (int x = 0; x < shownWidth; ++x) fitted.At(x, y) = picture.At(x, y);
   return fitted;
 }
+
+}  // namespace lumigrab

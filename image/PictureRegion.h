@@ -5,6 +5,9 @@
 #include "image/Picture.h"
 
 // A rectangle of picture pixels; empty when width is 0.
+
+namespace lumigrab {
+
 struct PictureRegion {
   int left = 0, top = 0, width = 0, height = 0;
   bool Empty() const { return width == 0; }
@@ -17,3 +20,5 @@ PictureRegion PictureDifference(const Picture& before, const Picture& after);
 // picture cut or padded with white to width x height, from the top left: a
 // TI-89's display out of its buffer, or a small screen on a larger canvas.
 Picture PictureOnCanvas(const Picture& picture, int width, int height);
+
+}  // namespace lumigrab

@@ -4,6 +4,8 @@
 
 #include "image/Enlargement.h"
 
+namespace lumigrab {
+
 std::vector<uint8_t> EncodePng(const Picture& picture, int scale) {
   scale = ClampScale(scale);
   const int width = picture.Width() * scale;
@@ -41,3 +43,5 @@ std::vector<uint8_t> EncodePng(const Picture& picture, int scale) {
   out.resize(size);
   return out;
 }
+
+}  // namespace lumigrab

@@ -2,6 +2,8 @@
 
 #include "image/LayerRendering.h"
 
+namespace lumigrab {
+
 namespace {
 
 // A channel of `bits` bits widened to 8 with its top bits repeated below.
@@ -44,3 +46,5 @@ Picture ScreenPicture(const Screen& screen) {
   }
   return picture;
 }
+
+}  // namespace lumigrab

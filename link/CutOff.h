@@ -8,6 +8,8 @@
 #include <functional>
 #include <optional>
 
+namespace lumigrab {
+
 struct CutOff {
   using Clock = std::chrono::steady_clock;
 
@@ -26,3 +28,5 @@ struct CutOff {
     return left < Clock::duration{} ? Clock::duration{} : left < limit ? left : limit;
   }
 };
+
+}  // namespace lumigrab

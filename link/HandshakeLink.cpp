@@ -2,6 +2,8 @@
 
 #include <utility>
 
+namespace lumigrab {
+
 namespace {
 
 bool IsKnownRegister(uint16_t address) {
@@ -92,3 +94,5 @@ std::optional<bool> HandshakeLink::LinesIdle() {
   if (!Usable()) return std::nullopt;
   return (ReadPort(StatusPort) & kBothLines) == kBothLines;
 }
+
+}  // namespace lumigrab

@@ -16,6 +16,9 @@
 // The calculator gives up on a transition it waits for after about this
 // long, so waiting as long for each of its own never abandons a calculator
 // that is still in time.
+
+namespace lumigrab {
+
 inline constexpr std::chrono::milliseconds kTransitionTimeout = kCalculatorPatience;
 
 // How long both lines must stay idle before the PC takes one to send: time
@@ -80,3 +83,5 @@ class HandshakeLink : public Link {
   uint16_t StatusPort = 0;
   uint16_t DataPort = 0;
 };
+
+}  // namespace lumigrab

@@ -2,6 +2,8 @@
 
 #include "link/ScreenPackets.h"
 
+namespace lumigrab {
+
 void Link::SelectPort(int index) {
   if (index != 0 && index != 1) return;
   entry_ = index;
@@ -52,3 +54,5 @@ std::string Link::AskForScreen(CalculatorModel asked, std::chrono::milliseconds 
 }
 
 bool Link::WaitWhileIdle(std::chrono::milliseconds, const CutOff&) { return false; }
+
+}  // namespace lumigrab

@@ -18,6 +18,9 @@
 #include "protocol/Screen.h"
 
 // What a receive waits for, which says how long it may wait.
+
+namespace lumigrab {
+
 struct ByteWait {
   enum class For {
     kTransferStart,  // the first byte of a transfer the calculator starts: a short look
@@ -114,3 +117,5 @@ class Link {
   int entry_ = -1;
   std::string problem_;
 };
+
+}  // namespace lumigrab

@@ -7,6 +7,8 @@
 
 #include <vector>
 
+namespace lumigrab {
+
 namespace {
 
 std::string ModeText(mode_t mode) {
@@ -50,3 +52,5 @@ std::string PermissionProblem(const std::string& node, const NodeAccess& access)
                              "; check the node's permissions";
   return text + "; add your user to group " + access.group + " and log in again";
 }
+
+}  // namespace lumigrab

@@ -5,6 +5,9 @@
 #include <string>
 
 // The node's permissions as the user would check them.
+
+namespace lumigrab {
+
 struct NodeAccess {
   std::string mode;   // as ls shows it, "crw-rw----"
   std::string owner;  // user name, or number when it has none
@@ -17,3 +20,5 @@ NodeAccess ReadNodeAccess(const std::string& node);
 
 // "no permission to open NODE", with the node's permissions and what to do.
 std::string PermissionProblem(const std::string& node, const NodeAccess& access);
+
+}  // namespace lumigrab

@@ -8,6 +8,8 @@
 #include <cstdint>
 #include <string>
 
+namespace lumigrab {
+
 class Registers {
  public:
   virtual ~Registers() = default;
@@ -41,3 +43,5 @@ class Registers {
   // short); empty while they work. They read idle from then on.
   virtual std::string LostReason() const { return {}; }
 };
+
+}  // namespace lumigrab

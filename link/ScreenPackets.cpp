@@ -7,6 +7,8 @@
 #include "protocol/Packets.h"
 #include "protocol/Patience.h"
 
+namespace lumigrab {
+
 namespace {
 
 // Within a packet the calculator sends its bytes back to back; a gap as long
@@ -223,3 +225,5 @@ std::string ExchangeScreen(Link& link, CalculatorModel asked, std::chrono::milli
   if (!error.empty()) Drain(wire);
   return error;
 }
+
+}  // namespace lumigrab

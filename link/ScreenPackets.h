@@ -14,6 +14,9 @@
 // How long auto waits for an answer to an address before it asks the next:
 // a calculator acknowledges a request at once, so one that stays silent this
 // long ignores packets sent to that address.
+
+namespace lumigrab {
+
 inline constexpr std::chrono::milliseconds kProbeWait{1000};
 // Data packets taken in all, resends after a bad checksum included.
 inline constexpr int kScreenTries = 3;
@@ -36,3 +39,5 @@ std::vector<uint8_t> ProbeAddresses();
 // Empty on success, otherwise why not, in words for the user.
 std::string ExchangeScreen(Link& link, CalculatorModel asked, std::chrono::milliseconds wait,
                            Screen& screen, CalculatorModel& answered, const CutOff& cutOff = {});
+
+}  // namespace lumigrab

@@ -4,6 +4,8 @@
 // not decide how long that is.
 #include "link/HandshakeLink.h"
 
+namespace lumigrab {
+
 namespace {
 
 using Clock = std::chrono::steady_clock;
@@ -110,3 +112,5 @@ int HandshakeLink::ReceiveByteWithin(std::chrono::milliseconds firstBitWait, con
   }
   return byte;
 }
+
+}  // namespace lumigrab

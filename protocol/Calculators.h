@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <string_view>
 
+namespace lumigrab {
+
 enum class CalculatorModel { kAuto, kTi92, kTi92Plus, kVoyage200, kTi89, kTi89Titanium };
 
 struct CalculatorRow {
@@ -54,3 +56,5 @@ constexpr const CalculatorRow* CalculatorAnswering(uint8_t id) {
     if (row.model != CalculatorModel::kAuto && row.answerId == id) return &row;
   return nullptr;
 }
+
+}  // namespace lumigrab

@@ -5,6 +5,9 @@
 #include <cstdint>
 
 // Register addresses of the two known port pairs.
+
+namespace lumigrab {
+
 inline constexpr uint16_t kLpt1Status = 0x379;
 inline constexpr uint16_t kLpt1Data = 0x378;
 inline constexpr uint16_t kLpt2Status = 0x279;
@@ -48,3 +51,5 @@ constexpr LineLevels LevelsOf(uint8_t pcData, uint8_t calculatorHeld) {
 constexpr uint16_t StatusWord(bool lineAHigh, bool lineBHigh) {
   return (0xFFFF & ~kBothLines) | (lineAHigh ? kLineA : 0) | (lineBHigh ? kLineB : 0);
 }
+
+}  // namespace lumigrab

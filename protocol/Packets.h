@@ -8,6 +8,8 @@
 
 #include <cstdint>
 
+namespace lumigrab {
+
 inline constexpr uint8_t kScreenCommand = 0x6D;  // "send me your screen"
 inline constexpr uint8_t kAcknowledge = 0x56;
 inline constexpr uint8_t kData = 0x15;
@@ -16,3 +18,5 @@ inline constexpr uint8_t kChecksumError = 0x5A;  // "send that again"
 // A screen packet's data: the 240 x 128 screen at one bit a pixel, whatever
 // part of it the calculator's display shows.
 inline constexpr int kScreenBytes = 3840;
+
+}  // namespace lumigrab

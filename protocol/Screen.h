@@ -8,6 +8,8 @@
 #include <cstdint>
 #include <vector>
 
+namespace lumigrab {
+
 enum class PixelFormat {
   kMono1,   // one bit a pixel, a set bit black; the leftmost pixel in a byte's top bit
   kGrey4,   // four bits a pixel, 0 black to 15 white; the leftmost pixel in a byte's high nibble
@@ -41,3 +43,5 @@ struct Screen {
   }
   bool operator==(const Screen&) const = default;
 };
+
+}  // namespace lumigrab

@@ -4,6 +4,8 @@
 #include <limits>
 #include <string>
 
+namespace lumigrab {
+
 namespace {
 
 // Value of c as a digit in base 10 or 16; -1 when it is not one.
@@ -55,3 +57,5 @@ std::optional<int> ParseIniInteger(std::string_view text) {
 int ParsePortNumber(std::string_view text) {
   return ParseIniInteger(text).value_or(kDefaultPortNumber);
 }
+
+}  // namespace lumigrab

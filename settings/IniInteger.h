@@ -6,6 +6,9 @@
 #include <string_view>
 
 // Port number used when the stored one is missing or does not read as an integer.
+
+namespace lumigrab {
+
 inline constexpr int kDefaultPortNumber = 1;
 
 // The signed 32-bit integer text stands for, or nullopt when it is not one.
@@ -16,3 +19,5 @@ std::optional<int> ParseIniInteger(std::string_view text);
 
 // ParseIniInteger, with kDefaultPortNumber for a text that does not read.
 int ParsePortNumber(std::string_view text);
+
+}  // namespace lumigrab

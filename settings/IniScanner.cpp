@@ -5,6 +5,8 @@
 
 #include "settings/IniText.h"
 
+namespace lumigrab {
+
 namespace {
 
 constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
@@ -273,3 +275,5 @@ IniEdit IniScanner::SetValueEdit(std::string_view value) const {
   edit.text.append(keyLine).append(eol);
   return edit;
 }
+
+}  // namespace lumigrab

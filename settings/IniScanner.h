@@ -10,6 +10,9 @@
 #include <string_view>
 
 // One change to a text: the bytes [begin, end) replaced by text.
+
+namespace lumigrab {
+
 struct IniEdit {
   uint64_t begin = 0;
   uint64_t end = 0;
@@ -95,3 +98,5 @@ class IniScanner {
   std::optional<std::string> value_;
   bool done_ = false;
 };
+
+}  // namespace lumigrab

@@ -2,6 +2,8 @@
 
 #include "settings/IniScanner.h"
 
+namespace lumigrab {
+
 std::optional<std::string> FindIniValue(std::string_view text, std::string_view section,
                                         std::string_view key) {
   IniScanner scanner(section, key);
@@ -20,3 +22,5 @@ std::string SetIniValue(std::string_view text, std::string_view section, std::st
   return result.replace(static_cast<std::size_t>(edit.begin),
                         static_cast<std::size_t>(edit.end - edit.begin), edit.text);
 }
+
+}  // namespace lumigrab

@@ -11,6 +11,9 @@
 
 // Values are read into a buffer of this many characters, so only the first
 // kIniValueBufferSize - 1 characters of a value count.
+
+namespace lumigrab {
+
 inline constexpr std::size_t kIniValueBufferSize = 1024;
 
 // The value of key in the first section named section, or nullopt when that
@@ -33,3 +36,5 @@ std::optional<std::string> FindIniValue(std::string_view text, std::string_view 
 // before anything is added after it.
 std::string SetIniValue(std::string_view text, std::string_view section, std::string_view key,
                         std::string_view value);
+
+}  // namespace lumigrab

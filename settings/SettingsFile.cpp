@@ -20,6 +20,8 @@
 #include "settings/IniText.h"
 #include "settings/SplicedSave.h"
 
+namespace lumigrab {
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -136,3 +138,5 @@ std::string SavePortNumber(int number) {
   if (!SaveSplicedFile(path, old.Get(), {edit.begin, edit.end, edit.text}).Ok()) return failure;
   return {};
 }
+
+}  // namespace lumigrab

@@ -8,6 +8,9 @@
 
 // Full path of the settings file: $XDG_CONFIG_HOME/Lumigrab.ini, or
 // $HOME/.config/Lumigrab.ini when XDG_CONFIG_HOME is unset, empty or relative.
+
+namespace lumigrab {
+
 std::string SettingsFilePath();
 
 // The stored port number, or 1 when the file/section/key is missing or the value does not parse.
@@ -18,3 +21,5 @@ int LoadPortNumber();
 // rename where that keeps what the user has, else rewritten in place); a file
 // that cannot be read, or is not a regular file, is never written.
 std::string SavePortNumber(int number);
+
+}  // namespace lumigrab

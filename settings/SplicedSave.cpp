@@ -12,6 +12,8 @@
 
 #include "files/InPlaceWrite.h"
 
+namespace lumigrab {
+
 namespace {
 
 constexpr std::size_t kChunk = std::size_t{1} << 16;
@@ -147,3 +149,5 @@ SaveResult SaveSplicedFile(const std::string& path, int source, const FileSplice
   if (!buffer) return Failed(SaveFailure::kWriteFailed, ENOMEM);
   return SaveFile(path, SplicedSource(source, old, splice, buffer.get()));
 }
+
+}  // namespace lumigrab

@@ -11,6 +11,9 @@
 #include "files/SaveFile.h"
 
 // The old content's bytes [begin, end) become text; every other byte is kept.
+
+namespace lumigrab {
+
 struct FileSplice {
   uint64_t begin = 0;
   uint64_t end = 0;
@@ -23,3 +26,5 @@ struct FileSplice {
 // changed part is reserved on disk first, so that a full disk stops the save
 // before anything has changed.
 SaveResult SaveSplicedFile(const std::string& path, int source, const FileSplice& splice);
+
+}  // namespace lumigrab

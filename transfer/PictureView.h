@@ -7,6 +7,8 @@
 
 #include "image/Picture.h"
 
+namespace lumigrab {
+
 class PictureView {
  public:
   virtual ~PictureView() = default;
@@ -27,3 +29,5 @@ class PictureView {
   virtual void TimerOn() = 0;
   virtual void TimerOff() = 0;
 };
+
+}  // namespace lumigrab

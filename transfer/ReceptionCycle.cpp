@@ -7,6 +7,8 @@
 #include "protocol/Transfer.h"
 #include "transfer/PictureView.h"
 
+namespace lumigrab {
+
 namespace {
 
 // The marks are only checked for one layer; two or three layers are taken
@@ -73,3 +75,5 @@ void ReceptionCycle(PictureView& view, Link& link, const CutOff& cutOff) {
   ReceiveAndShow(view, link, cutOff);
   view.TimerOn();
 }
+
+}  // namespace lumigrab

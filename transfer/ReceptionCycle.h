@@ -7,6 +7,8 @@
 #include "link/CutOff.h"
 #include "protocol/Patience.h"
 
+namespace lumigrab {
+
 class Link;
 class PictureView;
 
@@ -23,3 +25,5 @@ std::string ReceivingText(int layerCount);
 // for as the calculator's patience allows; once cutOff is reached a transfer
 // in progress ends at once, as a failed one.
 void ReceptionCycle(PictureView& view, Link& link, const CutOff& cutOff = {});
+
+}  // namespace lumigrab

@@ -8,6 +8,8 @@
 #include "transfer/PictureView.h"
 #include "transfer/ReceptionCycle.h"
 
+namespace lumigrab {
+
 namespace {
 
 // The screen as the picture holds it: all of it, or what the display of the
@@ -57,3 +59,5 @@ std::string ShowRequestedScreen(PictureView& view, Link& link, CalculatorModel m
   view.TimerOn();
   return error;
 }
+
+}  // namespace lumigrab

@@ -11,6 +11,8 @@
 #include "link/CutOff.h"
 #include "protocol/Calculators.h"
 
+namespace lumigrab {
+
 class Link;
 class PictureView;
 
@@ -44,3 +46,5 @@ bool RequestScreen(Link& link, CalculatorModel model, Picture& picture, std::str
 std::string ShowRequestedScreen(PictureView& view, Link& link, CalculatorModel model,
                                 std::chrono::milliseconds answerWait = kAnswerWait,
                                 CalculatorModel* answered = nullptr);
+
+}  // namespace lumigrab

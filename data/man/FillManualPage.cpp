@@ -14,6 +14,8 @@
 #include "chooser/LinkOption.h"
 #include "protocol/Calculators.h"
 
+namespace lumigrab {
+
 namespace {
 
 constexpr size_t kLineWidth = 78;
@@ -100,6 +102,10 @@ std::string ModelList(const std::string& end) {
 }
 
 }  // namespace
+
+}  // namespace lumigrab
+
+using namespace lumigrab;
 
 int main(int argc, char** argv) {
   if (argc != 3) {

@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+namespace lumigrab {
+
 class ByteCable {
  public:
   enum class Result { kByte, kTimeOut, kFailed };
@@ -40,3 +42,5 @@ class ByteCable {
   virtual std::string Name() const = 0;
   virtual std::string Where() const = 0;
 };
+
+}  // namespace lumigrab

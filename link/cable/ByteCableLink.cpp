@@ -2,6 +2,8 @@
 
 #include <utility>
 
+namespace lumigrab {
+
 ByteCableLink::ByteCableLink(std::unique_ptr<ByteCable> cable, Now now)
     : cable_(std::move(cable)), now_(std::move(now)) {}
 
@@ -82,3 +84,5 @@ std::string ByteCableLink::Send(const std::vector<uint8_t>& bytes, const CutOff&
   if (!problem.empty()) NoteFailure();
   return problem;
 }
+
+}  // namespace lumigrab

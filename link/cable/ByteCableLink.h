@@ -29,6 +29,8 @@
 #include "link/cable/ByteCable.h"
 #include "protocol/Patience.h"
 
+namespace lumigrab {
+
 class ByteCableLink : public Link {
  public:
   using Clock = std::chrono::steady_clock;
@@ -75,3 +77,5 @@ class ByteCableLink : public Link {
   bool lost_ = false;
   Clock::time_point nextTry_{};
 };
+
+}  // namespace lumigrab

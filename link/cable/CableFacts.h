@@ -4,6 +4,8 @@
 // a cable, and hands them to LibraryCable.
 #pragma once
 
+namespace lumigrab {
+
 struct CableFacts {
   int libraryModel = 0;        // the cable library's CableModel (kLibraryGrayLink, ...)
   const char* name = nullptr;  // "GrayLink"
@@ -16,3 +18,5 @@ struct CableFacts {
 inline constexpr int kLibraryGrayLink = 1;
 inline constexpr int kLibraryBlackLink = 2;
 inline constexpr int kLibrarySilverLink = 4;
+
+}  // namespace lumigrab

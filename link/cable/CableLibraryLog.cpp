@@ -4,6 +4,8 @@
 
 #include <cstdlib>
 
+namespace lumigrab {
+
 namespace {
 
 // The cable library's GLib log domain.
@@ -23,3 +25,5 @@ void RouteCableLibraryLog(bool verbose) {
   // over the one the library asks for. A level the user set stays.
   setenv("LIBUSB_DEBUG", "0", 0);
 }
+
+}  // namespace lumigrab

@@ -4,4 +4,9 @@
 
 // Silences the cable library's log, or, when verbose, leaves it on standard
 // error. Call before the first cable is opened.
+
+namespace lumigrab {
+
 void RouteCableLibraryLog(bool verbose);
+
+}  // namespace lumigrab

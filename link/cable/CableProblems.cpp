@@ -16,6 +16,8 @@
 
 #include "link/NodeAccess.h"
 
+namespace lumigrab {
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -161,3 +163,5 @@ std::string LibraryOpenProblem(int code, const std::string& message, const std::
   if (text.empty()) text = "the cable library could not open the cable";
   return text + " (error " + std::to_string(code) + ")";
 }
+
+}  // namespace lumigrab

@@ -7,6 +7,9 @@
 
 // Where the USB devices are listed and where their nodes are; movable, so
 // the search can be tried on a made-up tree.
+
+namespace lumigrab {
+
 struct UsbPaths {
   std::string sysRoot = "/sys";
   std::string devRoot = "/dev";
@@ -48,3 +51,5 @@ std::string UsbCableProblem(const UsbPaths& paths);
 // port opened is to the user.
 std::string LibraryOpenProblem(int code, const std::string& message, const std::string& device,
                                const std::string& usbPort = "the USB cable");
+
+}  // namespace lumigrab

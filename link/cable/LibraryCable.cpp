@@ -7,6 +7,8 @@
 #include <thread>
 #include <utility>
 
+namespace lumigrab {
+
 static_assert(kLibraryGrayLink == CABLE_GRY && kLibraryBlackLink == CABLE_BLK && kLibrarySilverLink == CABLE_SLV,
               "the cable ids of CableFacts.h are the library's own");
 
@@ -124,3 +126,5 @@ std::string LibraryCable::Where() const {
   if (facts_.usb) return "the " + Name() + " cable on USB";
   return "the " + Name() + " cable on " + device_;
 }
+
+}  // namespace lumigrab

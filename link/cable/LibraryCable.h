@@ -10,6 +10,8 @@
 
 struct _CableHandle;
 
+namespace lumigrab {
+
 class LibraryCable : public ByteCable {
  public:
   // facts: the cable's row in the table of link kinds. device: the serial
@@ -45,3 +47,5 @@ class LibraryCable : public ByteCable {
   unsigned tenths_ = 0;
   bool unplugged_ = false;
 };
+
+}  // namespace lumigrab

@@ -4,6 +4,8 @@
 
 #include "link/cable/CableLibraryLog.h"
 
+namespace lumigrab {
+
 namespace {
 
 // The calculator library's GLib log domains: its own and those of the file
@@ -22,3 +24,5 @@ void RouteCalculatorLibraryLog(bool verbose) {
                       static_cast<GLogLevelFlags>(G_LOG_LEVEL_MASK | G_LOG_FLAG_FATAL | G_LOG_FLAG_RECURSION),
                       Discard, nullptr);
 }
+
+}  // namespace lumigrab

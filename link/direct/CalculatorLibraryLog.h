@@ -5,4 +5,9 @@
 
 // Silences the calculator library's log and the cable library's under it, or,
 // when verbose, leaves both on standard error. Call before the link opens.
+
+namespace lumigrab {
+
 void RouteCalculatorLibraryLog(bool verbose);
+
+}  // namespace lumigrab

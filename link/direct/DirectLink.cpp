@@ -3,6 +3,8 @@
 #include <thread>
 #include <utility>
 
+namespace lumigrab {
+
 DirectLink::DirectLink(std::unique_ptr<TitaniumPort> port) : port_(std::move(port)) {}
 
 bool DirectLink::WaitWhileIdle(std::chrono::milliseconds limit, const CutOff& cutOff) {
@@ -24,3 +26,5 @@ std::string DirectLink::AskForScreen(CalculatorModel asked, std::chrono::millise
   if (problem.empty()) answered = CalculatorModel::kTi89Titanium;
   return problem;
 }
+
+}  // namespace lumigrab

@@ -10,6 +10,8 @@
 #include "link/Link.h"
 #include "link/direct/TitaniumPort.h"
 
+namespace lumigrab {
+
 class DirectLink : public Link {
  public:
   explicit DirectLink(std::unique_ptr<TitaniumPort> port = std::make_unique<TitaniumPort>());
@@ -36,3 +38,5 @@ class DirectLink : public Link {
  private:
   std::unique_ptr<TitaniumPort> port_;
 };
+
+}  // namespace lumigrab

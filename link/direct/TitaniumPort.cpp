@@ -12,6 +12,8 @@
 
 #include "protocol/Packets.h"
 
+namespace lumigrab {
+
 namespace {
 
 // The libraries' error numbers that have a cause worth naming. Their
@@ -127,3 +129,5 @@ std::string TitaniumPort::FetchProblem(int code) {
            ")";
   return LibraryOpenProblem(code, LibraryMessage(code), {});
 }
+
+}  // namespace lumigrab

@@ -11,10 +11,13 @@
 #include "link/Link.h"
 #include "link/cable/CableProblems.h"
 
+// The calculator on USB, for the USB check and its texts.
+
 struct _CableHandle;
 struct _CalcHandle;
 
-// The calculator on USB, for the USB check and its texts.
+namespace lumigrab {
+
 inline constexpr UsbDevice kTitaniumUsb{"0451", "e004", "TI-89 Titanium", "the calculator"};
 
 class TitaniumPort {
@@ -44,3 +47,5 @@ class TitaniumPort {
   _CableHandle* cable_ = nullptr;
   _CalcHandle* calc_ = nullptr;
 };
+
+}  // namespace lumigrab

@@ -11,6 +11,8 @@
 #define LUMIGRAB_HAS_PORT_IO 0
 #endif
 
+namespace lumigrab {
+
 namespace {
 
 // A pair spans data, status and the byte after status: a 16-bit read at the
@@ -97,3 +99,5 @@ void DirectIoRegisters::Write(uint16_t address, uint16_t value) {
   (void)value;
 #endif
 }
+
+}  // namespace lumigrab

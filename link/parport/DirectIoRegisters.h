@@ -4,6 +4,8 @@
 
 #include "link/Registers.h"
 
+namespace lumigrab {
+
 class DirectIoRegisters : public Registers {
  public:
   // How the right is asked for: ioperm() itself, or a stand-in in tests.
@@ -25,3 +27,5 @@ class DirectIoRegisters : public Registers {
   // Address of the data register whose range the right was granted for; 0 for none.
   uint16_t grantedPair_ = 0;
 };
+
+}  // namespace lumigrab

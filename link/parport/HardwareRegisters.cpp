@@ -4,6 +4,8 @@
 
 #include "link/parport/DirectIoRegisters.h"
 
+namespace lumigrab {
+
 HardwareRegisters::HardwareRegisters()
     : HardwareRegisters(std::make_unique<PpdevRegisters>(), std::make_unique<DirectIoRegisters>()) {}
 
@@ -36,3 +38,5 @@ void HardwareRegisters::Write(uint16_t address, uint16_t value) {
 }
 
 std::string HardwareRegisters::Describe() const { return current_ ? current_->Describe() : std::string(); }
+
+}  // namespace lumigrab

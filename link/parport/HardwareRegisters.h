@@ -9,6 +9,8 @@
 #include "link/Registers.h"
 #include "link/parport/PpdevRegisters.h"
 
+namespace lumigrab {
+
 class HardwareRegisters : public Registers {
  public:
   // ppdev first, direct I/O as the fallback.
@@ -25,3 +27,5 @@ class HardwareRegisters : public Registers {
   std::unique_ptr<Registers> fallback_;
   Registers* current_ = nullptr;  // whichever claimed the current pair
 };
+
+}  // namespace lumigrab

@@ -11,6 +11,8 @@
 
 #include "protocol/Lines.h"
 
+namespace lumigrab {
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -129,3 +131,5 @@ PpdevPort PpdevPortAtNode(const PpdevPaths& paths, const std::string& node) {
 std::string ActiveDevice(const PpdevPort& port) {
   return FirstLine(fs::path(port.procDir) / "devices/active");
 }
+
+}  // namespace lumigrab

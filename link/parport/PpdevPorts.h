@@ -8,6 +8,8 @@
 #include <optional>
 #include <string>
 
+namespace lumigrab {
+
 struct PpdevPaths {
   std::string procRoot = "/proc";
   std::string devRoot = "/dev";
@@ -43,3 +45,5 @@ std::string HexAddress(unsigned long value);
 // The name of the device driver that has the port claimed right now ("none"
 // when nobody has), from the port's devices/active file; empty if unknown.
 std::string ActiveDevice(const PpdevPort& port);
+
+}  // namespace lumigrab

@@ -3,6 +3,8 @@
 #include <cerrno>
 #include <cstring>
 
+namespace lumigrab {
+
 std::string OpenProblem(const std::string& node, int error) {
   switch (error) {
     case ENOENT:
@@ -31,3 +33,5 @@ std::string BusyProblem(const std::string& node, const std::string& activeDevice
   return "the port is in use by the kernel driver " + activeDevice +
          "; unload its module to free the port";
 }
+
+}  // namespace lumigrab

@@ -7,6 +7,9 @@
 #include "link/NodeAccess.h"
 
 // Opening the node failed with error (an errno value).
+
+namespace lumigrab {
+
 std::string OpenProblem(const std::string& node, int error);
 
 // Claiming the port failed with error.
@@ -14,3 +17,5 @@ std::string ClaimProblem(const std::string& node, int error);
 
 // Another driver has the port claimed; activeDevice is its name.
 std::string BusyProblem(const std::string& node, const std::string& activeDevice);
+
+}  // namespace lumigrab

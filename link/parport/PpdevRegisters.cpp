@@ -12,6 +12,8 @@
 
 #include "link/parport/PpdevProblems.h"
 
+namespace lumigrab {
+
 namespace {
 
 int OpenNode(const std::string& node) { return open(node.c_str(), O_RDWR | O_CLOEXEC); }
@@ -121,3 +123,5 @@ void PpdevRegisters::Write(uint16_t address, uint16_t value) {
   unsigned char byte = value & 0xFF;
   ioctl(fd_, PPWDATA, &byte);
 }
+
+}  // namespace lumigrab

@@ -9,6 +9,8 @@
 #include "link/Registers.h"
 #include "link/parport/PpdevPorts.h"
 
+namespace lumigrab {
+
 class PpdevRegisters : public Registers {
  public:
   explicit PpdevRegisters(PpdevPaths paths = {});
@@ -43,3 +45,5 @@ class PpdevRegisters : public Registers {
   PpdevPort claimed_;
   bool directIoMayStandIn_ = false;
 };
+
+}  // namespace lumigrab

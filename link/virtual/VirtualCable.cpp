@@ -19,6 +19,8 @@
 
 #include "protocol/Lines.h"
 
+namespace lumigrab {
+
 namespace {
 
 std::string Failure(const std::string& what, const std::string& path, int error) {
@@ -246,8 +248,9 @@ LineLevels VirtualCable::Lines() const {
 
 uint16_t VirtualCable::StatusWord() const {
   const LineLevels lines = Lines();
-  return ::StatusWord(lines.aHigh, lines.bHigh);
+  return lumigrab::StatusWord(lines.aHigh, lines.bHigh);
 }
 
 std::string VirtualCable::LostText() const { return "the virtual cable " + path_ + " was truncated"; }
 
+}  // namespace lumigrab

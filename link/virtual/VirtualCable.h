@@ -48,6 +48,8 @@
 #include "link/virtual/VirtualCableGuard.h"
 #include "protocol/Lines.h"
 
+namespace lumigrab {
+
 inline constexpr size_t kCableFileSize = 64;
 inline constexpr char kCableMagic[] = "VLPT0001";  // the first 8 bytes, without the NUL
 inline constexpr size_t kCableDataOffset = 8;
@@ -121,3 +123,4 @@ class VirtualCable {
   bool letGoOfHeldLines_ = false;
 };
 
+}  // namespace lumigrab

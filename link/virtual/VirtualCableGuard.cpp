@@ -7,6 +7,8 @@
 #include <cstring>
 #include <mutex>
 
+namespace lumigrab {
+
 namespace {
 
 struct Slot {
@@ -95,3 +97,5 @@ void VirtualCableGuard::Touch() const {
   if (slot_ < 0) return;
   std::atomic_ref<uint8_t>(*base_).load();
 }
+
+}  // namespace lumigrab

@@ -9,6 +9,8 @@
 #include <cstddef>
 #include <cstdint>
 
+namespace lumigrab {
+
 class VirtualCableGuard {
  public:
   // How many mappings the process can guard at once.
@@ -35,3 +37,5 @@ class VirtualCableGuard {
   int slot_ = -1;
   uint8_t* base_;
 };
+
+}  // namespace lumigrab

@@ -5,6 +5,8 @@
 
 #include "protocol/Lines.h"
 
+namespace lumigrab {
+
 namespace {
 
 // Just after a change the other end is usually running and answers within a
@@ -104,3 +106,5 @@ bool VirtualCableRegisters::WaitForLineChange(std::chrono::milliseconds limit) {
   cable_->WaitForChange(seen, limit);
   return true;
 }
+
+}  // namespace lumigrab

@@ -15,6 +15,8 @@
 #include "protocol/Lines.h"
 #include "protocol/Patience.h"
 
+namespace lumigrab {
+
 class VirtualCableRegisters : public Registers {
  public:
   using Clock = std::chrono::steady_clock;
@@ -73,3 +75,5 @@ class VirtualCableRegisters : public Registers {
   Clock::time_point runStart_;
   Clock::time_point due_;  // when the run's latest read may return
 };
+
+}  // namespace lumigrab

@@ -7,6 +7,8 @@
 #include "app/CommandLine.h"
 #include "tests/support/TableLists.h"
 
+namespace lumigrab {
+
 namespace {
 
 using Action = CommandLine::Action;
@@ -173,3 +175,5 @@ TEST(CommandLineTest, AnswersWithoutADisplay) {
 }
 
 }  // namespace
+
+}  // namespace lumigrab

@@ -10,6 +10,9 @@
 #include "app/MainForm.h"
 
 // The entry of form's context menu whose text starts with text; nullptr if none.
+
+namespace lumigrab {
+
 inline QAction* MenuEntry(TMainForm& form, const QString& text) {
   for (QAction* action : form.Image->actions())
     if (action->text().startsWith(text)) return action;
@@ -24,3 +27,5 @@ inline QAction* CopySizeEntry(TMainForm& form, const QString& text) {
     if (action->text() == text) return action;
   return nullptr;
 }
+
+}  // namespace lumigrab

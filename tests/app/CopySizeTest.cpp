@@ -14,6 +14,8 @@
 #include "tests/support/TestPictures.h"
 #include "tests/support/WindowTest.h"
 
+namespace lumigrab {
+
 namespace {
 
 using CopySizeTest = WindowTest;
@@ -107,3 +109,5 @@ TEST_F(CopySizeTest, SaveKeepsTheScreensOwnSize) {
 }
 
 }  // namespace
+
+}  // namespace lumigrab

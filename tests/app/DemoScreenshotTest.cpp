@@ -19,6 +19,8 @@
 
 #include "tests/support/VirtualDisplay.h"
 
+namespace lumigrab {
+
 namespace {
 
 // The window id of the top-level window titled "Lumigrab", or 0.
@@ -105,3 +107,5 @@ TEST(DemoScreenshotTest, WindowShowsAReceivedPicture) {
 }
 
 }  // namespace
+
+}  // namespace lumigrab

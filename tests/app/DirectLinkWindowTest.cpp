@@ -17,6 +17,8 @@
 #include "tests/support/TitaniumScreens.h"
 #include "tests/support/WindowTest.h"
 
+namespace lumigrab {
+
 namespace {
 
 // Counts how the window uses the port while it waits.
@@ -103,3 +105,5 @@ TEST_F(DirectLinkWindowTest, TheWaitingWindowSleepsOnThePort) {
 }
 
 }  // namespace
+
+}  // namespace lumigrab

@@ -4,6 +4,8 @@
 
 #include "app/ErrorDisplay.h"
 
+namespace lumigrab {
+
 namespace {
 
 TEST(ErrorDisplayTest, FullStopFollowsOnlyCharactersAfterIt) {
@@ -25,3 +27,5 @@ TEST(ErrorDisplayTest, FullStopFollowsOnlyCharactersAfterIt) {
 }
 
 }  // namespace
+
+}  // namespace lumigrab

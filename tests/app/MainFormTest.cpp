@@ -20,6 +20,8 @@
 #include "tests/support/WindowTest.h"
 #include "transfer/ReceptionCycle.h"
 
+namespace lumigrab {
+
 namespace {
 
 class MainFormTest : public WindowTest {};
@@ -249,3 +251,5 @@ TEST_F(MainFormTest, FailedSettingsWriteShowsTheStandardErrorBox) {
 }
 
 }  // namespace
+
+}  // namespace lumigrab

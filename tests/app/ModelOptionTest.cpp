@@ -8,6 +8,8 @@
 #include "app/CommandLine.h"
 #include "tests/support/TableLists.h"
 
+namespace lumigrab {
+
 namespace {
 
 using Action = CommandLine::Action;
@@ -82,3 +84,5 @@ TEST(ModelOptionTest, TheProgramRefusesABadModelWithExitStatus2) {
 }
 
 }  // namespace
+
+}  // namespace lumigrab

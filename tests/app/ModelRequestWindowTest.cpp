@@ -14,6 +14,8 @@
 #include "tests/support/WindowTest.h"
 #include "transfer/ReceptionCycle.h"
 
+namespace lumigrab {
+
 namespace {
 
 using Model = CalculatorModel;
@@ -130,3 +132,5 @@ TEST_F(ModelRequestWindowTest, TheDemoPlaysTheModelItIsTold) {
 }
 
 }  // namespace
+
+}  // namespace lumigrab

@@ -10,6 +10,8 @@
 #include "tests/support/TestPictures.h"
 #include "tests/support/WindowTest.h"
 
+namespace lumigrab {
+
 namespace {
 
 Picture ReadWithQt(const QString& path) {
@@ -132,3 +134,5 @@ TEST_F(PictureDragTest, EachDragGivesItsOwnFileOfWhatIsShown) {
 }
 
 }  // namespace
+
+}  // namespace lumigrab

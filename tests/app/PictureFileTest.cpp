@@ -16,6 +16,8 @@
 #include "image/Bmp.h"
 #include "tests/support/OrdinaryUser.h"
 
+namespace lumigrab {
+
 namespace {
 
 QByteArray ReadAll(const QString& path) {
@@ -164,3 +166,5 @@ TEST_F(PictureFileTest, AnOrdinaryUserSavesWhereAPlainWriteCould) {
 }
 
 }  // namespace
+
+}  // namespace lumigrab

@@ -23,6 +23,8 @@
 #include "tests/support/VirtualDisplay.h"
 #include "tests/support/WindowTest.h"
 
+namespace lumigrab {
+
 namespace {
 
 QString gDisplay;       // the virtual display, once it runs
@@ -96,6 +98,10 @@ TEST_F(PlatformTitleTest, EveryWindowShowsItsOwnTitleOnly) {
 }
 
 }  // namespace
+
+}  // namespace lumigrab
+
+using namespace lumigrab;
 
 int main(int argc, char** argv) {
   VirtualDisplay xvfb;

@@ -8,6 +8,8 @@
 #include "tests/support/WindowTest.h"
 #include "transfer/ReceptionCycle.h"
 
+namespace lumigrab {
+
 namespace {
 
 // A port that tells where it is, and refuses LPT2.
@@ -41,3 +43,5 @@ TEST_F(PortToolTipTest, SaysNothingWhenTheLinkHasNothingToSay) {
 }
 
 }  // namespace
+
+}  // namespace lumigrab

@@ -20,6 +20,8 @@
 #include "tests/support/WindowTest.h"
 #include "transfer/ReceptionCycle.h"
 
+namespace lumigrab {
+
 namespace {
 
 // The screens a recording shows, one a frame.
@@ -194,3 +196,5 @@ TEST_F(RecordWindowTest, AFailedWriteEndsTheRecordingAndIsReported) {
 }
 
 }  // namespace
+
+}  // namespace lumigrab

@@ -15,6 +15,8 @@
 #include "app/MainForm.h"
 #include "app/PictureDrag.h"
 
+namespace lumigrab {
+
 inline std::vector<std::unique_ptr<QMimeData>> DragThePicture(TMainForm& form) {
   std::vector<std::unique_ptr<QMimeData>> dragged;
   for (QObject* child : form.Image->children())
@@ -27,3 +29,5 @@ inline std::vector<std::unique_ptr<QMimeData>> DragThePicture(TMainForm& form) {
   QApplication::sendEvent(form.Image, &move);
   return dragged;
 }
+
+}  // namespace lumigrab

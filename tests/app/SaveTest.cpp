@@ -19,6 +19,8 @@
 #include "tests/support/WindowTest.h"
 #include "transfer/ReceptionCycle.h"
 
+namespace lumigrab {
+
 namespace {
 
 std::vector<uint8_t> ReadAll(const QString& path) {
@@ -217,3 +219,5 @@ TEST_F(SaveTest, PictureFromTheCalculatorIsShownAndSaved) {
 }
 
 }  // namespace
+
+}  // namespace lumigrab

@@ -15,6 +15,8 @@
 #include "link/Registers.h"
 #include "tests/support/WindowTest.h"
 
+namespace lumigrab {
+
 namespace {
 
 using ScreenRequestWindowTest = WindowTest;
@@ -133,3 +135,5 @@ TEST_F(ScreenRequestWindowTest, AFailedRequestWithNoPortBehindTheEntrySaysSoAgai
 }
 
 }  // namespace
+
+}  // namespace lumigrab

@@ -16,6 +16,8 @@
 #include "tests/support/FakeUsbFarEnd.h"
 #include "tests/support/WindowTest.h"
 
+namespace lumigrab {
+
 namespace {
 
 constexpr const char* kUnplugged = "No access to SilverLink: the cable was unplugged";
@@ -91,3 +93,5 @@ TEST_F(UsbUnplugWindowTest, ChoosingTheEntryAgainOpensTheCableOnceBack) {
 }
 
 }  // namespace
+
+}  // namespace lumigrab

@@ -25,6 +25,8 @@
 #include "tests/support/WindowTest.h"
 #include "transfer/ReceptionCycle.h"
 
+namespace lumigrab {
+
 namespace {
 
 constexpr int kSmallWidth = 160;
@@ -197,3 +199,5 @@ TEST_F(VisibleScreenTest, ALargerScreenGrowsTheWindowAndAGreyTransferShrinksItAg
 }
 
 }  // namespace
+
+}  // namespace lumigrab

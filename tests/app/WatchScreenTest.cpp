@@ -11,6 +11,8 @@
 #include "tests/app/ContextMenuTest.h"
 #include "tests/support/WindowTest.h"
 
+namespace lumigrab {
+
 namespace {
 
 // The calculator model, with something to do before each write of the PC's.
@@ -136,3 +138,5 @@ TEST_F(WatchScreenTest, F6WhileARequestIsUnderWayIsDropped) {
 }
 
 }  // namespace
+
+}  // namespace lumigrab

@@ -15,6 +15,8 @@
 #include "tests/support/WindowTest.h"
 #include "transfer/ReceptionCycle.h"
 
+namespace lumigrab {
+
 namespace {
 
 class WindowKeysTest : public WindowTest {
@@ -124,3 +126,5 @@ TEST_F(WindowKeysTest, EnterOnThePortListPressesNoButton) {
 }
 
 }  // namespace
+
+}  // namespace lumigrab

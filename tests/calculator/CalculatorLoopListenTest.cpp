@@ -14,6 +14,8 @@
 #include "tests/support/TestPictures.h"
 #include "transfer/ScreenRequest.h"
 
+namespace lumigrab {
+
 namespace {
 
 using std::chrono::microseconds;
@@ -95,3 +97,5 @@ TEST_F(CalculatorLoopListenTest, GivesUpOnAPcThatStopsInTheMiddleAndListensAfres
 }
 
 }  // namespace
+
+}  // namespace lumigrab

@@ -17,6 +17,8 @@
 #include "tests/support/Fakes.h"
 #include "transfer/ReceptionCycle.h"
 
+namespace lumigrab {
+
 namespace {
 
 using std::chrono::microseconds;
@@ -141,3 +143,5 @@ TEST_F(CalculatorLoopSendTest, APcThatGivesUpOnAStalledBitLetsGoOfItsAnswerDurin
 }
 
 }  // namespace
+
+}  // namespace lumigrab

@@ -7,6 +7,8 @@
 #include "tests/support/Fakes.h"
 #include "transfer/ScreenRequest.h"
 
+namespace lumigrab {
+
 namespace {
 
 using ::testing::HasSubstr;
@@ -51,3 +53,5 @@ TEST_F(DemoModelTest, TheDemoAnswersAsTheModelAsked) {
 }
 
 }  // namespace
+
+}  // namespace lumigrab

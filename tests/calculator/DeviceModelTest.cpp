@@ -13,6 +13,8 @@
 #include "transfer/ReceptionCycle.h"
 #include "transfer/ScreenRequest.h"
 
+namespace lumigrab {
+
 namespace {
 
 TEST(LayerEncoding, EachGreyGoesToTheNearestTheLayerCountCanShow) {
@@ -244,3 +246,5 @@ TEST_F(DemoCalculatorTest, AnswersScreenRequestsWithThePictureItWouldSendNext) {
 }
 
 }  // namespace
+
+}  // namespace lumigrab

@@ -6,6 +6,8 @@
 #include "image/LayerRendering.h"
 #include "tests/support/Packets.h"
 
+namespace lumigrab {
+
 namespace {
 
 // Feeds the PC's bytes in and collects everything the calculator answers.
@@ -165,3 +167,5 @@ TEST(SimulatedCalculatorTest, GivesUpAnAnswerThePcNeverLetsGoOf) {
 }
 
 }  // namespace
+
+}  // namespace lumigrab

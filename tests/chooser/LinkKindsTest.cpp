@@ -10,6 +10,8 @@
 #include "link/direct/DirectLink.h"
 #include "tests/support/TempFolder.h"
 
+namespace lumigrab {
+
 namespace {
 
 // A value each row's option takes: the cable's name with a device where it
@@ -113,3 +115,5 @@ TEST(LinkKinds, EachRowOpensItsOwnKindOfLink) {
 }
 
 }  // namespace
+
+}  // namespace lumigrab

@@ -26,6 +26,8 @@
 #include "tools/capture/Capture.h"
 #include "tools/capture/CaptureCommand.h"
 
+namespace lumigrab {
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -110,3 +112,5 @@ TEST(CaptureProgramOutput, DevStdoutOnAPipeGetsThePicture) {
 }
 
 }  // namespace
+
+}  // namespace lumigrab

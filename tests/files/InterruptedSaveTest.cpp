@@ -11,6 +11,8 @@
 #include "tests/files/SaveFileChecks.h"
 #include "tests/support/TempFolder.h"
 
+namespace lumigrab {
+
 namespace {
 
 // A child that holds `name` with a guard, then gets `signal` from itself.
@@ -84,3 +86,5 @@ TEST(SaveFile, AKilledSaveLeavesOneWholeFileAndNothingElse) {
 }
 
 }  // namespace
+
+}  // namespace lumigrab

@@ -15,6 +15,8 @@
 #include "files/SaveFile.h"
 #include "tests/support/TempFolder.h"
 
+namespace lumigrab {
+
 inline struct stat StatOf(const std::string& path) {
   struct stat info {};
   EXPECT_EQ(::lstat(path.c_str(), &info), 0) << path;
@@ -40,3 +42,5 @@ inline std::set<std::string> AllNames(const TempFolder& folder) {
 inline constexpr std::pair<TemporaryKind, const char*> kTemporaryKinds[] = {
     {TemporaryKind::kUnnamedWherePossible, "unnamed temporary"},
     {TemporaryKind::kNamedTemporary, "named temporary"}};
+
+}  // namespace lumigrab

@@ -14,6 +14,8 @@
 #include "tests/support/OrdinaryUser.h"
 #include "tests/support/TempFolder.h"
 
+namespace lumigrab {
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -133,3 +135,5 @@ TEST(SaveFile, AnOrdinaryUserWritesWhatAPlainWriteWouldAndNothingElse) {
 }
 
 }  // namespace
+
+}  // namespace lumigrab

@@ -17,6 +17,8 @@
 #include "tests/support/OrdinaryUser.h"
 #include "tests/support/TempFolder.h"
 
+namespace lumigrab {
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -172,3 +174,5 @@ TEST_F(FullDisk, AnInPlaceSaveThatDoesNotFitKeepsTheOldFile) {
 }
 
 }  // namespace
+
+}  // namespace lumigrab

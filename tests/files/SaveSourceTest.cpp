@@ -17,6 +17,8 @@
 #include "tests/files/SaveFileChecks.h"
 #include "tests/support/TempFolder.h"
 
+namespace lumigrab {
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -93,3 +95,5 @@ TEST(SaveSource, AnEditOfAnotherFileIsRefusedAndChangesNothing) {
 }
 
 }  // namespace
+
+}  // namespace lumigrab

@@ -6,6 +6,8 @@
 #include "tests/fuzz/FuzzCheck.h"
 #include "tests/fuzz/ScriptedPort.h"
 
+namespace lumigrab {
+
 namespace {
 
 constexpr int kBothIdle = kLineA | kLineB;
@@ -113,3 +115,5 @@ int CheckedCall(ScriptedLink& link, const std::function<int()>& call) {
   accesses.clear();
   return result;
 }
+
+}  // namespace lumigrab

@@ -6,6 +6,8 @@
 #include <functional>
 #include <vector>
 
+namespace lumigrab {
+
 class ScriptedLink;
 
 // Watches the calls made on link from now on, forgetting earlier results.
@@ -17,3 +19,5 @@ const std::vector<int>& CallResults();
 
 // Makes one receive on link through call, and checks it while link is watched.
 int CheckedCall(ScriptedLink& link, const std::function<int()>& call);
+
+}  // namespace lumigrab

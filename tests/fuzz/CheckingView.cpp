@@ -6,6 +6,8 @@
 
 #include "tests/fuzz/FuzzCheck.h"
 
+namespace lumigrab {
+
 namespace {
 
 // The texts the status bar may show, written out here rather than taken from
@@ -73,3 +75,5 @@ void CheckingView::TimerOff() {
   timerRunning_ = false;
   events_.push_back("timer off");
 }
+
+}  // namespace lumigrab

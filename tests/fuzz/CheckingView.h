@@ -12,6 +12,8 @@
 #include "image/Picture.h"
 #include "transfer/PictureView.h"
 
+namespace lumigrab {
+
 class CheckingView : public PictureView {
  public:
   // beforePixel runs before each pixel is set, so the caller can check when
@@ -43,3 +45,5 @@ class CheckingView : public PictureView {
   Picture picture_;
   std::vector<std::string> events_;
 };
+
+}  // namespace lumigrab

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+namespace lumigrab {
+
 namespace {
 
 constexpr int kLayerBytes = kPictureWidth * kPictureHeight / 8;
@@ -99,3 +101,5 @@ Picture ExpectedPicture(const std::vector<int>& results, const Picture& before) 
   }
   return picture;
 }
+
+}  // namespace lumigrab

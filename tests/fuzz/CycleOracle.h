@@ -10,6 +10,9 @@
 #include "image/Picture.h"
 
 // 1, 2 or 3 when the first three results form an accepted header, else 0.
+
+namespace lumigrab {
+
 int AcceptedLayers(const std::vector<int>& results);
 
 // True when results hold an accepted header and all of its layer bytes.
@@ -23,3 +26,5 @@ std::vector<std::string> ExpectedEvents(const std::vector<int>& results);
 
 // The picture after the cycle, given the one before.
 Picture ExpectedPicture(const std::vector<int>& results, const Picture& before);
+
+}  // namespace lumigrab

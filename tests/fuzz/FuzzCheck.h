@@ -6,6 +6,8 @@
 #include <cstdlib>
 #include <string>
 
+namespace lumigrab {
+
 [[noreturn]] inline void Fail(const std::string& what) {
   std::fprintf(stderr, "fuzz check failed: %s\n", what.c_str());
   std::fflush(stderr);
@@ -19,3 +21,5 @@ inline void Require(bool holds, const char* what) {
 inline void Require(bool holds, const std::string& what) {
   if (!holds) Fail(what);
 }
+
+}  // namespace lumigrab

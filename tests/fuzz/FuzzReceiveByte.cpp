@@ -9,6 +9,8 @@
 #include "tests/fuzz/FuzzCheck.h"
 #include "tests/fuzz/ScriptedPort.h"
 
+namespace lumigrab {
+
 namespace {
 
 // Without a usable pair nothing is read, so the script never runs out.
@@ -29,3 +31,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   StopWatching();
   return 0;
 }
+
+}  // namespace lumigrab

@@ -15,6 +15,8 @@
 #include "tests/fuzz/ScriptedPort.h"
 #include "transfer/ReceptionCycle.h"
 
+namespace lumigrab {
+
 namespace {
 
 // What the window shows from an earlier cycle: a colour no layer count paints,
@@ -57,3 +59,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   StopWatching();
   return 0;
 }
+
+}  // namespace lumigrab

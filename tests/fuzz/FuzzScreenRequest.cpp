@@ -17,6 +17,8 @@
 #include "tests/fuzz/FuzzCheck.h"
 #include "transfer/ScreenRequest.h"
 
+namespace lumigrab {
+
 namespace {
 
 // Header silences and drains that may each ask once more after the end: the
@@ -89,3 +91,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     Require(colour == kWhite || colour == 0x000000, "a pixel neither black nor white");
   return 0;
 }
+
+}  // namespace lumigrab

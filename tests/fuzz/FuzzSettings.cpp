@@ -22,6 +22,8 @@
 #include "tests/fuzz/FuzzCheck.h"
 #include "tests/fuzz/SettingsOracle.h"
 
+namespace lumigrab {
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -107,3 +109,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   Require(LoadPortNumber() == number, "the number saved does not load again");
   return 0;
 }
+
+}  // namespace lumigrab

@@ -1,5 +1,7 @@
 #include "tests/fuzz/LineScript.h"
 
+namespace lumigrab {
+
 namespace {
 
 constexpr int kReadingsPerBit = 5;
@@ -59,3 +61,5 @@ uint16_t LineScript::Next() {
   const int bit = int(withinByte / kReadingsPerBit);
   return BitReading((bytes_[byte] >> bit) & 1);
 }
+
+}  // namespace lumigrab

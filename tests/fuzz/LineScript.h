@@ -16,6 +16,8 @@
 #include <span>
 #include <vector>
 
+namespace lumigrab {
+
 inline constexpr uint16_t kIdleReading = 0xFFFF;
 inline constexpr size_t kMaxHold = 32768;
 inline constexpr size_t kMaxByteRun = 64;
@@ -40,3 +42,5 @@ class LineScript {
   std::vector<uint8_t> bytes_;
   size_t byteReading_ = 0;  // readings of bytes_ given so far, 40 per byte
 };
+
+}  // namespace lumigrab

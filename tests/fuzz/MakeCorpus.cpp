@@ -18,6 +18,8 @@
 #include "link/HandshakeLink.h"
 #include "tests/fuzz/ScriptWriter.h"
 
+namespace lumigrab {
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -229,6 +231,10 @@ void WriteSettingsSeeds(const fs::path& dir) {
 }
 
 }  // namespace
+
+}  // namespace lumigrab
+
+using namespace lumigrab;
 
 int main(int argc, char** argv) {
   if (argc != 2) {

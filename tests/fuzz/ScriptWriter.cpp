@@ -4,6 +4,8 @@
 
 #include "tests/fuzz/LineScript.h"
 
+namespace lumigrab {
+
 namespace {
 
 // A run shorter than this costs less inside a list record.
@@ -62,3 +64,5 @@ ScriptWriter& ScriptWriter::Bytes(std::span<const uint8_t> bytes) {
   List(bytes.subspan(listStart));
   return *this;
 }
+
+}  // namespace lumigrab

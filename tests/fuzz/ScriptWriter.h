@@ -6,6 +6,8 @@
 #include <span>
 #include <vector>
 
+namespace lumigrab {
+
 class ScriptWriter {
  public:
   // setupByte chooses the pair (see PairSetupFor).
@@ -25,3 +27,5 @@ class ScriptWriter {
 
   std::vector<uint8_t> input_;
 };
+
+}  // namespace lumigrab

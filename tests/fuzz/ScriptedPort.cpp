@@ -2,6 +2,8 @@
 
 #include "tests/fuzz/ByteCallCheck.h"
 
+namespace lumigrab {
+
 PairSetup PairSetupFor(uint8_t setupByte) {
   // Rare values for the two set-ups where the registers must stay untouched,
   // so most inputs exercise the handshake.
@@ -42,3 +44,5 @@ ScriptedLink::ScriptedLink(std::span<const uint8_t> input)
 int ScriptedLink::Receive(const ByteWait& wait, const CutOff& cutOff) {
   return CheckedCall(*this, [&] { return handshake_.ReceiveByte(wait, cutOff); });
 }
+
+}  // namespace lumigrab

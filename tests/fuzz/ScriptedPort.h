@@ -12,6 +12,8 @@
 #include "link/Registers.h"
 #include "tests/fuzz/LineScript.h"
 
+namespace lumigrab {
+
 struct PortAccess {
   bool write = false;
   uint16_t address = 0;
@@ -74,3 +76,5 @@ class ScriptedLink : public Link {
   ScriptedPort port_;
   HandshakeLink handshake_{port_};
 };
+
+}  // namespace lumigrab

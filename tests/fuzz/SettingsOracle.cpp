@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <vector>
 
+namespace lumigrab {
+
 namespace {
 
 constexpr int64_t kBeyond = int64_t{1} << 40;  // stands for any too-large magnitude
@@ -123,3 +125,5 @@ std::string CheckLinesKept(std::string_view before, std::string_view after,
   if (addedLines == 0 || addedLines > 2) return "not one key (and perhaps its section) added";
   return "";
 }
+
+}  // namespace lumigrab

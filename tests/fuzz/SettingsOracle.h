@@ -7,6 +7,9 @@
 #include <string_view>
 
 // How a value text reads by the documented rules.
+
+namespace lumigrab {
+
 struct ReferenceReading {
   // The integer read, or nullopt when the text does not read as one.
   std::optional<int> value;
@@ -22,3 +25,5 @@ ReferenceReading ReadReference(std::string_view text);
 // every other line kept byte for byte; otherwise what went wrong.
 std::string CheckLinesKept(std::string_view before, std::string_view after,
                            const std::string& keyLine, bool hadKey);
+
+}  // namespace lumigrab

@@ -3,6 +3,8 @@
 #include "image/Bmp.h"
 #include "tests/support/BmpReadBack.h"
 
+namespace lumigrab {
+
 namespace {
 
 uint32_t Field(const std::vector<uint8_t>& bytes, size_t at, int size) {
@@ -67,3 +69,5 @@ TEST(Bmp, DecodeReadsBackWhatEncodeWroteAndRefusesOtherFiles) {
 }
 
 }  // namespace
+
+}  // namespace lumigrab

@@ -5,6 +5,8 @@
 #include "image/FileFormat.h"
 #include "tests/support/TestPictures.h"
 
+namespace lumigrab {
+
 namespace {
 
 uint32_t Field(const std::vector<uint8_t>& bytes, size_t at) {
@@ -93,3 +95,5 @@ TEST(Enlargement, AScaleOutOfRangeIsBroughtIntoIt) {
 }
 
 }  // namespace
+
+}  // namespace lumigrab

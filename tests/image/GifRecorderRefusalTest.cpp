@@ -6,6 +6,8 @@
 #include "image/GifRecorder.h"
 #include "tests/support/TempFolder.h"
 
+namespace lumigrab {
+
 namespace {
 
 // What must not become a recording, and the words that say why. Each case
@@ -45,3 +47,5 @@ TEST(GifRecorderRefusal, OnlyARegularFileAtAGoodScaleIsRecordedInto) {
 }
 
 }  // namespace
+
+}  // namespace lumigrab

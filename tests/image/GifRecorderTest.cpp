@@ -8,6 +8,8 @@
 #include "tests/support/GifReadBack.h"
 #include "tests/support/TempFolder.h"
 
+namespace lumigrab {
+
 namespace {
 
 using std::chrono::milliseconds;
@@ -211,3 +213,5 @@ TEST_F(GifRecorderTest, AfterFinishNothingMoreIsAddedAndADroppedRecorderKeepsIts
 }
 
 }  // namespace
+
+}  // namespace lumigrab

@@ -4,6 +4,8 @@
 
 #include "image/LayerRendering.h"
 
+namespace lumigrab {
+
 namespace {
 
 // Renders into a fresh white picture and counts the calls.
@@ -86,3 +88,5 @@ TEST(LayerRendering, FullAndEmptyLayers) {
 }
 
 }  // namespace
+
+}  // namespace lumigrab

@@ -20,6 +20,8 @@
 #include "tools/capture/Capture.h"
 #include "tools/capture/CaptureCommand.h"
 
+namespace lumigrab {
+
 namespace {
 
 // The PNG's pixels as 0xRRGGBB, through libpng's reader; nothing when it
@@ -131,3 +133,5 @@ TEST(CaptureToPng, EachFileTakesTheFormatOfItsName) {
 }
 
 }  // namespace
+
+}  // namespace lumigrab

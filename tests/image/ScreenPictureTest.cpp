@@ -8,6 +8,8 @@
 #include "image/LayerRendering.h"
 #include "image/ScreenPicture.h"
 
+namespace lumigrab {
+
 namespace {
 
 TEST(ScreenPicture, EachFormatGivesItsOwnColours) {
@@ -56,3 +58,5 @@ TEST(ScreenPicture, AOneBitBufferIsPaintedAsAOneLayerTransfer) {
 }
 
 }  // namespace
+
+}  // namespace lumigrab

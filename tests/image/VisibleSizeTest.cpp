@@ -15,6 +15,8 @@
 #include "tests/support/TempFolder.h"
 #include "tests/support/TestPictures.h"
 
+namespace lumigrab {
+
 namespace {
 
 // Four greys in diagonal stripes: every pixel's place in the file shows.
@@ -167,3 +169,5 @@ TEST(VisibleSize, ARecordingIsAsLargeAsItsFirstPicture) {
 }
 
 }  // namespace
+
+}  // namespace lumigrab

@@ -6,6 +6,8 @@
 #include "link/HandshakeLink.h"
 #include "tests/support/Fakes.h"
 
+namespace lumigrab {
+
 namespace {
 
 // One byte of a transfer, as the reception cycle asks for it.
@@ -279,3 +281,5 @@ TEST_F(PortTest, ACutOffEndsAByteInProgressAndLetsTheAnswerGo) {
 }
 
 }  // namespace
+
+}  // namespace lumigrab

@@ -7,6 +7,8 @@
 #include "link/HandshakeLink.h"
 #include "tests/support/Fakes.h"
 
+namespace lumigrab {
+
 namespace {
 
 using std::chrono::milliseconds;
@@ -207,3 +209,5 @@ TEST_F(TimedHandshakeTest, AProcessHeldUpPastTheBoundStillSeesTheCalculatorMove)
 }
 
 }  // namespace
+
+}  // namespace lumigrab

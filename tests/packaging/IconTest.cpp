@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+namespace lumigrab {
+
 namespace {
 
 // Paints the SVG's rectangles (the only shapes it holds) and fails on
@@ -62,3 +64,5 @@ TEST(Icon, ScalableIconIsTheProgramsIcon) {
 }
 
 }  // namespace
+
+}  // namespace lumigrab

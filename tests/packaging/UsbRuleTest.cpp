@@ -12,6 +12,8 @@
 #include "link/direct/TitaniumPort.h"
 #include "tests/support/TempFolder.h"
 
+namespace lumigrab {
+
 namespace {
 
 TEST(UsbRule, GrantsAccessToEveryUsbDeviceTheProgramOpens) {
@@ -32,3 +34,5 @@ TEST(UsbRule, GrantsAccessToEveryUsbDeviceTheProgramOpens) {
 }
 
 }  // namespace
+
+}  // namespace lumigrab

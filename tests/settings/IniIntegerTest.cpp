@@ -7,6 +7,8 @@
 
 #include "settings/IniInteger.h"
 
+namespace lumigrab {
+
 namespace {
 
 struct IntegerCase {
@@ -85,3 +87,5 @@ TEST(ParseIniIntegerTest, PortNumberFallsBackToOne) {
 }
 
 }  // namespace
+
+}  // namespace lumigrab

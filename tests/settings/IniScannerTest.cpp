@@ -9,6 +9,8 @@
 #include "settings/IniScanner.h"
 #include "settings/IniText.h"
 
+namespace lumigrab {
+
 namespace {
 
 struct Outcome {
@@ -82,3 +84,5 @@ TEST(IniScannerTest, StopsOnceTheRestCannotMatter) {
 }
 
 }  // namespace
+
+}  // namespace lumigrab

@@ -6,6 +6,8 @@
 
 #include "settings/IniText.h"
 
+namespace lumigrab {
+
 namespace {
 
 struct LookupCase {
@@ -103,3 +105,5 @@ TEST(SetIniValueTest, ChangesOnlyWhatItMust) {
 }
 
 }  // namespace
+
+}  // namespace lumigrab

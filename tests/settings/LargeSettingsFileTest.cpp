@@ -19,6 +19,8 @@
 
 #include "settings/SettingsFile.h"
 
+namespace lumigrab {
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -186,3 +188,5 @@ TEST_F(LargeSettingsFileTest, IsReadAndRewrittenInBoundedMemory) {
 }
 
 }  // namespace
+
+}  // namespace lumigrab

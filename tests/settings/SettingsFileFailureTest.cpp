@@ -16,6 +16,8 @@
 #include "tests/settings/SettingsFileFixture.h"
 #include "tests/support/OrdinaryUser.h"
 
+namespace lumigrab {
+
 namespace {
 
 struct UnusableCase {
@@ -141,3 +143,5 @@ TEST_F(SettingsFileTest, AnOrdinaryUserWritesTheFileWhereAPlainWriteCould) {
 }
 
 }  // namespace
+
+}  // namespace lumigrab

@@ -15,6 +15,8 @@
 
 #include <gtest/gtest.h>
 
+namespace lumigrab {
+
 namespace fs = std::filesystem;
 
 // Sets or unsets an environment variable for one scope.
@@ -99,3 +101,5 @@ class SettingsFileTest : public ::testing::Test {
   std::optional<ScopedEnv> configHome_;
   mode_t oldUmask_ = 0;
 };
+
+}  // namespace lumigrab

@@ -10,6 +10,8 @@
 #include "settings/SettingsFile.h"
 #include "tests/settings/SettingsFileFixture.h"
 
+namespace lumigrab {
+
 namespace {
 
 struct PathCase {
@@ -134,3 +136,5 @@ TEST_F(SettingsFileTest, LargeFileIsReadAndRewrittenLikeAnyOther) {
 }
 
 }  // namespace
+
+}  // namespace lumigrab

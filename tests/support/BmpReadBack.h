@@ -10,6 +10,9 @@
 #include "image/Picture.h"
 
 // A whole 240 x 128 screen's BMP: 54 bytes of headers, 128 rows of 720.
+
+namespace lumigrab {
+
 inline constexpr size_t kBmpFileSize = 92214;
 
 namespace bmp_read_back {
@@ -52,3 +55,5 @@ inline std::optional<Picture> DecodeBmp(const std::vector<uint8_t>& in) {
   }
   return picture;
 }
+
+}  // namespace lumigrab

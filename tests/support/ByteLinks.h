@@ -14,6 +14,8 @@
 #include "link/Link.h"
 #include "transfer/ScreenRequest.h"
 
+namespace lumigrab {
+
 class ByteByByteLink : public Link {
  public:
   ByteByByteLink() { SelectPort(0); }
@@ -43,3 +45,5 @@ inline std::string ReceiveScreen(Link& link, LayerBuffer& layers,
   if (error.empty()) std::copy(screen.bytes.begin(), screen.bytes.end(), layers.begin());
   return error;
 }
+
+}  // namespace lumigrab

@@ -13,6 +13,8 @@
 #include "link/virtual/VirtualCableRegisters.h"
 #include "tests/support/TempFolder.h"
 
+namespace lumigrab {
+
 class CableEndsTest : public ::testing::Test {
  protected:
   // Each PC access takes at least accessTime.
@@ -32,3 +34,5 @@ class CableEndsTest : public ::testing::Test {
   std::unique_ptr<VirtualCableRegisters> pc_;
   std::unique_ptr<HandshakeLink> link_;
 };
+
+}  // namespace lumigrab

@@ -8,9 +8,13 @@
 #include "link/HandshakeLink.h"
 #include "tools/capture/Capture.h"
 
+namespace lumigrab {
+
 inline int RunCaptureOn(const CaptureOptions& options, Registers& registers, std::ostream& log,
                         std::ostream& saved, const HeadlessView::PauseFunction& pause,
                         const std::function<bool()>& stopped = [] { return false; }) {
   HandshakeLink link(registers);
   return RunCapture(options, link, log, saved, pause, stopped);
 }
+
+}  // namespace lumigrab

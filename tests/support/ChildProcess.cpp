@@ -10,6 +10,8 @@
 
 extern char** environ;
 
+namespace lumigrab {
+
 namespace {
 
 void AddStream(posix_spawn_file_actions_t& actions, int target, const ChildStream& stream) {
@@ -88,3 +90,5 @@ int RunTool(const std::vector<std::string>& argv, const std::string& stdoutPath,
             const std::string& stderrPath) {
   return ChildProcess(argv, stdoutPath, stderrPath).Wait();
 }
+
+}  // namespace lumigrab

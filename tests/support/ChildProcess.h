@@ -10,6 +10,9 @@
 #include <sys/types.h>
 
 // Where one of a child's standard output and error goes.
+
+namespace lumigrab {
+
 struct ChildStream {
   // A file, created or emptied.
   static ChildStream File(std::string path) { return {Kind::kFile, std::move(path), -1}; }
@@ -50,3 +53,5 @@ class ChildProcess {
 // Runs argv to its end and gives the exit status.
 int RunTool(const std::vector<std::string>& argv, const std::string& stdoutPath,
             const std::string& stderrPath);
+
+}  // namespace lumigrab

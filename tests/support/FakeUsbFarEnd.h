@@ -36,6 +36,8 @@
 
 #include "tests/support/fakeusb/FakeUsbWire.h"
 
+namespace lumigrab {
+
 class FakeUsbFarEnd {
  public:
   static constexpr int kPacketSize = 32;
@@ -280,3 +282,5 @@ class FakeUsbFarEnd {
   std::atomic<int> emptyReads_{0};
   std::atomic<int> quietReads_{0};
 };
+
+}  // namespace lumigrab

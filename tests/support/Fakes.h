@@ -16,6 +16,9 @@
 // Records each view operation as a short line ("status: ...", "clear",
 // "show 240x128", "repaint", "pause 1500", "timer on", "timer off"); pixels
 // and pictures shown go to `picture`.
+
+namespace lumigrab {
+
 class RecordingView : public PictureView {
  public:
   void SetStatusText(const std::string& text) override {
@@ -109,3 +112,5 @@ class SilentLink : public Link {
   int Receive(const ByteWait&, const CutOff&) override { return -1; }
   std::string Send(const std::vector<uint8_t>&, const CutOff&) override { return "nothing is plugged in"; }
 };
+
+}  // namespace lumigrab

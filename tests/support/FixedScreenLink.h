@@ -9,6 +9,8 @@
 
 #include "link/Link.h"
 
+namespace lumigrab {
+
 class FixedScreenLink : public Link {
  public:
   explicit FixedScreenLink(Screen screen) : screen_(std::move(screen)) { SelectPort(0); }
@@ -29,3 +31,5 @@ class FixedScreenLink : public Link {
  private:
   Screen screen_;
 };
+
+}  // namespace lumigrab

@@ -13,6 +13,8 @@
 
 #include "image/Picture.h"
 
+namespace lumigrab {
+
 struct GifFrame {
   int left = 0, top = 0, width = 0, height = 0;  // the part this frame holds
   int delay = 0;                                 // hundredths of a second
@@ -102,3 +104,5 @@ inline Picture Enlarged(const Picture& picture, int scale) {
     for (int x = 0; x < enlarged.Width(); ++x) enlarged.At(x, y) = picture.At(x / scale, y / scale);
   return enlarged;
 }
+
+}  // namespace lumigrab

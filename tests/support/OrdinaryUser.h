@@ -12,6 +12,8 @@
 #include <optional>
 #include <string>
 
+namespace lumigrab {
+
 inline constexpr uid_t kOrdinaryUid = 65534;  // nobody
 inline constexpr gid_t kOrdinaryGid = 65534;  // nogroup
 
@@ -56,3 +58,5 @@ inline std::optional<std::string> RunAsOrdinaryUser(const std::function<std::str
     return std::nullopt;
   return answer;
 }
+
+}  // namespace lumigrab

@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <vector>
 
+namespace lumigrab {
+
 using Bytes = std::vector<uint8_t>;
 
 inline Bytes operator+(Bytes a, const Bytes& b) {
@@ -20,3 +22,5 @@ inline const Bytes kRequest = {0x09, 0x6D, 0x00, 0x00};
 inline const Bytes kPcAck = {0x09, 0x56, 0x00, 0x00};
 inline const Bytes kResend = {0x09, 0x5A, 0x00, 0x00};
 inline const Bytes kCalculatorAck = {0x89, 0x56, 0x00, 0x00};
+
+}  // namespace lumigrab

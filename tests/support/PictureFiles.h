@@ -7,6 +7,8 @@
 
 #include "image/Picture.h"
 
+namespace lumigrab {
+
 inline QImage ToQImage(const Picture& picture) {
   QImage image(kPictureWidth, kPictureHeight, QImage::Format_RGB32);
   for (int y = 0; y < kPictureHeight; ++y)
@@ -20,3 +22,5 @@ inline std::string Pgm(const Picture& picture) {
   for (const uint32_t pixel : picture.Pixels()) text += static_cast<char>(pixel & 0xFF);
   return text;
 }
+
+}  // namespace lumigrab

@@ -11,6 +11,9 @@
 #include "image/Picture.h"
 
 // The picture the PNG holds; nothing when libpng refuses it.
+
+namespace lumigrab {
+
 inline std::optional<Picture> DecodePng(const std::vector<uint8_t>& bytes) {
   png_image image{};
   image.version = PNG_IMAGE_VERSION;
@@ -24,3 +27,5 @@ inline std::optional<Picture> DecodePng(const std::vector<uint8_t>& bytes) {
     pixels[i] = uint32_t{rgb[3 * i]} << 16 | uint32_t{rgb[3 * i + 1]} << 8 | rgb[3 * i + 2];
   return picture;
 }
+
+}  // namespace lumigrab

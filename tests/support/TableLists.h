@@ -14,6 +14,9 @@
 #include "protocol/Calculators.h"
 
 // text with every run of white space one space, as a reader sees wrapped text.
+
+namespace lumigrab {
+
 inline std::string OneLine(const std::string& text) {
   std::istringstream words(text);
   std::string line;
@@ -65,3 +68,5 @@ inline void ExpectEveryModel(const std::string& text, const std::string& where) 
     }
   }
 }
+
+}  // namespace lumigrab

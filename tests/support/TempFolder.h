@@ -12,6 +12,8 @@
 
 #include <unistd.h>
 
+namespace lumigrab {
+
 class TempFolder {
  public:
   TempFolder() {
@@ -63,3 +65,5 @@ inline void WriteText(const std::string& path, const std::string& text) {
   std::ofstream out(path, std::ios::binary | std::ios::trunc);
   out << text;
 }
+
+}  // namespace lumigrab

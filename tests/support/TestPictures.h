@@ -4,6 +4,8 @@
 
 #include "image/Picture.h"
 
+namespace lumigrab {
+
 inline Picture AllGreys() {
   Picture picture;
   for (int y = 0; y < kPictureHeight; ++y)
@@ -11,3 +13,5 @@ inline Picture AllGreys() {
       picture.At(x, y) = 0x010101u * static_cast<uint32_t>((x + 7 * y) % 256);
   return picture;
 }
+
+}  // namespace lumigrab

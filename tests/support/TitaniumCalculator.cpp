@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+namespace lumigrab {
+
 using namespace titanium;
 
 namespace {
@@ -185,3 +187,5 @@ void TitaniumCalculator::Put(uint8_t type, const std::vector<uint8_t>& data, std
                      wire.begin() + static_cast<long>(std::min(wire.size(), at + packetSize_)));
   if (wire.size() % packetSize_ == 0) out.emplace_back();
 }
+
+}  // namespace lumigrab

@@ -13,6 +13,8 @@
 #include <string>
 #include <vector>
 
+namespace lumigrab {
+
 namespace titanium {
 
 // Raw packet types.
@@ -102,3 +104,5 @@ class TitaniumCalculator {
   int screensSent_ = 0;
   std::string fault_;
 };
+
+}  // namespace lumigrab

@@ -9,6 +9,8 @@
 #include "image/Picture.h"
 #include "tests/support/TitaniumCalculator.h"
 
+namespace lumigrab {
+
 inline TitaniumCalculator::Screen TitaniumPattern() {
   TitaniumCalculator::Screen screen;
   for (size_t i = 0; i < screen.size(); ++i) screen[i] = static_cast<uint8_t>(i * 13 + i / 30);
@@ -23,3 +25,5 @@ inline Picture TitaniumPicture(const TitaniumCalculator::Screen& screen, int wid
       if (screen[static_cast<size_t>(y * 30 + x / 8)] & (0x80 >> (x % 8))) picture.At(x, y) = 0x000000;
   return picture;
 }
+
+}  // namespace lumigrab

@@ -12,6 +12,8 @@
 
 extern char** environ;
 
+namespace lumigrab {
+
 class VirtualDisplay {
  public:
   VirtualDisplay() = default;
@@ -49,3 +51,5 @@ class VirtualDisplay {
  private:
   pid_t pid_ = 0;
 };
+
+}  // namespace lumigrab

@@ -22,6 +22,8 @@
 #include "tests/support/Fakes.h"
 #include "tests/support/TestPictures.h"
 
+namespace lumigrab {
+
 class WindowTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -112,3 +114,5 @@ class WhenShown {
   QTimer timer_;
   bool answered_ = false;
 };
+
+}  // namespace lumigrab

@@ -27,6 +27,8 @@
 #include "tools/capture/CaptureCommand.h"
 #include "tools/virtual_calculator/VirtualCalculatorCommand.h"
 
+namespace lumigrab {
+
 namespace {
 
 class BlackCableEndToEnd : public ::testing::Test {
@@ -185,3 +187,5 @@ TEST_F(BlackCableEndToEnd, AnAdapterPulledOutIsReportedAndTheNextCaptureWorks) {
 }
 
 }  // namespace
+
+}  // namespace lumigrab

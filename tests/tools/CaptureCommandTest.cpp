@@ -9,6 +9,8 @@
 #include "image/Png.h"
 #include "tools/capture/CaptureCommand.h"
 
+namespace lumigrab {
+
 namespace {
 
 using Kind = BackendChoice::Kind;
@@ -158,3 +160,5 @@ TEST(CaptureCommand, NumbersOutputFiles) {
 }
 
 }  // namespace
+
+}  // namespace lumigrab

@@ -15,6 +15,8 @@
 #include "tests/support/TestPictures.h"
 #include "tools/capture/CaptureCommand.h"
 
+namespace lumigrab {
+
 namespace {
 
 // The program as a user runs it.
@@ -104,3 +106,5 @@ TEST_F(CaptureProgram, ExplainsBadArgumentsAndUnusableFiles) {
 }
 
 }  // namespace
+
+}  // namespace lumigrab

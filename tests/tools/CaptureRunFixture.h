@@ -20,6 +20,9 @@
 #include "tools/capture/CaptureCommand.h"
 
 // The capture loop on the calculator model, with the pauses left out.
+
+namespace lumigrab {
+
 class CaptureRun : public ::testing::Test {
  protected:
   int Run(const std::vector<std::string>& words) {
@@ -67,3 +70,5 @@ class ScreenCaptureRun : public CaptureRun {
     return RunCaptureOn(options, backend, log_, saved_, [](int) {});
   }
 };
+
+}  // namespace lumigrab

@@ -25,6 +25,8 @@
 #include "tools/capture/CaptureCommand.h"
 #include "transfer/ReceptionCycle.h"
 
+namespace lumigrab {
+
 namespace {
 
 TEST_F(CaptureRun, SavesEachPictureUnderItsNumber) {
@@ -215,3 +217,5 @@ TEST(CaptureRunOnAPort, ReportsAPortItCannotReach) {
 }
 
 }  // namespace
+
+}  // namespace lumigrab

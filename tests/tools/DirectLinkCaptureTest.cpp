@@ -15,6 +15,8 @@
 #include "tests/support/TitaniumCalculator.h"
 #include "tests/support/TitaniumScreens.h"
 
+namespace lumigrab {
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -160,3 +162,5 @@ TEST(DirectLinkCaptureProblemsTest, ANodeThatMayNotBeOpenedIsReportedWithTheReme
 }
 
 }  // namespace
+
+}  // namespace lumigrab

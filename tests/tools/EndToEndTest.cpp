@@ -22,6 +22,8 @@
 #include "tools/capture/CaptureCommand.h"
 #include "tools/virtual_calculator/VirtualCalculatorCommand.h"
 
+namespace lumigrab {
+
 namespace {
 
 // Writes the test screen in one of the formats virtual-ti92 reads.
@@ -203,3 +205,5 @@ TEST(VirtualTi92Program, ExplainsBadArgumentsAndUnreadablePictures) {
 }
 
 }  // namespace
+
+}  // namespace lumigrab

@@ -13,6 +13,8 @@
 #include "tools/common/HelpText.h"
 #include "tools/virtual_calculator/VirtualCalculatorCommand.h"
 
+namespace lumigrab {
+
 namespace {
 
 // The arguments of a roff request line, a quoted one kept whole.
@@ -134,3 +136,5 @@ TEST(HelpLists, ManualPagesListEveryCableAndModel) {
 }
 
 }  // namespace
+
+}  // namespace lumigrab

@@ -18,6 +18,8 @@
 #include "tools/capture/CaptureCommand.h"
 #include "tools/virtual_calculator/VirtualCalculatorCommand.h"
 
+namespace lumigrab {
+
 namespace {
 
 class ModelEndToEnd : public ::testing::Test {
@@ -117,3 +119,5 @@ TEST_F(ModelEndToEnd, AListeningCalculatorSendsNothingOfItsOwnAndAnswersAgainAnd
 }
 
 }  // namespace
+
+}  // namespace lumigrab

@@ -8,6 +8,8 @@
 #include "tools/capture/ScreenCapture.h"
 #include "tools/virtual_calculator/VirtualCalculatorCommand.h"
 
+namespace lumigrab {
+
 namespace {
 
 using enum CalculatorModel;
@@ -88,3 +90,5 @@ TEST(ModelOptions, TheUserIsToldWhoAnswered) {
 }
 
 }  // namespace
+
+}  // namespace lumigrab

@@ -13,6 +13,8 @@
 #include "tests/support/TempFolder.h"
 #include "tools/capture/CaptureCommand.h"
 
+namespace lumigrab {
+
 namespace {
 
 class ModelProgram : public ::testing::Test {
@@ -79,3 +81,5 @@ TEST_F(ModelProgram, ABadModelIsABadArgument) {
 }
 
 }  // namespace
+
+}  // namespace lumigrab

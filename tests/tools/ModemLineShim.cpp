@@ -24,6 +24,8 @@
 #include "link/virtual/VirtualCable.h"
 #include "tests/tools/PtySerialPort.h"
 
+namespace lumigrab {
+
 namespace {
 
 constexpr uint8_t kRtsBit = 0x02;
@@ -82,3 +84,5 @@ extern "C" int ioctl(int fd, unsigned long request, ...) {
   va_end(rest);
   return PtySerialIoctl(fd, request, argument, AnswerModemLines);
 }
+
+}  // namespace lumigrab

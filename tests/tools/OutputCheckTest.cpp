@@ -11,6 +11,8 @@
 #include "tools/capture/CaptureCommand.h"
 #include "tools/capture/OutputCheck.h"
 
+namespace lumigrab {
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -80,3 +82,5 @@ TEST_F(OutputCheck, AFolderThatTakesNoNewFileIsRefused) {
 }
 
 }  // namespace
+
+}  // namespace lumigrab

@@ -18,6 +18,9 @@
 #include "tests/support/TempFolder.h"
 
 // Sets an environment variable for the programs started meanwhile.
+
+namespace lumigrab {
+
 class ScopedVariable {
  public:
   ScopedVariable(const char* name, const std::string& value) : name_(name) {
@@ -106,3 +109,5 @@ inline bool WaitForText(const std::string& path, const std::string& text, int ti
   }
   return false;
 }
+
+}  // namespace lumigrab

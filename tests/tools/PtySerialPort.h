@@ -12,6 +12,8 @@
 #include <cerrno>
 #include <cstring>
 
+namespace lumigrab {
+
 using IoctlCall = int (*)(int, unsigned long, void*);
 
 inline IoctlCall RealIoctl() {
@@ -47,3 +49,5 @@ inline int PtySerialIoctl(int fd, unsigned long request, void* argument,
   AnswerSerialProbe(argument);
   return 0;
 }
+
+}  // namespace lumigrab

@@ -7,6 +7,8 @@
 
 #include "tools/capture/CaptureCommand.h"
 
+namespace lumigrab {
+
 namespace {
 
 CaptureCommand Parse(const std::vector<std::string>& words) { return ParseCaptureCommand(words); }
@@ -96,3 +98,5 @@ TEST(RecordCommand, SaysWhatCannotGoTogether) {
 }
 
 }  // namespace
+
+}  // namespace lumigrab

@@ -19,6 +19,8 @@
 #include "tests/support/GifReadBack.h"
 #include "tools/capture/CaptureCommand.h"
 
+namespace lumigrab {
+
 namespace {
 
 class RecordProgram : public ::testing::Test {
@@ -121,3 +123,5 @@ TEST_F(RecordProgram, ScaleEnlargesASavedPictureByWholePixels) {
 }
 
 }  // namespace
+
+}  // namespace lumigrab

@@ -17,6 +17,8 @@
 #include "tools/capture/Capture.h"
 #include "tools/capture/CaptureCommand.h"
 
+namespace lumigrab {
+
 namespace {
 
 // A recording run, with a stop request the test controls.
@@ -134,3 +136,5 @@ TEST_F(RecordingRun, RefusesAnUnwritableNameBeforeAnyPicture) {
 }
 
 }  // namespace
+
+}  // namespace lumigrab

@@ -19,6 +19,8 @@
 #include "tools/capture/Capture.h"
 #include "tools/capture/CaptureCommand.h"
 
+namespace lumigrab {
+
 namespace {
 
 TEST_F(ScreenCaptureRun, SavesTheScreenInTheFormatTheNameAsksFor) {
@@ -116,3 +118,5 @@ TEST(ScreenCaptureRunOnASlowPort, ExitsAsWaitedOutWhenTheWaitRunsOut) {
 }
 
 }  // namespace
+
+}  // namespace lumigrab

@@ -10,6 +10,8 @@
 #include "tests/support/TestPictures.h"
 #include "tools/virtual_calculator/ScreenImage.h"
 
+namespace lumigrab {
+
 namespace {
 
 TEST(ScreenImage, ReadsAScreenSizedPictureExactly) {
@@ -76,3 +78,5 @@ TEST(ScreenImage, SaysWhenAFileIsNoPicture) {
 }
 
 }  // namespace
+
+}  // namespace lumigrab

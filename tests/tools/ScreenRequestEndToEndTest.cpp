@@ -20,6 +20,8 @@
 #include "tools/virtual_calculator/VirtualCalculator.h"
 #include "tools/virtual_calculator/VirtualCalculatorCommand.h"
 
+namespace lumigrab {
+
 namespace {
 
 class ScreenRequestEndToEnd : public ::testing::Test {
@@ -119,3 +121,5 @@ TEST_F(ScreenRequestEndToEnd, AScreenSpoiledOnPurposeIsSentAgain) {
 }
 
 }  // namespace
+
+}  // namespace lumigrab

@@ -20,6 +20,8 @@
 #include "tests/tools/PreloadedCapture.h"
 #include "tools/capture/CaptureCommand.h"
 
+namespace lumigrab {
+
 namespace {
 
 using namespace std::chrono_literals;
@@ -126,3 +128,5 @@ TEST_F(SerialEndToEnd, AnAdapterPulledOutIsReportedAndTheNextCaptureWorks) {
 }
 
 }  // namespace
+
+}  // namespace lumigrab

@@ -7,6 +7,8 @@
 
 #include "tests/tools/PtySerialPort.h"
 
+namespace lumigrab {
+
 namespace {
 
 int AnswerEveryLineUp(unsigned long request, void* argument) {
@@ -26,3 +28,5 @@ extern "C" int ioctl(int fd, unsigned long request, ...) {
   va_end(rest);
   return PtySerialIoctl(fd, request, argument, AnswerEveryLineUp);
 }
+
+}  // namespace lumigrab

@@ -20,6 +20,8 @@
 #include "tests/support/TestPictures.h"
 #include "tools/capture/CaptureCommand.h"
 
+namespace lumigrab {
+
 namespace {
 
 using namespace std::chrono_literals;
@@ -75,3 +77,5 @@ TEST(StandardStreams, WithStandardOutputClosedTheCableFileStaysACable) {
 }
 
 }  // namespace
+
+}  // namespace lumigrab

@@ -22,6 +22,8 @@
 #include "tests/tools/PreloadedCapture.h"
 #include "tools/capture/CaptureCommand.h"
 
+namespace lumigrab {
+
 namespace {
 
 using namespace std::chrono_literals;
@@ -179,3 +181,5 @@ TEST_F(UsbEndToEnd, ACablePulledOutDuringAScreenRequestIsReported) {
 }
 
 }  // namespace
+
+}  // namespace lumigrab

@@ -6,6 +6,8 @@
 #include "tools/virtual_calculator/VirtualCalculator.h"
 #include "tools/virtual_calculator/VirtualCalculatorCommand.h"
 
+namespace lumigrab {
+
 namespace {
 
 TEST(VirtualCalculatorCommand, ReadsEveryOption) {
@@ -87,3 +89,5 @@ TEST(PlannedTransfer, FaultsTouchOnlyTheFirstTransfer) {
 }
 
 }  // namespace
+
+}  // namespace lumigrab

@@ -17,6 +17,8 @@
 #include "tools/common/WaitTime.h"
 #include "tools/virtual_calculator/VirtualCalculatorCommand.h"
 
+namespace lumigrab {
+
 namespace {
 
 using namespace std::chrono_literals;
@@ -83,3 +85,5 @@ TEST(WaitTime, AHugeWaitIsForEverNotNone) {
 }
 
 }  // namespace
+
+}  // namespace lumigrab

@@ -8,6 +8,8 @@
 #include "tests/support/Fakes.h"
 #include "transfer/ReceptionCycle.h"
 
+namespace lumigrab {
+
 namespace {
 
 using Events = std::vector<std::string>;
@@ -126,3 +128,5 @@ TEST_F(ReceptionCycleTest, SampleScreensArriveExactlyAsTheirGreys) {
 }
 
 }  // namespace
+
+}  // namespace lumigrab

@@ -11,6 +11,8 @@
 #include "tests/support/ByteLinks.h"
 #include "tests/support/Packets.h"
 
+namespace lumigrab {
+
 class ResponderLink : public ByteByByteLink {
  public:
   explicit ResponderLink(ScreenResponder responder) : responder(std::move(responder)) {}
@@ -35,3 +37,5 @@ class ResponderLink : public ByteByByteLink {
     return byte;
   }
 };
+
+}  // namespace lumigrab

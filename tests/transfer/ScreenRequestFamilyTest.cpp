@@ -14,6 +14,8 @@
 #include "transfer/ReceptionCycle.h"
 #include "transfer/ScreenRequest.h"
 
+namespace lumigrab {
+
 namespace {
 
 using std::chrono::milliseconds;
@@ -200,3 +202,5 @@ TEST(LinkScreenTest, ItsOwnFetchAnswersAndALostLinkIsTheReason) {
 }
 
 }  // namespace
+
+}  // namespace lumigrab

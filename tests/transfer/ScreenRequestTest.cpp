@@ -14,6 +14,8 @@
 #include "transfer/ReceptionCycle.h"
 #include "transfer/ScreenRequest.h"
 
+namespace lumigrab {
+
 namespace {
 
 using std::chrono::milliseconds;
@@ -244,3 +246,5 @@ TEST_F(ScreenRequestOnThePort, ACalculatorThatDoesNotListenIsAnError) {
 }
 
 }  // namespace
+
+}  // namespace lumigrab

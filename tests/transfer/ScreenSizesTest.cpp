@@ -18,6 +18,8 @@
 #include "tests/support/TempFolder.h"
 #include "transfer/ScreenRequest.h"
 
+namespace lumigrab {
+
 namespace {
 
 // A screen and the picture it must give, made side by side pixel by pixel:
@@ -159,3 +161,5 @@ TEST_F(ScreenSizes, AColourScreenOfMoreThanAPalettesColoursIsRecordedWithTheClos
 }
 
 }  // namespace
+
+}  // namespace lumigrab

@@ -11,6 +11,8 @@
 #include "tools/capture/ScreenCapture.h"
 #include "tools/common/WaitTime.h"
 
+namespace lumigrab {
+
 namespace {
 
 using Clock = std::chrono::steady_clock;
@@ -68,3 +70,5 @@ int RunCapture(const CaptureOptions& options, Link& link, std::ostream& log,
   if (options.requestScreen) return CaptureScreen(options, link, cutOff, log, saved);
   return SavePictures(options, link, cutOff, log, saved, pause);
 }
+
+}  // namespace lumigrab

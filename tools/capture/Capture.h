@@ -21,6 +21,11 @@
 // tool's SIGINT or SIGTERM), a transfer in progress cut off; the other runs
 // do not ask.
 // Returns one of the kCapture exit statuses.
+
+namespace lumigrab {
+
 int RunCapture(const CaptureOptions& options, Link& link, std::ostream& log,
                std::ostream& saved, const HeadlessView::PauseFunction& pause = HeadlessView::Sleep,
                const std::function<bool()>& stopped = [] { return false; });
+
+}  // namespace lumigrab

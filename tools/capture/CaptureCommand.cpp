@@ -5,6 +5,8 @@
 #include "chooser/LinkOption.h"
 #include "tools/common/ToolArguments.h"
 
+namespace lumigrab {
+
 namespace {
 
 constexpr const char* kNumberMark = "{}";
@@ -194,3 +196,5 @@ std::string OutputPath(const std::string& pattern, int number) {
     path += pattern.substr(from, at - from) + digits;
   return path + pattern.substr(from);
 }
+
+}  // namespace lumigrab

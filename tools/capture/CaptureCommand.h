@@ -13,6 +13,9 @@
 #include "tools/common/ToolArguments.h"
 
 // --count for a recording given none: it goes on until stopped.
+
+namespace lumigrab {
+
 inline constexpr int kUntilStopped = 0;
 
 struct CaptureOptions {
@@ -53,3 +56,5 @@ CaptureCommand ParseCaptureCommand(const std::vector<std::string>& words);
 
 // The file name for picture number (from 1): pattern with each "{}" replaced.
 std::string OutputPath(const std::string& pattern, int number);
+
+}  // namespace lumigrab

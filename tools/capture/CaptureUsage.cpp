@@ -4,6 +4,8 @@
 #include "tools/capture/CaptureCommand.h"
 #include "tools/common/HelpText.h"
 
+namespace lumigrab {
+
 namespace {
 
 // Where the options' texts start.
@@ -106,3 +108,5 @@ std::string CaptureUsage() {
          "keeps the frames so far); 2 bad arguments; 3 --wait passed first, or a\n"
          "recording was stopped before any picture arrived.\n";
 }
+
+}  // namespace lumigrab

@@ -6,6 +6,8 @@
 
 #include "transfer/ReceptionCycle.h"
 
+namespace lumigrab {
+
 void HeadlessView::Sleep(int milliseconds) {
   std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
 }
@@ -21,3 +23,5 @@ void HeadlessView::SetStatusText(const std::string& text) {
       text.compare(text.size() - kDoneSuffix.size(), kDoneSuffix.size(), kDoneSuffix) == 0)
     pictureDone_(picture_);
 }
+
+}  // namespace lumigrab

@@ -10,6 +10,8 @@
 #include "image/Picture.h"
 #include "transfer/PictureView.h"
 
+namespace lumigrab {
+
 class HeadlessView : public PictureView {
  public:
   using PictureDone = std::function<void(const Picture&)>;
@@ -42,3 +44,5 @@ class HeadlessView : public PictureView {
   std::string status_;
   Picture picture_;
 };
+
+}  // namespace lumigrab

@@ -7,6 +7,8 @@
 #include <climits>
 #include <cstring>
 
+namespace lumigrab {
+
 namespace {
 
 // The folder a new file named path would go in, as the system reads the
@@ -70,3 +72,5 @@ std::string OutputProblem(const CaptureOptions& options) {
   }
   return {};
 }
+
+}  // namespace lumigrab

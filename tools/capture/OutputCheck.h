@@ -14,4 +14,9 @@
 // "-" is standard output, checked where it is taken over. A name with "{}"
 // is checked with the first and the last number put in. A recording's GIF
 // is checked instead of OUTPUT.
+
+namespace lumigrab {
+
 std::string OutputProblem(const CaptureOptions& options);
+
+}  // namespace lumigrab

@@ -10,6 +10,8 @@
 #include "files/SaveFile.h"
 #include "image/FileFormat.h"
 
+namespace lumigrab {
+
 bool IsStandardOutput(const std::string& path) {
   struct stat named {}, output {};
   return ::stat(path.c_str(), &named) == 0 && ::fstat(STDOUT_FILENO, &output) == 0 &&
@@ -43,3 +45,5 @@ bool WritePicture(const CaptureOptions& options, int number, const Picture& pict
   if (tellName) saved << path << "\n" << std::flush;
   return true;
 }
+
+}  // namespace lumigrab

@@ -12,6 +12,9 @@
 // Whether path names the file standard output is open on: the names of
 // saved files go there, and one written after the picture would become part
 // of it. Look before the save, which may put a new file in its place.
+
+namespace lumigrab {
+
 bool IsStandardOutput(const std::string& path);
 
 // Writes picture, each pixel enlarged to options.scale x options.scale, as
@@ -22,3 +25,5 @@ bool IsStandardOutput(const std::string& path);
 // false after telling log why, when the picture could not be written.
 bool WritePicture(const CaptureOptions& options, int number, const Picture& picture,
                   std::ostream& log, std::ostream& saved);
+
+}  // namespace lumigrab

@@ -8,6 +8,8 @@
 
 #include "transfer/ReceptionCycle.h"
 
+namespace lumigrab {
+
 namespace {
 
 using Clock = std::chrono::steady_clock;
@@ -86,3 +88,5 @@ ReceiveEnd ReceivePictures(Link& link, const CutOff& cutOff, std::ostream& log,
   }
   return ReceiveEnd::kEnough;
 }
+
+}  // namespace lumigrab

@@ -12,6 +12,8 @@
 #include "link/Link.h"
 #include "tools/capture/HeadlessView.h"
 
+namespace lumigrab {
+
 enum class ReceiveEnd {
   kEnough,      // enough() said so
   kWaitedOut,   // the deadline passed first
@@ -28,3 +30,5 @@ ReceiveEnd ReceivePictures(Link& link, const CutOff& cutOff, std::ostream& log,
                            const HeadlessView::PauseFunction& pause,
                            const std::function<bool(const Picture&)>& take,
                            const std::function<bool()>& enough);
+
+}  // namespace lumigrab

@@ -16,6 +16,8 @@
 #include "transfer/ReceptionCycle.h"
 #include "transfer/ScreenRequest.h"
 
+namespace lumigrab {
+
 namespace {
 
 using Clock = std::chrono::steady_clock;
@@ -104,3 +106,5 @@ int RecordPictures(const CaptureOptions& options, Link& link, const CutOff& cutO
     log << "lumigrab-capture: stopped before any picture arrived\n";
   return kCaptureWaitedOut;
 }
+
+}  // namespace lumigrab

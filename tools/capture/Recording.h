@@ -20,5 +20,10 @@
 // kCaptureWaitedOut when --wait ran out or the user stopped it first;
 // kCaptureFailed when the file could not be written or the link was lost
 // (the frames so far are kept).
+
+namespace lumigrab {
+
 int RecordPictures(const CaptureOptions& options, Link& link, const CutOff& cutOff, std::ostream& log,
                    std::ostream& saved, const HeadlessView::PauseFunction& pause);
+
+}  // namespace lumigrab

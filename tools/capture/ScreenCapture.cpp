@@ -8,6 +8,8 @@
 #include "transfer/ReceptionCycle.h"
 #include "transfer/ScreenRequest.h"
 
+namespace lumigrab {
+
 std::string AnsweredText(CalculatorModel asked, CalculatorModel answered) {
   if (asked != CalculatorModel::kAuto) return std::string(CalculatorRowOf(asked).name) + " answered";
   // The link protocol's answer names the first model with its id; a link
@@ -52,3 +54,5 @@ int CaptureScreen(const CaptureOptions& options, Link& link, const CutOff& cutOf
   if (!WritePicture(options, 1, picture, log, saved)) return kCaptureFailed;
   return kCaptureDone;
 }
+
+}  // namespace lumigrab

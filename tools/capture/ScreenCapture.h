@@ -15,6 +15,9 @@
 
 // What the user is told of the calculator that answered ("TI-89 answered"):
 // the model asked for, or under auto every model that answers with its id.
+
+namespace lumigrab {
+
 std::string AnsweredText(CalculatorModel asked, CalculatorModel answered);
 
 // One request through link for the model `asked`, its status texts and
@@ -39,3 +42,5 @@ bool RequestScreenOnce(const CaptureOptions& options, Link& link, CalculatorMode
 // file could not be written.
 int CaptureScreen(const CaptureOptions& options, Link& link, const CutOff& cutOff, std::ostream& log,
                   std::ostream& saved);
+
+}  // namespace lumigrab

@@ -13,6 +13,8 @@
 #include "tools/common/StopSignal.h"
 #include "tools/common/ToolProcess.h"
 
+namespace lumigrab {
+
 namespace {
 
 using FileDescriptorBuffer = __gnu_cxx::stdio_filebuf<char>;
@@ -33,6 +35,10 @@ std::unique_ptr<FileDescriptorBuffer> TakeStandardOutput() {
 }
 
 }  // namespace
+
+}  // namespace lumigrab
+
+using namespace lumigrab;
 
 int main(int argc, char** argv) {
   PrepareToolProcess();

@@ -4,6 +4,8 @@
 
 #include "protocol/Calculators.h"
 
+namespace lumigrab {
+
 namespace {
 
 // "a, b or c": every row of the calculator table as entry shows it.
@@ -53,3 +55,5 @@ std::string ModelChoices(const std::string& autoNote) {
     return row.option + (note.empty() ? "" : " (" + note + ")");
   });
 }
+
+}  // namespace lumigrab

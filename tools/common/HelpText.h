@@ -7,6 +7,9 @@
 #include <string>
 
 // Help lines stay within this many columns.
+
+namespace lumigrab {
+
 inline constexpr size_t kHelpWidth = 79;
 
 // lead ("  --model MODEL"), then text from column on, its words wrapped at
@@ -20,3 +23,5 @@ std::string ModelNames();
 // The same names for the help, each with what its row says beside it, auto
 // with autoNote: "auto (autoNote), ti92, ..., ti89 or ti89t (TI-89 Titanium)".
 std::string ModelChoices(const std::string& autoNote);
+
+}  // namespace lumigrab

@@ -4,6 +4,8 @@
 
 #include <csignal>
 
+namespace lumigrab {
+
 namespace {
 
 volatile std::sig_atomic_t stopRequested = 0;
@@ -24,3 +26,5 @@ void CatchStopSignals() {
 }
 
 bool StopRequested() { return stopRequested != 0; }
+
+}  // namespace lumigrab

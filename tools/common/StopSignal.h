@@ -5,7 +5,12 @@
 
 // From now on SIGINT and SIGTERM only set the request; a second signal of
 // either kind is taken the same way.
+
+namespace lumigrab {
+
 void CatchStopSignals();
 
 // Whether a stop signal has arrived since CatchStopSignals.
 bool StopRequested();
+
+}  // namespace lumigrab

@@ -8,6 +8,8 @@
 
 #include "tools/common/HelpText.h"
 
+namespace lumigrab {
+
 namespace {
 
 // An option as the user writes it.
@@ -131,3 +133,5 @@ std::string OptionReader::Problem(const std::string& word) const {
 }
 
 std::string VersionLine(const std::string& tool) { return tool + " " LUMIGRAB_VERSION "\n"; }
+
+}  // namespace lumigrab

@@ -14,6 +14,9 @@
 #include "protocol/Calculators.h"
 
 // The words after the program's name.
+
+namespace lumigrab {
+
 std::vector<std::string> ArgumentWords(int argc, const char* const* argv);
 
 // A whole number from 1 up, in decimal digits and nothing else; nothing
@@ -151,3 +154,5 @@ std::optional<int> AnswerWithoutRunning(const ToolCommand<Options>& command, con
   }
   return std::nullopt;
 }
+
+}  // namespace lumigrab

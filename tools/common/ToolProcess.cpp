@@ -4,7 +4,11 @@
 
 #include "files/StandardDescriptors.h"
 
+namespace lumigrab {
+
 void PrepareToolProcess() {
   KeepStandardDescriptorsOpen();
   std::signal(SIGPIPE, SIG_IGN);
 }
+
+}  // namespace lumigrab

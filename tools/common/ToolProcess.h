@@ -5,4 +5,9 @@
 // a file, and ignores SIGPIPE: a reader that has gone away (as "| head -c 10"
 // does) makes the next write fail with EPIPE, which the tool reports and ends
 // on with its own status, rather than end it by a signal half-way.
+
+namespace lumigrab {
+
 void PrepareToolProcess();
+
+}  // namespace lumigrab

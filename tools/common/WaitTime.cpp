@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+namespace lumigrab {
+
 namespace {
 
 // Converting a double that the target cannot hold is undefined, so the
@@ -19,3 +21,5 @@ std::chrono::steady_clock::duration WaitDuration(double seconds) {
 std::chrono::milliseconds WaitMilliseconds(double seconds) {
   return std::chrono::ceil<std::chrono::milliseconds>(Bounded(seconds));
 }
+
+}  // namespace lumigrab

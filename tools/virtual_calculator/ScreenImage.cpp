@@ -3,6 +3,8 @@
 #include <QImage>
 #include <QImageReader>
 
+namespace lumigrab {
+
 std::optional<Picture> LoadScreenImage(const std::string& path, std::string& error) {
   error.clear();
   QImageReader reader(QString::fromStdString(path));
@@ -37,3 +39,5 @@ std::optional<Picture> LoadScreenImage(const std::string& path, std::string& err
   }
   return picture;
 }
+
+}  // namespace lumigrab

@@ -9,6 +9,8 @@
 #include "image/LayerEncoding.h"
 #include "tools/common/WaitTime.h"
 
+namespace lumigrab {
+
 namespace {
 
 constexpr double kAfterHeldLines = 2;  // seconds
@@ -150,3 +152,5 @@ int RunVirtualCalculator(const VirtualCalculatorOptions& options, const Picture&
   }
   return timedOut ? kCalculatorTimedOut : kCalculatorDone;
 }
+
+}  // namespace lumigrab

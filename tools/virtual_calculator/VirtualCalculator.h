@@ -14,6 +14,9 @@
 
 // The bytes of transfer number index (from 0): "DS", the layer count and the
 // layers, with the faults asked for applied to the first transfer.
+
+namespace lumigrab {
+
 std::vector<uint8_t> PlannedTransfer(const Picture& screen, const VirtualCalculatorOptions& options,
                                      int index);
 
@@ -22,3 +25,5 @@ std::vector<uint8_t> PlannedTransfer(const Picture& screen, const VirtualCalcula
 int RunVirtualCalculator(const VirtualCalculatorOptions& options, const Picture& screen,
                          VirtualCable& cable, std::ostream& out, std::ostream& problems,
                          const std::atomic<bool>& stop);
+
+}  // namespace lumigrab

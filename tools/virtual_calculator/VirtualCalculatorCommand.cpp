@@ -5,6 +5,8 @@
 #include "tools/common/HelpText.h"
 #include "tools/common/ToolArguments.h"
 
+namespace lumigrab {
+
 namespace {
 
 // Where the options' texts start in the help.
@@ -171,3 +173,5 @@ VirtualCalculatorCommand ParseVirtualCalculatorCommand(const std::vector<std::st
   if (read && options.cable.empty()) command.Refuse("--cable FILE is required");
   return command;
 }
+
+}  // namespace lumigrab

@@ -12,6 +12,8 @@
 #include "protocol/Calculators.h"
 #include "tools/common/ToolArguments.h"
 
+namespace lumigrab {
+
 struct VirtualCalculatorOptions {
   std::string cable;
   std::string image;  // empty: the built-in test screen for the layer count
@@ -40,3 +42,5 @@ std::string VirtualCalculatorUsage();
 
 // words: the arguments after the program's name (see ArgumentWords).
 VirtualCalculatorCommand ParseVirtualCalculatorCommand(const std::vector<std::string>& words);
+
+}  // namespace lumigrab

@@ -14,6 +14,8 @@
 #include "tools/virtual_calculator/VirtualCalculator.h"
 #include "tools/virtual_calculator/VirtualCalculatorCommand.h"
 
+namespace lumigrab {
+
 namespace {
 
 std::atomic<bool> stopRequested{false};
@@ -35,6 +37,10 @@ void RunAhead() {
 }
 
 }  // namespace
+
+}  // namespace lumigrab
+
+using namespace lumigrab;
 
 int main(int argc, char** argv) {
   PrepareToolProcess();

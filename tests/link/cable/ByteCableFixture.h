@@ -14,6 +14,8 @@
 #include "tests/support/Fakes.h"
 #include "transfer/ReceptionCycle.h"
 
+namespace lumigrab {
+
 namespace byte_cable_test {
 
 using namespace std::chrono_literals;
@@ -161,3 +163,5 @@ class ByteCableTest : public ::testing::Test {
 };
 
 }  // namespace byte_cable_test
+
+}  // namespace lumigrab

@@ -8,6 +8,8 @@
 #include "image/LayerEncoding.h"
 #include "tests/link/cable/ByteCableFixture.h"
 
+namespace lumigrab {
+
 namespace {
 
 using namespace std::chrono_literals;
@@ -80,3 +82,5 @@ TEST_F(ByteCableLostTest, ABrokenCableThatIsStillThereIsNotLost) {
 }
 
 }  // namespace
+
+}  // namespace lumigrab

@@ -10,6 +10,8 @@
 #include "tests/support/Packets.h"
 #include "transfer/ScreenRequest.h"
 
+namespace lumigrab {
+
 namespace {
 
 using namespace std::chrono_literals;
@@ -93,3 +95,5 @@ TEST_F(ByteCableTest, AScreenRequestThatFailsOnTheCableSaysWhy) {
 }
 
 }  // namespace
+
+}  // namespace lumigrab

@@ -9,6 +9,8 @@
 #include "tests/link/cable/ByteCableFixture.h"
 #include "tests/support/Packets.h"
 
+namespace lumigrab {
+
 namespace {
 
 using namespace std::chrono_literals;
@@ -123,3 +125,5 @@ TEST_F(ByteCableTest, ACableThatCannotBeOpenedIsReportedAndTriedAgain) {
 }
 
 }  // namespace
+
+}  // namespace lumigrab

@@ -21,6 +21,8 @@
 #include "tests/support/TempFolder.h"
 #include "tools/capture/CaptureCommand.h"
 
+namespace lumigrab {
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -251,3 +253,5 @@ TEST(LibraryCable, TheLibrarysLogIsShownOnlyWhenAskedFor) {
 }
 
 }  // namespace
+
+}  // namespace lumigrab

@@ -19,6 +19,8 @@
 #include "tests/support/FakeUsbFarEnd.h"
 #include "transfer/ReceptionCycle.h"
 
+namespace lumigrab {
+
 namespace usb_cable_test {
 
 using namespace std::chrono_literals;
@@ -78,3 +80,5 @@ class UsbCableTest : public ::testing::Test {
 };
 
 }  // namespace usb_cable_test
+
+}  // namespace lumigrab

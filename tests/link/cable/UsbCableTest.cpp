@@ -10,6 +10,8 @@
 #include "link/cable/LibraryCable.h"
 #include "tests/link/cable/UsbCableFixture.h"
 
+namespace lumigrab {
+
 namespace {
 
 using namespace std::chrono_literals;
@@ -119,3 +121,5 @@ TEST_F(UsbCableTest, AReadTimeOutInsideATransferFailsItAndTheNextArrivesWhole) {
 }
 
 }  // namespace
+
+}  // namespace lumigrab

@@ -7,6 +7,8 @@
 #include "image/LayerEncoding.h"
 #include "tests/link/cable/UsbCableFixture.h"
 
+namespace lumigrab {
+
 namespace {
 
 using namespace std::chrono_literals;
@@ -83,3 +85,5 @@ INSTANTIATE_TEST_SUITE_P(Moments, UsbUnplugTest,
                          [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
+
+}  // namespace lumigrab

@@ -13,6 +13,8 @@
 #include "tests/support/TitaniumCalculator.h"
 #include "tests/support/TitaniumScreens.h"
 
+namespace lumigrab {
+
 namespace {
 
 using namespace std::chrono_literals;
@@ -200,3 +202,5 @@ TEST(DirectLinkProblemsTest, ANodeThatMayNotBeOpenedIsNamedWithTheRemedy) {
 }
 
 }  // namespace
+
+}  // namespace lumigrab

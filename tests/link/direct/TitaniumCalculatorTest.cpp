@@ -8,6 +8,8 @@
 #include "tests/support/TitaniumCalculator.h"
 #include "tests/support/TitaniumScreens.h"
 
+namespace lumigrab {
+
 using namespace titanium;
 
 namespace {
@@ -244,3 +246,5 @@ TEST(TitaniumCalculator, RefusesWhatItDoesNotKnow) {
 }
 
 }  // namespace
+
+}  // namespace lumigrab

@@ -7,6 +7,8 @@
 #include "link/parport/DirectIoRegisters.h"
 #include "protocol/Lines.h"
 
+namespace lumigrab {
+
 namespace {
 
 // Whether or not this process may do port I/O, nothing here may fault: an
@@ -66,3 +68,5 @@ TEST(DirectIoRegisters, RefusalsAreToldInWordsAUserCanAct) {
 }
 
 }  // namespace
+
+}  // namespace lumigrab

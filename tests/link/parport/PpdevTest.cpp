@@ -16,6 +16,8 @@
 #include "protocol/Lines.h"
 #include "tests/support/TempFolder.h"
 
+namespace lumigrab {
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -253,3 +255,5 @@ TEST(PpdevOnThisMachine, ReadsTheStatusOfARealPort) {
 }
 
 }  // namespace
+
+}  // namespace lumigrab

@@ -14,6 +14,8 @@
 #include "tests/support/Fakes.h"
 #include "tests/support/TempFolder.h"
 
+namespace lumigrab {
+
 namespace {
 
 class PacedCableTest : public ::testing::Test {
@@ -88,3 +90,5 @@ TEST_F(PacedCableTest, OnlyALinkThatCanSleepWaitsWhileTheLinesAreIdle) {
   device_->SetCalculatorHeld(0);
 }
 }  // namespace
+
+}  // namespace lumigrab

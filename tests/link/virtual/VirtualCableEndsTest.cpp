@@ -20,6 +20,8 @@
 #include "tests/support/CableFile.h"
 #include "tests/support/TempFolder.h"
 
+namespace lumigrab {
+
 namespace {
 
 TEST(VirtualCableEnds, OnlyOneOfEachKindAtATime) {
@@ -189,3 +191,5 @@ TEST(VirtualCableEndsDeathTest, AnyOtherBusErrorStillEndsTheProcess) {
 }
 
 }  // namespace
+
+}  // namespace lumigrab

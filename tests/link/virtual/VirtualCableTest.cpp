@@ -21,6 +21,8 @@
 #include "tests/support/CableFile.h"
 #include "tests/support/TempFolder.h"
 
+namespace lumigrab {
+
 namespace {
 
 TEST(VirtualCableFile, IsCreatedWholeAndReadsIdle) {
@@ -175,7 +177,6 @@ TEST(VirtualCableRegisters, ANonCableFileIsAClearError) {
   EXPECT_EQ(error, (folder / "picture.bmp") + " is not a virtual cable file");
 }
 
-
 TEST(VirtualCableFile, AnEmptyNameIsNoFile) {
   TempFolder folder;
   std::string error;
@@ -184,3 +185,5 @@ TEST(VirtualCableFile, AnEmptyNameIsNoFile) {
   EXPECT_TRUE(folder.Names().empty());
 }
 }  // namespace
+
+}  // namespace lumigrab
