@@ -3,10 +3,9 @@
 // tests that check what the desktop shows.
 #pragma once
 
-// Needs the QApplication to exist.
-
 namespace lumigrab {
 
+// Needs the QApplication to exist.
 void SetUpApplication();
 
 }  // namespace lumigrab

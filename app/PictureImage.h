@@ -6,12 +6,11 @@
 
 #include "image/Picture.h"
 
+namespace lumigrab {
+
 // The picture (240 x 128, a TI-89's 160 x 100, any screen's size) times scale,
 // QImage::Format_RGB32, every pixel the picture's colour, each one a block of
 // scale x scale (no smoothing: the screen's pixels stay sharp when enlarged).
-
-namespace lumigrab {
-
 QImage PictureToImage(const Picture& picture, int scale = 1);
 
 }  // namespace lumigrab

@@ -21,11 +21,10 @@
 #include "image/Picture.h"
 #include "protocol/Patience.h"
 
-// How long the calling thread has so far been ready to run but held up,
-// waiting for a processor; zero where the system does not say.
-
 namespace lumigrab {
 
+// How long the calling thread has so far been ready to run but held up,
+// waiting for a processor; zero where the system does not say.
 std::chrono::nanoseconds ThreadHeldUpTime();
 
 struct DemoPicture {

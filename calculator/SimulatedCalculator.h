@@ -14,10 +14,9 @@
 
 #include "protocol/Lines.h"
 
-// A misbehaviour injected before or during one bit of a transfer.
-
 namespace lumigrab {
 
+// A misbehaviour injected before or during one bit of a transfer.
 struct BitFault {
   size_t bit = 0;         // bit number within the transfer, from 0
   int stallSteps = 0;     // steps of silence before the bit starts

@@ -9,10 +9,9 @@
 
 #include "chooser/OpenLink.h"
 
-// Whether row is one of the cables --cable chooses.
-
 namespace lumigrab {
 
+// Whether row is one of the cables --cable chooses.
 bool ChosenByCable(const LinkRow& row);
 
 // How --cable takes row's cable: its name, and its device's form where it

@@ -10,10 +10,9 @@
 #include "link/Link.h"
 #include "protocol/Calculators.h"
 
-// A request for a link: its kind's row and what that row opens with.
-
 namespace lumigrab {
 
+// A request for a link: its kind's row and what that row opens with.
 struct BackendChoice {
   using Kind = LinkKind;
   Kind kind = Kind::kHardware;

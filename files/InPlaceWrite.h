@@ -7,10 +7,9 @@
 #include <cstdint>
 #include <vector>
 
-// Writes all of bytes at fd's offset; false with errno set when it cannot.
-
 namespace lumigrab {
 
+// Writes all of bytes at fd's offset; false with errno set when it cannot.
 bool WriteAll(int fd, const std::vector<uint8_t>& bytes);
 
 // Writes count bytes from bytes at offset in fd, leaving fd's own offset

@@ -8,10 +8,9 @@
 #include <cstdint>
 #include <optional>
 
-// Which file on which device: what a save checks it still has in hand.
-
 namespace lumigrab {
 
+// Which file on which device: what a save checks it still has in hand.
 struct FileIdentity {
   dev_t device = 0;
   ino_t inode = 0;

@@ -4,11 +4,10 @@
 // that file: a saved picture or the virtual cable's file.
 #pragma once
 
-// Opens /dev/null onto each of descriptors 0-2 that is closed. Call it first
-// thing in main, before anything else opens a file.
-
 namespace lumigrab {
 
+// Opens /dev/null onto each of descriptors 0-2 that is closed. Call it first
+// thing in main, before anything else opens a file.
 void KeepStandardDescriptorsOpen();
 
 }  // namespace lumigrab

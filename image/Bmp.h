@@ -7,11 +7,10 @@
 
 #include "image/Picture.h"
 
-// The picture as a BMP, each pixel a scale x scale block (1 to 8; see
-// Enlargement.h).
-
 namespace lumigrab {
 
+// The picture as a BMP, each pixel a scale x scale block (1 to 8; see
+// Enlargement.h).
 std::vector<uint8_t> EncodeBmp(const Picture& picture, int scale = 1);
 
 }  // namespace lumigrab

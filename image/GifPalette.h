@@ -10,11 +10,10 @@
 #include "image/Picture.h"
 #include "image/PictureRegion.h"
 
-// A GIF palette holds a power of two entries; the ten colours are followed by
-// copies of black, which a lookup never chooses over the first black.
-
 namespace lumigrab {
 
+// A GIF palette holds a power of two entries; the ten colours are followed by
+// copies of black, which a lookup never chooses over the first black.
 inline constexpr int kGifPaletteSize = 16;
 inline constexpr int kGifPaletteBits = 4;
 // The most colours a GIF palette holds.

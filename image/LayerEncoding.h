@@ -7,10 +7,9 @@
 
 #include "image/Picture.h"
 
-// The pixel's grey level 0..255 (its luma, for colours).
-
 namespace lumigrab {
 
+// The pixel's grey level 0..255 (its luma, for colours).
 int GreyLevel(uint32_t colour);
 
 // layerCount * 3840 bytes, first layer first: the picture's top-left

@@ -4,10 +4,9 @@
 
 #include "image/Picture.h"
 
-// A rectangle of picture pixels; empty when width is 0.
-
 namespace lumigrab {
 
+// A rectangle of picture pixels; empty when width is 0.
 struct PictureRegion {
   int left = 0, top = 0, width = 0, height = 0;
   bool Empty() const { return width == 0; }

@@ -6,13 +6,12 @@
 #include "image/Picture.h"
 #include "protocol/Screen.h"
 
+namespace lumigrab {
+
 // The screen's width x height pixels. kMono1: a set bit black, a clear one
 // white; kGrey4: level v the grey v * 0x11 in each channel; kRgb565: each
 // channel widened to 8 bits by repeating its top bits in the new low ones
 // (so full red is 0xFF, not 0xF8). Bytes missing at the end read as white.
-
-namespace lumigrab {
-
 Picture ScreenPicture(const Screen& screen);
 
 }  // namespace lumigrab

@@ -13,12 +13,11 @@
 #include "protocol/Lines.h"
 #include "protocol/Patience.h"
 
+namespace lumigrab {
+
 // The calculator gives up on a transition it waits for after about this
 // long, so waiting as long for each of its own never abandons a calculator
 // that is still in time.
-
-namespace lumigrab {
-
 inline constexpr std::chrono::milliseconds kTransitionTimeout = kCalculatorPatience;
 
 // How long both lines must stay idle before the PC takes one to send: time

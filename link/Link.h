@@ -17,10 +17,9 @@
 #include "protocol/Packets.h"
 #include "protocol/Screen.h"
 
-// What a receive waits for, which says how long it may wait.
-
 namespace lumigrab {
 
+// What a receive waits for, which says how long it may wait.
 struct ByteWait {
   enum class For {
     kTransferStart,  // the first byte of a transfer the calculator starts: a short look

@@ -4,10 +4,9 @@
 
 #include <string>
 
-// The node's permissions as the user would check them.
-
 namespace lumigrab {
 
+// The node's permissions as the user would check them.
 struct NodeAccess {
   std::string mode;   // as ls shows it, "crw-rw----"
   std::string owner;  // user name, or number when it has none

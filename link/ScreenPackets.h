@@ -11,12 +11,11 @@
 
 #include "link/Link.h"
 
+namespace lumigrab {
+
 // How long auto waits for an answer to an address before it asks the next:
 // a calculator acknowledges a request at once, so one that stays silent this
 // long ignores packets sent to that address.
-
-namespace lumigrab {
-
 inline constexpr std::chrono::milliseconds kProbeWait{1000};
 // Data packets taken in all, resends after a bad checksum included.
 inline constexpr int kScreenTries = 3;

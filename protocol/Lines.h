@@ -4,10 +4,9 @@
 
 #include <cstdint>
 
-// Register addresses of the two known port pairs.
-
 namespace lumigrab {
 
+// Register addresses of the two known port pairs.
 inline constexpr uint16_t kLpt1Status = 0x379;
 inline constexpr uint16_t kLpt1Data = 0x378;
 inline constexpr uint16_t kLpt2Status = 0x279;

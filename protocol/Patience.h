@@ -4,11 +4,10 @@
 
 #include <chrono>
 
-// The calculator waits this long for each answer or release of a line, and
-// the PC this long for each step of a byte that is under way.
-
 namespace lumigrab {
 
+// The calculator waits this long for each answer or release of a line, and
+// the PC this long for each step of a byte that is under way.
 inline constexpr std::chrono::milliseconds kCalculatorPatience{1500};
 
 // The PC's rest after a picture or an error, before it listens again: no

@@ -5,10 +5,9 @@
 #include <optional>
 #include <string_view>
 
-// Port number used when the stored one is missing or does not read as an integer.
-
 namespace lumigrab {
 
+// Port number used when the stored one is missing or does not read as an integer.
 inline constexpr int kDefaultPortNumber = 1;
 
 // The signed 32-bit integer text stands for, or nullopt when it is not one.

@@ -9,10 +9,9 @@
 #include <string>
 #include <string_view>
 
-// One change to a text: the bytes [begin, end) replaced by text.
-
 namespace lumigrab {
 
+// One change to a text: the bytes [begin, end) replaced by text.
 struct IniEdit {
   uint64_t begin = 0;
   uint64_t end = 0;

@@ -9,11 +9,10 @@
 #include <string>
 #include <string_view>
 
-// Values are read into a buffer of this many characters, so only the first
-// kIniValueBufferSize - 1 characters of a value count.
-
 namespace lumigrab {
 
+// Values are read into a buffer of this many characters, so only the first
+// kIniValueBufferSize - 1 characters of a value count.
 inline constexpr std::size_t kIniValueBufferSize = 1024;
 
 // The value of key in the first section named section, or nullopt when that

@@ -6,11 +6,10 @@
 
 #include <string>
 
-// Full path of the settings file: $XDG_CONFIG_HOME/Lumigrab.ini, or
-// $HOME/.config/Lumigrab.ini when XDG_CONFIG_HOME is unset, empty or relative.
-
 namespace lumigrab {
 
+// Full path of the settings file: $XDG_CONFIG_HOME/Lumigrab.ini, or
+// $HOME/.config/Lumigrab.ini when XDG_CONFIG_HOME is unset, empty or relative.
 std::string SettingsFilePath();
 
 // The stored port number, or 1 when the file/section/key is missing or the value does not parse.

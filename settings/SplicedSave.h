@@ -10,10 +10,9 @@
 
 #include "files/SaveFile.h"
 
-// The old content's bytes [begin, end) become text; every other byte is kept.
-
 namespace lumigrab {
 
+// The old content's bytes [begin, end) become text; every other byte is kept.
 struct FileSplice {
   uint64_t begin = 0;
   uint64_t end = 0;

@@ -2,11 +2,10 @@
 // stays off the user's terminal unless asked for.
 #pragma once
 
-// Silences the cable library's log, or, when verbose, leaves it on standard
-// error. Call before the first cable is opened.
-
 namespace lumigrab {
 
+// Silences the cable library's log, or, when verbose, leaves it on standard
+// error. Call before the first cable is opened.
 void RouteCableLibraryLog(bool verbose);
 
 }  // namespace lumigrab

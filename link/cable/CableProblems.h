@@ -5,11 +5,10 @@
 
 #include <string>
 
-// Where the USB devices are listed and where their nodes are; movable, so
-// the search can be tried on a made-up tree.
-
 namespace lumigrab {
 
+// Where the USB devices are listed and where their nodes are; movable, so
+// the search can be tried on a made-up tree.
 struct UsbPaths {
   std::string sysRoot = "/sys";
   std::string devRoot = "/dev";

@@ -3,11 +3,10 @@
 // asked for.
 #pragma once
 
-// Silences the calculator library's log and the cable library's under it, or,
-// when verbose, leaves both on standard error. Call before the link opens.
-
 namespace lumigrab {
 
+// Silences the calculator library's log and the cable library's under it, or,
+// when verbose, leaves both on standard error. Call before the link opens.
 void RouteCalculatorLibraryLog(bool verbose);
 
 }  // namespace lumigrab

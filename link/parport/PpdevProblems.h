@@ -6,10 +6,9 @@
 
 #include "link/NodeAccess.h"
 
-// Opening the node failed with error (an errno value).
-
 namespace lumigrab {
 
+// Opening the node failed with error (an errno value).
 std::string OpenProblem(const std::string& node, int error);
 
 // Claiming the port failed with error.

@@ -9,10 +9,9 @@
 #include "app/Image.h"
 #include "app/MainForm.h"
 
-// The entry of form's context menu whose text starts with text; nullptr if none.
-
 namespace lumigrab {
 
+// The entry of form's context menu whose text starts with text; nullptr if none.
 inline QAction* MenuEntry(TMainForm& form, const QString& text) {
   for (QAction* action : form.Image->actions())
     if (action->text().startsWith(text)) return action;

@@ -9,10 +9,9 @@
 
 #include "image/Picture.h"
 
-// 1, 2 or 3 when the first three results form an accepted header, else 0.
-
 namespace lumigrab {
 
+// 1, 2 or 3 when the first three results form an accepted header, else 0.
 int AcceptedLayers(const std::vector<int>& results);
 
 // True when results hold an accepted header and all of its layer bytes.

@@ -6,10 +6,9 @@
 #include <string>
 #include <string_view>
 
-// How a value text reads by the documented rules.
-
 namespace lumigrab {
 
+// How a value text reads by the documented rules.
 struct ReferenceReading {
   // The integer read, or nullopt when the text does not read as one.
   std::optional<int> value;

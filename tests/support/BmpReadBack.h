@@ -9,10 +9,9 @@
 
 #include "image/Picture.h"
 
-// A whole 240 x 128 screen's BMP: 54 bytes of headers, 128 rows of 720.
-
 namespace lumigrab {
 
+// A whole 240 x 128 screen's BMP: 54 bytes of headers, 128 rows of 720.
 inline constexpr size_t kBmpFileSize = 92214;
 
 namespace bmp_read_back {

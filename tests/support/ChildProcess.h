@@ -9,10 +9,9 @@
 
 #include <sys/types.h>
 
-// Where one of a child's standard output and error goes.
-
 namespace lumigrab {
 
+// Where one of a child's standard output and error goes.
 struct ChildStream {
   // A file, created or emptied.
   static ChildStream File(std::string path) { return {Kind::kFile, std::move(path), -1}; }

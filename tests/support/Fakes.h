@@ -13,12 +13,11 @@
 #include "link/Registers.h"
 #include "transfer/PictureView.h"
 
+namespace lumigrab {
+
 // Records each view operation as a short line ("status: ...", "clear",
 // "show 240x128", "repaint", "pause 1500", "timer on", "timer off"); pixels
 // and pictures shown go to `picture`.
-
-namespace lumigrab {
-
 class RecordingView : public PictureView {
  public:
   void SetStatusText(const std::string& text) override {

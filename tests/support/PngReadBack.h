@@ -10,10 +10,9 @@
 
 #include "image/Picture.h"
 
-// The picture the PNG holds; nothing when libpng refuses it.
-
 namespace lumigrab {
 
+// The picture the PNG holds; nothing when libpng refuses it.
 inline std::optional<Picture> DecodePng(const std::vector<uint8_t>& bytes) {
   png_image image{};
   image.version = PNG_IMAGE_VERSION;

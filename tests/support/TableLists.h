@@ -13,10 +13,9 @@
 #include "chooser/LinkOption.h"
 #include "protocol/Calculators.h"
 
-// text with every run of white space one space, as a reader sees wrapped text.
-
 namespace lumigrab {
 
+// text with every run of white space one space, as a reader sees wrapped text.
 inline std::string OneLine(const std::string& text) {
   std::istringstream words(text);
   std::string line;

@@ -19,10 +19,9 @@
 #include "tools/capture/Capture.h"
 #include "tools/capture/CaptureCommand.h"
 
-// The capture loop on the calculator model, with the pauses left out.
-
 namespace lumigrab {
 
+// The capture loop on the calculator model, with the pauses left out.
 class CaptureRun : public ::testing::Test {
  protected:
   int Run(const std::vector<std::string>& words) {

@@ -17,10 +17,9 @@
 #include "tests/support/ChildProcess.h"
 #include "tests/support/TempFolder.h"
 
-// Sets an environment variable for the programs started meanwhile.
-
 namespace lumigrab {
 
+// Sets an environment variable for the programs started meanwhile.
 class ScopedVariable {
  public:
   ScopedVariable(const char* name, const std::string& value) : name_(name) {

@@ -13,6 +13,8 @@
 #include "tools/capture/CaptureCommand.h"
 #include "tools/capture/HeadlessView.h"
 
+namespace lumigrab {
+
 // Selects the port on link and receives through it. Status texts and problems go to log, the
 // names of saved files to saved (but for a file that is standard output
 // itself); with OUTPUT "-", the picture itself goes to saved, and no name.
@@ -21,9 +23,6 @@
 // tool's SIGINT or SIGTERM), a transfer in progress cut off; the other runs
 // do not ask.
 // Returns one of the kCapture exit statuses.
-
-namespace lumigrab {
-
 int RunCapture(const CaptureOptions& options, Link& link, std::ostream& log,
                std::ostream& saved, const HeadlessView::PauseFunction& pause = HeadlessView::Sleep,
                const std::function<bool()>& stopped = [] { return false; });

@@ -12,10 +12,9 @@
 #include "image/FileFormat.h"
 #include "tools/common/ToolArguments.h"
 
-// --count for a recording given none: it goes on until stopped.
-
 namespace lumigrab {
 
+// --count for a recording given none: it goes on until stopped.
 inline constexpr int kUntilStopped = 0;
 
 struct CaptureOptions {

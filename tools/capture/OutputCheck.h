@@ -9,14 +9,13 @@
 
 #include "tools/capture/CaptureCommand.h"
 
+namespace lumigrab {
+
 // Empty when the output may be usable, otherwise why not, worded as the
 // writer would word it ("cannot create file NAME: No such file or directory").
 // "-" is standard output, checked where it is taken over. A name with "{}"
 // is checked with the first and the last number put in. A recording's GIF
 // is checked instead of OUTPUT.
-
-namespace lumigrab {
-
 std::string OutputProblem(const CaptureOptions& options);
 
 }  // namespace lumigrab

@@ -9,12 +9,11 @@
 #include "image/Picture.h"
 #include "tools/capture/CaptureCommand.h"
 
+namespace lumigrab {
+
 // Whether path names the file standard output is open on: the names of
 // saved files go there, and one written after the picture would become part
 // of it. Look before the save, which may put a new file in its place.
-
-namespace lumigrab {
-
 bool IsStandardOutput(const std::string& path);
 
 // Writes picture, each pixel enlarged to options.scale x options.scale, as

@@ -11,6 +11,8 @@
 #include "tools/capture/CaptureCommand.h"
 #include "tools/capture/HeadlessView.h"
 
+namespace lumigrab {
+
 // Records into options.record through link, its port already selected;
 // cutOff says when to stop (cutOff.Stopped()) and when --wait runs out. Status texts and
 // problems go to log; the recording's name goes to saved once it is closed
@@ -20,9 +22,6 @@
 // kCaptureWaitedOut when --wait ran out or the user stopped it first;
 // kCaptureFailed when the file could not be written or the link was lost
 // (the frames so far are kept).
-
-namespace lumigrab {
-
 int RecordPictures(const CaptureOptions& options, Link& link, const CutOff& cutOff, std::ostream& log,
                    std::ostream& saved, const HeadlessView::PauseFunction& pause);
 

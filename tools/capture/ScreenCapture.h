@@ -13,11 +13,10 @@
 #include "link/Link.h"
 #include "tools/capture/CaptureCommand.h"
 
-// What the user is told of the calculator that answered ("TI-89 answered"):
-// the model asked for, or under auto every model that answers with its id.
-
 namespace lumigrab {
 
+// What the user is told of the calculator that answered ("TI-89 answered"):
+// the model asked for, or under auto every model that answers with its id.
 std::string AnsweredText(CalculatorModel asked, CalculatorModel answered);
 
 // One request through link for the model `asked`, its status texts and

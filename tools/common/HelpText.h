@@ -6,10 +6,9 @@
 #include <cstddef>
 #include <string>
 
-// Help lines stay within this many columns.
-
 namespace lumigrab {
 
+// Help lines stay within this many columns.
 inline constexpr size_t kHelpWidth = 79;
 
 // lead ("  --model MODEL"), then text from column on, its words wrapped at

@@ -3,11 +3,10 @@
 // between steps instead of being ended half-way through a write.
 #pragma once
 
-// From now on SIGINT and SIGTERM only set the request; a second signal of
-// either kind is taken the same way.
-
 namespace lumigrab {
 
+// From now on SIGINT and SIGTERM only set the request; a second signal of
+// either kind is taken the same way.
 void CatchStopSignals();
 
 // Whether a stop signal has arrived since CatchStopSignals.

@@ -13,10 +13,9 @@
 
 #include "protocol/Calculators.h"
 
-// The words after the program's name.
-
 namespace lumigrab {
 
+// The words after the program's name.
 std::vector<std::string> ArgumentWords(int argc, const char* const* argv);
 
 // A whole number from 1 up, in decimal digits and nothing else; nothing

@@ -5,12 +5,11 @@
 
 #include <chrono>
 
+namespace lumigrab {
+
 // From this many seconds (over three years) on a wait has no end. Smaller
 // than the clock could hold, so that a time this far ahead still fits, and
 // so that it fits the cable library's own time-out in tenths of a second.
-
-namespace lumigrab {
-
 inline constexpr double kForEverSeconds = 1e8;
 
 // seconds (from 0 up) as a duration of the steady clock, at most kForEverSeconds.

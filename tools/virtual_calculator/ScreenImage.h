@@ -9,10 +9,9 @@
 
 #include "image/Picture.h"
 
-// Nothing, with error set, when the file cannot be read as a picture.
-
 namespace lumigrab {
 
+// Nothing, with error set, when the file cannot be read as a picture.
 std::optional<Picture> LoadScreenImage(const std::string& path, std::string& error);
 
 }  // namespace lumigrab

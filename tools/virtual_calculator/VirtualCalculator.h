@@ -12,11 +12,10 @@
 #include "link/virtual/VirtualCable.h"
 #include "tools/virtual_calculator/VirtualCalculatorCommand.h"
 
-// The bytes of transfer number index (from 0): "DS", the layer count and the
-// layers, with the faults asked for applied to the first transfer.
-
 namespace lumigrab {
 
+// The bytes of transfer number index (from 0): "DS", the layer count and the
+// layers, with the faults asked for applied to the first transfer.
 std::vector<uint8_t> PlannedTransfer(const Picture& screen, const VirtualCalculatorOptions& options,
                                      int index);
 
