@@ -2,6 +2,7 @@
 // and cable libraries in the program, the fake libusb preloaded under them,
 // and the TI-89 Titanium's far end in this test.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -138,6 +139,11 @@ TEST(DirectLinkCaptureProblemsTest, AMissingCalculatorIsReported) {
 // An ordinary user without the udev rule: told which node, and what to do.
 TEST(DirectLinkCaptureProblemsTest, ANodeThatMayNotBeOpenedIsReportedWithTheRemedy) {
   if (const std::string why = OrdinaryUserUnavailable(); !why.empty()) GTEST_SKIP() << why;
+  // A build inside a private folder (a user's home, a temporary checkout) is
+  // out of the ordinary user's reach: the program cannot even start there.
+  const auto reachable =
+      RunAsOrdinaryUser([] { return std::string(access(CAPTURE_TOOL, X_OK) == 0 ? "yes" : "no"); });
+  if (!reachable || *reachable != "yes") GTEST_SKIP() << "the ordinary user cannot run " << CAPTURE_TOOL;
   TempFolder folder;
   FakeUsbFarEnd device(0xe004);
   const auto open = fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec | fs::perms::others_read |
