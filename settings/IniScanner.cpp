@@ -250,6 +250,11 @@ void IniScanner::EndLine(uint64_t contentEnd, uint64_t end, bool hasEnding) {
 
 IniEdit IniScanner::SetValueEdit(std::string_view value) const {
   const std::string_view eol = eol_.value_or("\n");
+  // The ending given to a last line that has none. A '\r' that ends the text
+  // is that line's last character; a bare "\n" after it would make the two a
+  // CR LF ending and change what the line says (an unclosed "[Settings\r"
+  // would start naming our section), so such a line gets a CR LF of its own.
+  const std::string_view lastLineEnding = lastByte_ == '\r' ? std::string_view("\r\n") : eol;
   std::string keyLine;
   keyLine.reserve(key_.size() + 1 + value.size());
   keyLine.append(key_).append(1, '=').append(value);
@@ -265,12 +270,12 @@ IniEdit IniScanner::SetValueEdit(std::string_view value) const {
     // After the section's last non-blank line; blank lines after it stay
     // between the new key and whatever follows.
     edit.begin = edit.end = lastFilledEnd_;
-    if (!lastFilledHasEnding_) edit.text.append(eol);
+    if (!lastFilledHasEnding_) edit.text.append(lastLineEnding);
     edit.text.append(keyLine).append(eol);
     return edit;
   }
   edit.begin = edit.end = size_;
-  if (size_ > 0 && lastByte_ != '\n') edit.text.append(eol);
+  if (size_ > 0 && lastByte_ != '\n') edit.text.append(lastLineEnding);
   edit.text.append(1, '[').append(section_).append(1, ']').append(eol);
   edit.text.append(keyLine).append(eol);
   return edit;

@@ -32,7 +32,9 @@ std::optional<std::string> FindIniValue(std::string_view text, std::string_view 
 // - a missing section is appended at the end of the text, followed by the key.
 // Added lines end like the first line of the text does ("\r\n" or "\n"; "\n"
 // when the text has no line break); a last line without an ending gets one
-// before anything is added after it.
+// before anything is added after it, "\r\n" when the line ends in '\r' (a
+// '\r' is part of a line's ending only with a '\n' after it, so the line
+// keeps reading as it did, its '\r' included).
 std::string SetIniValue(std::string_view text, std::string_view section, std::string_view key,
                         std::string_view value);
 

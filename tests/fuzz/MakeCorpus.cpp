@@ -223,6 +223,7 @@ void WriteSettingsSeeds(const fs::path& dir) {
       {"bom", 2, "\xEF\xBB\xBF[Settings]\nLPT=2\n"},
       {"no-equals", 2, "[Settings]\nLPT\nLPT 2\n"},
       {"unclosed-section", 1, "[Settings\nLPT=2\n"},
+      {"unclosed-section-ending-in-cr", 2, "[Settings\r"},
       {"nul-and-cr", 2, std::string("[Settings]\r\nLPT=1\r\r\nX=\0y\n", 23)},
       {"long-value", 2, "[Settings]\nLPT=" + std::string(1100, '1') + "\n"},
       {"spaces-before-hex", 2, "[Settings]\nLPT=  0x5\nA=0x\n"},

@@ -45,6 +45,8 @@ TEST(FindIniValueTest, FollowsPrivateProfileConventions) {
       {"section named by prefix", "[SettingsX]\nLPT=3\n", std::nullopt},
       {"key named by prefix", "[Settings]\nLPT1=3\n", std::nullopt},
       {"empty text", "", std::nullopt},
+      {"a CR ending the text is content", "[Settings]\nLPT=2\r", "2\r"},
+      {"an unclosed section name ending in CR is another name", "[Settings\r", std::nullopt},
   };
   for (const LookupCase& c : cases) {
     SCOPED_TRACE(c.what);
@@ -92,6 +94,9 @@ TEST(SetIniValueTest, ChangesOnlyWhatItMust) {
        "[Other]\r\nx=1\r\n[Settings]\r\nLPT=2\r\n"},
       {"key before any section is not in it", "LPT=5\n", "LPT=5\n[Settings]\nLPT=2\n"},
       {"byte order mark kept", "\xEF\xBB\xBF[Settings]\nLPT=1\n", "\xEF\xBB\xBF[Settings]\nLPT=2\n"},
+      {"an unclosed section line ending the text with CR keeps its CR", "[Settings\r",
+       "[Settings\r\r\n[Settings]\nLPT=2\n"},
+      {"a last key line ending in CR keeps it", "[Settings]\nA=1\r", "[Settings]\nA=1\r\r\nLPT=2\n"},
       {"binary bytes kept", std::string("\0\x01\xFF\r[x", 6) + "\n[Settings]\nLPT=1\n",
        std::string("\0\x01\xFF\r[x", 6) + "\n[Settings]\nLPT=2\n"},
   };

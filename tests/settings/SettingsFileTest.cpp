@@ -116,6 +116,13 @@ TEST_F(SettingsFileTest, OddContentIsReadAsTextAndKept) {
   EXPECT_EQ(ReadAll(SettingsPath()), garbage + "\n[Settings]\nLPT=2\n");
   EXPECT_EQ(LoadPortNumber(), 2);
 
+  // An unclosed section line whose '\r' ends the file names another section;
+  // the line added after it keeps that '\r' its own, so the port saved comes back.
+  WriteSettings("[Settings\r");
+  EXPECT_EQ(SavePortNumber(2), "");
+  EXPECT_EQ(ReadAll(SettingsPath()), "[Settings\r\r\n[Settings]\nLPT=2\n");
+  EXPECT_EQ(LoadPortNumber(), 2);
+
   const std::string longLine(500000, 'x');
   WriteSettings(longLine + "\n[Settings]\nLPT=2\n");
   EXPECT_EQ(LoadPortNumber(), 2);
