@@ -7,7 +7,9 @@
 namespace lumigrab {
 
 // Opens /dev/null onto each of descriptors 0-2 that is closed. Call it first
-// thing in main, before anything else opens a file.
-void KeepStandardDescriptorsOpen();
+// thing in main, before anything else opens a file. Returns the descriptors
+// that were closed, bit n for descriptor n: a program that meant to write
+// its result to one of them must still know that it was closed.
+int KeepStandardDescriptorsOpen();
 
 }  // namespace lumigrab

@@ -51,6 +51,21 @@ TEST(StandardStreams, WithStandardErrorClosedStandardOutputHoldsThePictureAlone)
   EXPECT_EQ(ReadBytes(folder / "out.bmp"), EncodeBmp(DemoScreen()));
 }
 
+// "-" with standard output closed from the start (">&-"): the picture has
+// nowhere to go. The tool says so before it asks for any picture, with
+// status 1, rather than write it into the /dev/null put there to keep the
+// descriptor's number taken.
+TEST(StandardStreams, APictureForAStandardOutputClosedAtTheStartIsRefused) {
+  TempFolder folder;
+  for (const char* format : {"png", "bmp"}) {
+    SCOPED_TRACE(format);
+    ChildProcess capture({CAPTURE_TOOL, "--demo", "--request-screen", "--format", format, "-"},
+                         ChildStream::Closed(), ChildStream::File(folder / "err.txt"));
+    EXPECT_EQ(capture.Wait(), kCaptureFailed);
+    EXPECT_EQ(ReadText(folder / "err.txt"), "lumigrab-capture: standard output is not open\n");
+  }
+}
+
 // The calculator's end is played here; the capture's standard output,
 // closed, must not become the cable file that it then writes the saved
 // file's name into.

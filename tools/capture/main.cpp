@@ -41,7 +41,7 @@ std::unique_ptr<FileDescriptorBuffer> TakeStandardOutput() {
 using namespace lumigrab;
 
 int main(int argc, char** argv) {
-  PrepareToolProcess();
+  const ToolProcessStart start = PrepareToolProcess();
   const CaptureCommand command = ParseCaptureCommand(ArgumentWords(argc, argv));
   if (const auto status =
           AnswerWithoutRunning(command, "lumigrab-capture", CaptureUsage(), kCaptureBadArguments))
@@ -49,7 +49,8 @@ int main(int argc, char** argv) {
 
   std::unique_ptr<FileDescriptorBuffer> pictureBuffer;
   if (command.options.output == kStandardOutput) {
-    pictureBuffer = TakeStandardOutput();
+    // Closed at the start, it now leads to /dev/null, where the picture would be lost.
+    if (!start.standardOutputClosed) pictureBuffer = TakeStandardOutput();
     if (!pictureBuffer) {
       std::cerr << "lumigrab-capture: standard output is not open\n";
       return kCaptureFailed;

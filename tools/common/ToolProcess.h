@@ -7,6 +7,12 @@ namespace lumigrab {
 // a file, and ignores SIGPIPE: a reader that has gone away (as "| head -c 10"
 // does) makes the next write fail with EPIPE, which the tool reports and ends
 // on with its own status, rather than end it by a signal half-way.
-void PrepareToolProcess();
+// Says what was found closed.
+struct ToolProcessStart {
+  // Descriptor 1 was closed when the tool started: /dev/null stands in for
+  // it now, and a picture meant for standard output would be lost there.
+  bool standardOutputClosed = false;
+};
+ToolProcessStart PrepareToolProcess();
 
 }  // namespace lumigrab
