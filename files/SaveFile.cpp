@@ -103,7 +103,10 @@ Outcome ReplaceThroughTemporary(const std::string& target, const struct stat* ol
   if (old == nullptr && temporary.name.empty()) {
     // A new file: the unnamed one becomes it in one step, and no other name
     // is ever seen. Someone else creating it meanwhile means looking again.
-    if (temporary.Name(folder, target, true)) return {Route::kDone, {}};
+    if (temporary.Name(folder, target, true)) {
+      source.Placed(fd);
+      return {Route::kDone, {}};
+    }
     return {errno == EEXIST ? Route::kAgain : Route::kInPlace, {}};
   }
   if (!temporary.Name(folder, target, false)) return {};
@@ -115,6 +118,7 @@ Outcome ReplaceThroughTemporary(const std::string& target, const struct stat* ol
   // Makes the rename itself last; the content is already on disk.
   FileDescriptor directory(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
   if (directory.Get() >= 0) ::fsync(directory.Get());
+  source.Placed(fd);
   return {Route::kDone, {}};
 }
 
@@ -154,10 +158,11 @@ SaveResult Rewrite(FileDescriptor& fd, const SaveSource& source) {
   struct stat info {};
   const bool regular = ::fstat(fd.Get(), &info) == 0 && S_ISREG(info.st_mode);
   const bool written =
-      regular ? ReserveRoom(fd.Get(), source.UnchangedUpTo(), source.Size()) &&
+      regular ? source.ReserveInPlace(fd.Get()) &&
                     source.RewriteInPlace(fd.Get()) && Flush(fd.Get())
               : source.WriteFresh(fd.Get());
   if (!written) result = Failed(SaveFailure::kWriteFailed, errno);
+  if (written && regular) source.Placed(fd.Get());
   if (!fd.Close() && result.Ok()) result = Failed(SaveFailure::kWriteFailed, errno);
   return result;
 }
@@ -184,6 +189,16 @@ class BytesSource : public SaveSource {
 
  private:
   const std::vector<uint8_t>& bytes_;
+};
+
+// Bytes that keep a descriptor of the file they end up in.
+class KeptBytesSource : public BytesSource {
+ public:
+  KeptBytesSource(const std::vector<uint8_t>& bytes, FileDescriptor& kept) : BytesSource(bytes), kept_(kept) {}
+  void Placed(int fd) const override { kept_.Reset(::fcntl(fd, F_DUPFD_CLOEXEC, 0)); }
+
+ private:
+  FileDescriptor& kept_;
 };
 
 }  // namespace
@@ -238,6 +253,16 @@ SaveResult SaveFile(const std::string& path, const SaveSource& source, Temporary
 SaveResult SaveFile(const std::string& path, const std::vector<uint8_t>& bytes,
                     TemporaryKind kind, SaveTarget what) {
   return SaveFile(path, BytesSource(bytes), kind, what);
+}
+
+SaveResult SaveAndKeepFile(const std::string& path, const std::vector<uint8_t>& bytes,
+                           FileDescriptor& kept) {
+  kept.Reset();
+  SaveResult result = SaveFile(path, KeptBytesSource(bytes, kept), TemporaryKind::kUnnamedWherePossible,
+                               SaveTarget::kRegularFileOnly);
+  if (result.Ok() && kept.Get() < 0) result = Failed(SaveFailure::kWriteFailed, errno ? errno : EBADF);
+  if (!result.Ok()) kept.Reset();
+  return result;
 }
 
 std::string WriteFileAtomically(const std::string& path, const std::vector<uint8_t>& bytes) {

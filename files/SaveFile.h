@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "files/FileDescriptor.h"
 #include "files/SaveSource.h"
 #include "files/TemporaryFile.h"
 
@@ -63,6 +64,13 @@ SaveResult SaveFile(const std::string& path, const std::vector<uint8_t>& bytes,
 SaveResult SaveFile(const std::string& path, const SaveSource& source,
                     TemporaryKind kind = TemporaryKind::kUnnamedWherePossible,
                     SaveTarget target = SaveTarget::kAnyFile);
+
+// Saves bytes as a new content of a regular file at path, as SaveFile does
+// (anything else at path is refused), and on success leaves in kept a
+// descriptor, open for writing, of the file now at path, so that what comes
+// after (a recording's next frames) goes on into it.
+SaveResult SaveAndKeepFile(const std::string& path, const std::vector<uint8_t>& bytes,
+                           FileDescriptor& kept);
 
 // The same, with the outcome as text: empty on success, otherwise
 // "cannot create file PATH: REASON" or "writing PATH failed: REASON".

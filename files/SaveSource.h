@@ -8,6 +8,8 @@
 #include <cstdint>
 #include <optional>
 
+#include "files/InPlaceWrite.h"
+
 namespace lumigrab {
 
 // Which file on which device: what a save checks it still has in hand.
@@ -27,6 +29,13 @@ class SaveSource {
   // an in-place rewrite leaves them alone and reserves room only after them.
   virtual uint64_t UnchangedUpTo() const { return 0; }
 
+  // Claims on disk, for fd (the old regular file open for writing), the room
+  // RewriteInPlace needs, before anything in it changes: every byte from
+  // UnchangedUpTo() to Size() unless the source knows better (an edit that
+  // leaves holes where they are). false with errno set, and the file as it
+  // was, when the room cannot be had.
+  virtual bool ReserveInPlace(int fd) const { return ReserveRoom(fd, UnchangedUpTo(), Size()); }
+
   // The file the content was worked out from, when it is an edit of one: any
   // other file (or none) at the path is refused rather than overwritten.
   virtual std::optional<FileIdentity> Edits() const { return std::nullopt; }
@@ -38,8 +47,16 @@ class SaveSource {
 
   // Makes fd, the old regular file opened for writing at offset 0, hold the
   // new content, length included. The writer has already reserved the room
-  // for it, and flushes it afterwards. false with errno set when it cannot.
+  // for it (ReserveInPlace), and flushes it afterwards. false with errno set
+  // when it cannot.
   virtual bool RewriteInPlace(int fd) const = 0;
+
+  // The content is in place in a regular file, and fd (open for writing)
+  // is that file, whichever way it got there: a source that goes on
+  // writing to the file after the save (a recording) keeps its own
+  // descriptor of it (dup). Called at most once, just before the save
+  // reports success; fd is closed after.
+  virtual void Placed(int /*fd*/) const {}
 };
 
 }  // namespace lumigrab

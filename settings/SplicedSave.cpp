@@ -72,29 +72,76 @@ bool CopySparse(int source, uint64_t from, uint64_t to, int dest, uint64_t desti
   return true;
 }
 
-// Moves source's bytes [from, to) by shift within the same file (open for
-// writing as dest), from the far end first when moving up, so that nothing
-// is overwritten before it has been read.
-bool MoveWithin(int source, uint64_t from, uint64_t to, int dest, int64_t shift, char* buffer) {
-  if (shift == 0) return true;
-  const auto moveChunk = [&](uint64_t at, std::size_t count) {
-    return ReadAt(source, buffer, count, at) &&
-           WriteAt(dest, buffer, count, static_cast<uint64_t>(static_cast<int64_t>(at) + shift));
-  };
+// Whether source's bytes [from, to) may hold anything but zeros: false only
+// where the file system says they are a hole.
+bool MayHoldData(int source, uint64_t from, uint64_t to) {
+  const off_t data = ::lseek(source, static_cast<off_t>(from), SEEK_DATA);
+  if (data < 0) return errno != ENXIO;
+  return static_cast<uint64_t>(data) < to;
+}
+
+// Calls visit(begin, end) for source's bytes [from, to) a chunk at a time in
+// the order a move by shift must take them: from the far end first when
+// moving up, so that nothing is overwritten before it has been read. The
+// room reserved and the bytes moved are worked out on the same chunks.
+template <typename Visit>
+bool ForEachChunk(uint64_t from, uint64_t to, int64_t shift, Visit visit) {
   if (shift > 0) {
     for (uint64_t end = to; end > from;) {
-      const std::size_t count = static_cast<std::size_t>(std::min<uint64_t>(kChunk, end - from));
-      end -= count;
-      if (!moveChunk(end, count)) return false;
+      const uint64_t begin = end - std::min<uint64_t>(kChunk, end - from);
+      if (!visit(begin, end)) return false;
+      end = begin;
     }
     return true;
   }
   for (uint64_t at = from; at < to;) {
-    const std::size_t count = static_cast<std::size_t>(std::min<uint64_t>(kChunk, to - at));
-    if (!moveChunk(at, count)) return false;
-    at += count;
+    const uint64_t end = at + std::min<uint64_t>(kChunk, to - at);
+    if (!visit(at, end)) return false;
+    at = end;
   }
   return true;
+}
+
+uint64_t Shifted(uint64_t at, int64_t shift) { return static_cast<uint64_t>(static_cast<int64_t>(at) + shift); }
+
+// Makes fd's bytes [from, to) read as zeros, writing only over the parts the
+// file system holds as data: those have their blocks already, and a hole
+// there stays one.
+bool ClearStretch(int fd, uint64_t from, uint64_t to, char* buffer) {
+  std::memset(buffer, 0, kChunk);
+  for (uint64_t position = from; position < to;) {
+    const off_t data = ::lseek(fd, static_cast<off_t>(position), SEEK_DATA);
+    if (data < 0 && errno == ENXIO) return true;
+    uint64_t dataBegin = position, dataEnd = to;
+    if (data >= 0) {
+      dataBegin = static_cast<uint64_t>(data);
+      const off_t hole = ::lseek(fd, data, SEEK_HOLE);
+      if (hole >= 0) dataEnd = std::min(to, static_cast<uint64_t>(hole));
+    }
+    if (dataBegin >= to) return true;
+    for (uint64_t at = dataBegin; at < dataEnd;) {
+      const std::size_t count = static_cast<std::size_t>(std::min<uint64_t>(kChunk, dataEnd - at));
+      if (!WriteAt(fd, buffer, count, at)) return false;
+      at += count;
+    }
+    position = std::max(dataEnd, position + 1);
+  }
+  return true;
+}
+
+// Moves source's bytes [from, to) by shift within the same file (open for
+// writing as dest). A chunk of zeros is not written: its new place is only
+// cleared where it held data, so a hole moved by a few bytes takes no room.
+bool MoveWithin(int source, uint64_t from, uint64_t to, int dest, int64_t shift, char* buffer) {
+  if (shift == 0) return true;
+  return ForEachChunk(from, to, shift, [&](uint64_t begin, uint64_t end) {
+    const std::size_t count = static_cast<std::size_t>(end - begin);
+    if (MayHoldData(source, begin, end)) {
+      if (!ReadAt(source, buffer, count, begin)) return false;
+      if (!AllZero(buffer, count)) return WriteAt(dest, buffer, count, Shifted(begin, shift));
+    }
+    return ClearStretch(dest, Shifted(begin, shift), Shifted(end, shift), buffer);
+  });
 }
 
 // The old file with the splice applied, written as SaveFile asks.
@@ -109,6 +156,41 @@ class SplicedSource : public SaveSource {
     return FileIdentity{old_.st_dev, old_.st_ino};
   }
 
+  // Only what changes or moves: the new text and the new places of the
+  // chunks after it that hold data. A hole stays a hole, however large.
+  bool ReserveInPlace(int fd) const override {
+    const int64_t shift = Shift();
+    uint64_t pendingBegin = splice_.begin, pendingEnd = splice_.begin + splice_.text.size();
+    const auto reserve = [&](uint64_t begin, uint64_t end) {
+      // Neighbouring stretches are claimed as one.
+      if (begin == pendingEnd || end == pendingBegin) {
+        pendingBegin = std::min(pendingBegin, begin);
+        pendingEnd = std::max(pendingEnd, end);
+        return true;
+      }
+      const bool ok = ReserveRoom(fd, pendingBegin, pendingEnd);
+      pendingBegin = begin;
+      pendingEnd = end;
+      return ok;
+    };
+    const bool reserved =
+        (shift == 0 || ForEachChunk(splice_.end, OldSize(), shift,
+                                    [&](uint64_t begin, uint64_t end) {
+                                      return !MayHoldData(source_, begin, end) ||
+                                             reserve(Shifted(begin, shift), Shifted(end, shift));
+                                    })) &&
+        ReserveRoom(fd, pendingBegin, pendingEnd) &&
+        // A longer file whose end is a hole is only made longer; that too
+        // must be allowed (the file size limit) before anything changes.
+        (Size() <= OldSize() || ::ftruncate(fd, static_cast<off_t>(Size())) == 0);
+    if (!reserved) {
+      const int error = errno;
+      (void)!::ftruncate(fd, old_.st_size);
+      errno = error;
+    }
+    return reserved;
+  }
+
   bool WriteFresh(int fd) const override {
     return CopySparse(source_, 0, splice_.begin, fd, 0, buffer_) &&
            WriteAt(fd, splice_.text.data(), splice_.text.size(), splice_.begin) &&
@@ -119,15 +201,17 @@ class SplicedSource : public SaveSource {
 
   // Rewrites only what changes, from the splice onwards.
   bool RewriteInPlace(int fd) const override {
-    const int64_t shift = static_cast<int64_t>(splice_.text.size()) -
-                          static_cast<int64_t>(splice_.end - splice_.begin);
-    return MoveWithin(source_, splice_.end, OldSize(), fd, shift, buffer_) &&
+    return MoveWithin(source_, splice_.end, OldSize(), fd, Shift(), buffer_) &&
            WriteAt(fd, splice_.text.data(), splice_.text.size(), splice_.begin) &&
-           (Size() >= OldSize() || ::ftruncate(fd, static_cast<off_t>(Size())) == 0);
+           (Size() == OldSize() || ::ftruncate(fd, static_cast<off_t>(Size())) == 0);
   }
 
  private:
   uint64_t OldSize() const { return static_cast<uint64_t>(old_.st_size); }
+  // How far the bytes after the splice move.
+  int64_t Shift() const {
+    return static_cast<int64_t>(splice_.text.size()) - static_cast<int64_t>(splice_.end - splice_.begin);
+  }
 
   int source_;
   const struct stat& old_;

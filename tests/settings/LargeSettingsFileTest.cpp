@@ -187,6 +187,43 @@ TEST_F(LargeSettingsFileTest, IsReadAndRewrittenInBoundedMemory) {
   }
 }
 
+// A file with other names (or an access control list) is rewritten in
+// place: only what changes or moves is written and given room, so a hole
+// far larger than the disk has free stays a hole, whichever way the bytes
+// after the change move.
+TEST_F(LargeSettingsFileTest, AHoleStaysAHoleWhenTheFileIsRewrittenInPlace) {
+  const uint64_t hole = 200 * kMebibyte;
+  const Piece tail{"\nend\n"};
+  const LargeCase cases[] = {
+      {"the same length", {{"[Settings]\nLPT=1\n[Big]\nz="}, Zeros(hole), tail}, 1, 2,
+       {{"[Settings]\nLPT=2\n[Big]\nz="}, Zeros(hole), tail}, true},
+      {"growing", {{"[Settings]\nLPT=1\n[Big]\nz="}, Zeros(hole), tail}, 1, 1234567,
+       {{"[Settings]\nLPT=1234567\n[Big]\nz="}, Zeros(hole), tail}, true},
+      {"shrinking", {{"[Settings]\nLPT=0x2a\n[Big]\nz="}, Zeros(hole), tail}, 42, 2,
+       {{"[Settings]\nLPT=2\n[Big]\nz="}, Zeros(hole), tail}, true},
+      {"the key added, the file ending in the hole", {{"[Settings]\n[Big]\nz="}, Zeros(hole)}, 1, 3,
+       {{"[Settings]\nLPT=3\n[Big]\nz="}, Zeros(hole)}, true},
+      {"a long value shortened, data on both sides of the hole",
+       {{"[Settings]\nLPT=" + std::string(300000, '7') + "\n[Big]\nz="}, Zeros(hole), tail}, 1, 5,
+       {{"[Settings]\nLPT=5\n[Big]\nz="}, Zeros(hole), tail}, true},
+  };
+  const fs::path settings = SettingsFilePath();
+  const fs::path otherName = root_ / "hard-link.ini";
+  for (const LargeCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    fs::remove(otherName);
+    WritePieces(settings, c.before);
+    fs::create_hard_link(settings, otherName);
+    if (AllocatedBytes(settings) >= 16 * kMebibyte) GTEST_SKIP() << "the file system stores no holes";
+    EXPECT_EQ(LoadPortNumber(), c.loaded);
+    EXPECT_EQ(SavePortNumber(c.saved), "");
+    EXPECT_EQ(LoadPortNumber(), c.saved);
+    EXPECT_TRUE(HoldsPieces(settings, c.after));
+    EXPECT_TRUE(fs::equivalent(settings, otherName)) << "the other name lost the file";
+    EXPECT_LT(AllocatedBytes(settings), 16 * kMebibyte);
+  }
+}
+
 }  // namespace
 
 }  // namespace lumigrab
