@@ -13,6 +13,10 @@
 #include <utility>
 #include <vector>
 
+#include "files/FileDescriptor.h"
+#include "files/InPlaceWrite.h"
+#include "files/SaveFile.h"
+#include "files/TemporaryFile.h"
 #include "image/Enlargement.h"
 #include "image/GifPalette.h"
 #include "image/PictureRegion.h"
@@ -50,19 +54,26 @@ std::string NotRegular(const std::string& path) {
   return "cannot record into " + path + ": not a regular file";
 }
 
+// The file is written in whole frames. Until it holds its first one, the
+// bytes stay in memory and nothing at the path changes; the first frame
+// then takes the path's place as a save does (a new file beside it, renamed
+// over it), and every later frame is encoded in memory, given its room on
+// disk, and written after the trailer that ends the file so far: the byte
+// that replaces that trailer goes last, in one write. So the file at the
+// path always ends at a whole frame, however the recorder stops; only bytes
+// after the trailer, which readers never look at, may be left by a kill.
 class FileGifRecorder : public GifRecorder {
  public:
-  FileGifRecorder(int fd, int scale, std::string path) : fd_(fd), scale_(scale), path_(std::move(path)) {}
+  FileGifRecorder(int scale, std::string path) : scale_(scale), path_(std::move(path)) {}
 
   ~FileGifRecorder() override {
     // Dropped without Finish: the picture on show still becomes the last frame.
     if (!finished_) Finish(Clock::now());
     if (gif_) EGifCloseFile(gif_, nullptr);
-    if (fd_ >= 0) ::close(fd_);
   }
 
-  // The header, the screen with its palette and the loop extension, then
-  // the trailer: from here on the file is a valid GIF without frames.
+  // The header, the screen with its palette and the loop extension, held
+  // until the first frame joins them.
   std::string Start() {
     finished_ = true;  // until the start is written: nothing to finish
     int error = 0;
@@ -75,18 +86,15 @@ class FileGifRecorder : public GifRecorder {
         EGifPutScreenDesc(gif_, kPictureWidth * scale_, kPictureHeight * scale_, kGifPaletteBits, 0, map) ==
         GIF_OK;
     GifFreeMapObject(map);
-    if (!ok || !PutLoopForever()) return WriteError();
-    const std::string trailer = WriteTrailer();
-    finished_ = !trailer.empty();
-    return trailer;
+    if (!ok || !PutLoopForever()) return EncodingError();
+    finished_ = false;
+    return {};
   }
 
   std::string AddPicture(const Picture& seen, Clock::time_point when) override {
     if (finished_) return "the recording of " + path_ + " is finished";
-    if (!pending_ && !shown_) {
-      const std::string error = SizeCanvas(seen.Width(), seen.Height());
-      if (!error.empty()) return error;
-    }
+    if (!failure_.empty()) return failure_;
+    if (!pending_ && !shown_) SizeCanvas(seen.Width(), seen.Height());
     const Picture picture = PictureOnCanvas(seen, canvasWidth_, canvasHeight_);
     if (pending_ && picture == *pending_) return {};
     if (pending_) {
@@ -101,17 +109,16 @@ class FileGifRecorder : public GifRecorder {
   }
 
   std::string Finish(Clock::time_point when) override {
-    if (finished_) return {};
+    if (finished_) return failure_;
     finished_ = true;
-    std::string error = pending_ ? WritePending(when) : std::string();
-    // EGifCloseFile writes the trailer once more, over the one already there.
-    int closeError = 0;
-    const int closed = EGifCloseFile(gif_, &closeError);
+    if (pending_ && failure_.empty()) WritePending(when);
+    // The trailer is in the file already; the one giflib adds on closing is dropped.
+    EGifCloseFile(gif_, nullptr);
     gif_ = nullptr;
-    if (closed != GIF_OK && error.empty()) error = WriteError();
-    if (::close(fd_) != 0 && error.empty()) error = SystemError("cannot write " + path_, errno);
-    fd_ = -1;
-    return error;
+    staged_.clear();
+    if (file_.Get() >= 0 && !file_.Close() && failure_.empty())
+      failure_ = SystemError("cannot write " + path_, errno);
+    return failure_;
   }
 
   int Frames() const override { return frames_; }
@@ -119,32 +126,67 @@ class FileGifRecorder : public GifRecorder {
  private:
   static int Output(GifFileType* gif, const GifByteType* bytes, int length) {
     auto* self = static_cast<FileGifRecorder*>(gif->UserData);
-    return self->WriteAt(bytes, length, true) ? length : 0;
+    self->staged_.insert(self->staged_.end(), bytes, bytes + length);
+    return length;
   }
 
-  bool WriteAt(const GifByteType* bytes, int length, bool advance) {
-    off_t at = offset_;
-    for (int done = 0; done < length;) {
-      const ssize_t n = ::pwrite(fd_, bytes + done, length - done, at);
-      if (n < 0 && errno == EINTR) continue;
-      if (n <= 0) {
-        writeErrno_ = n < 0 ? errno : EIO;
-        return false;
-      }
-      done += static_cast<int>(n);
-      at += n;
-    }
-    if (advance) offset_ = at;
-    return true;
-  }
-
-  // The trailer goes after the last frame without moving the offset, so the
-  // next frame's bytes replace it.
-  std::string WriteTrailer() { return WriteAt(&kTrailer, 1, false) ? std::string() : WriteError(); }
-
-  std::string WriteError() const {
-    if (writeErrno_ != 0) return SystemError("cannot write " + path_, writeErrno_);
+  std::string EncodingError() const {
     return "cannot write " + path_ + ": " + GifErrorString(gif_ ? gif_->Error : E_GIF_ERR_WRITE_FAILED);
+  }
+
+  // A write that failed ends the recording with the frames so far; what is
+  // wrong is said once and again by Finish.
+  std::string Fail(std::string why) {
+    failure_ = std::move(why);
+    staged_.clear();
+    return failure_;
+  }
+
+  // The frame just encoded goes to the file: the first one with the start
+  // (and the trailer) as the file's whole content, later ones as above.
+  std::string CommitFrame() {
+    if (!placed_) {
+      staged_.push_back(kTrailer);
+      FileDescriptor kept;
+      const SaveResult saved = SaveAndKeepFile(path_, staged_, kept);
+      if (!saved.Ok()) {
+        const bool notRegular = saved.failure == SaveFailure::kCannotCreate &&
+                                (saved.error == EISDIR || saved.error == EINVAL);
+        return Fail(notRegular ? NotRegular(path_) : SystemError("cannot write " + path_, saved.error));
+      }
+      file_.Reset(kept.Get() >= 0 ? ::fcntl(kept.Get(), F_DUPFD_CLOEXEC, 0) : -1);
+      if (file_.Get() < 0) return Fail(SystemError("cannot write " + path_, errno));
+      placed_ = true;
+      trailerAt_ = static_cast<off_t>(staged_.size()) - 1;
+      staged_.clear();
+      return {};
+    }
+    const std::string error = AppendStaged();
+    staged_.clear();
+    return error;
+  }
+
+  // Writes the frame in staged_ over the trailer at trailerAt_: first its
+  // room is claimed, then all but its first byte go after the trailer,
+  // followed by a new trailer, and only then its first byte replaces the
+  // old trailer. A failure cuts the file back to the old trailer.
+  std::string AppendStaged() {
+    const int fd = file_.Get();
+    const off_t length = static_cast<off_t>(staged_.size());
+    if (length == 0) return {};
+    const int reserved = ::fallocate(fd, FALLOC_FL_KEEP_SIZE, trailerAt_, length + 1) == 0 ? 0 : errno;
+    if (reserved != 0 && reserved != EOPNOTSUPP && reserved != ENOSYS && reserved != EINVAL)
+      return Fail(SystemError("cannot write " + path_, reserved));
+    const bool written = WriteAt(fd, staged_.data() + 1, staged_.size() - 1, trailerAt_ + 1) &&
+                         WriteAt(fd, &kTrailer, 1, trailerAt_ + length) &&
+                         WriteAt(fd, staged_.data(), 1, trailerAt_);
+    if (!written) {
+      const int error = errno;
+      (void)!::ftruncate(fd, trailerAt_ + 1);
+      return Fail(SystemError("cannot write " + path_, error));
+    }
+    trailerAt_ += length;
+    return {};
   }
 
   bool PutLoopForever() {
@@ -156,20 +198,16 @@ class FileGifRecorder : public GifRecorder {
            EGifPutExtensionTrailer(gif_) == GIF_OK;
   }
 
-  // The recording is as large as the first picture: the screen size written
-  // at the start (240 x 128) is put right.
-  std::string SizeCanvas(int width, int height) {
-    if (width == canvasWidth_ && height == canvasHeight_) return {};
+  // The recording is as large as the first picture: the screen size in the
+  // start (240 x 128), still in memory, is put right.
+  void SizeCanvas(int width, int height) {
     canvasWidth_ = width;
     canvasHeight_ = height;
     gif_->SWidth = width * scale_;
     gif_->SHeight = height * scale_;
     const GifByteType size[] = {GifByteType(gif_->SWidth & 0xFF), GifByteType(gif_->SWidth >> 8),
                                 GifByteType(gif_->SHeight & 0xFF), GifByteType(gif_->SHeight >> 8)};
-    const off_t end = std::exchange(offset_, kScreenSizeOffset);
-    const bool written = WriteAt(size, sizeof size, false);
-    offset_ = end;
-    return written ? std::string() : WriteError();
+    std::copy(std::begin(size), std::end(size), staged_.begin() + kScreenSizeOffset);
   }
 
   // Hundredths from the first picture to `when`, rounded to the nearest.
@@ -208,31 +246,33 @@ class FileGifRecorder : public GifRecorder {
     const int width = region.width * scale_;
     const GifFrameColours colours = GifFrameIndexes(picture, region);
     ColorMapObject* local = colours.palette.empty() ? nullptr : ColourMap(colours.palette);
-    if (!colours.palette.empty() && !local) return "cannot write " + path_ + ": out of memory";
+    if (!colours.palette.empty() && !local) return Fail("cannot write " + path_ + ": out of memory");
     const bool described =
         EGifPutExtension(gif_, GRAPHICS_EXT_FUNC_CODE, sizeof extension, extension) == GIF_OK &&
         EGifPutImageDesc(gif_, region.left * scale_, region.top * scale_, width, region.height * scale_, false,
                          local) == GIF_OK;
     GifFreeMapObject(local);  // the library keeps a copy of its own
-    if (!described) return WriteError();
+    if (!described) return Fail(EncodingError());
     line_.resize(width);
     auto index = colours.indexes.begin();
     for (int y = 0; y < region.height; ++y) {
       for (int x = 0; x < region.width; ++x, ++index) std::fill_n(line_.begin() + x * scale_, scale_, *index);
       for (int repeat = 0; repeat < scale_; ++repeat)
-        if (EGifPutLine(gif_, line_.data(), width) != GIF_OK) return WriteError();
+        if (EGifPutLine(gif_, line_.data(), width) != GIF_OK) return Fail(EncodingError());
     }
-    return WriteTrailer();
+    return CommitFrame();
   }
 
-  int fd_;
   int scale_;
   std::string path_;
   GifFileType* gif_ = nullptr;
-  off_t offset_ = 0;
+  std::vector<GifByteType> staged_;  // encoded, not yet in the file
+  FileDescriptor file_;              // once the first frame is at the path
+  bool placed_ = false;
+  off_t trailerAt_ = 0;              // where the file's trailer is
+  std::string failure_;
   int canvasWidth_ = kPictureWidth;
   int canvasHeight_ = kPictureHeight;
-  int writeErrno_ = 0;
   std::optional<Picture> pending_;  // seen, not yet written: its delay is not known
   std::optional<Picture> shown_;    // what the written frames add up to
   Clock::time_point first_;
@@ -249,38 +289,27 @@ std::unique_ptr<GifRecorder> GifRecorder::Create(const std::string& path, int sc
     error = "the scale must be 1 to 8";
     return nullptr;
   }
-  // O_NONBLOCK: a FIFO at the path must not hold the open up waiting for a
-  // reader. Truncated only once known to be a regular file.
-  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC | O_NOCTTY | O_NONBLOCK, 0666);
-  if (fd < 0) {
-    // A FIFO without a reader fails here (ENXIO), a folder too (EISDIR):
-    // say what is in the way rather than the system's word for it.
-    const int cause = errno;
-    struct stat existing {};
-    error = ::stat(path.c_str(), &existing) == 0 && !S_ISREG(existing.st_mode)
-                ? NotRegular(path)
-                : SystemError("cannot write " + path, cause);
-    return nullptr;
-  }
-  struct stat info {};
-  if (::fstat(fd, &info) != 0) {
+  // Nothing is written before the first frame, but what would refuse it is
+  // said now. A recording grows frame by frame and goes back over its last
+  // byte, which only a regular file allows; a pipe or a device would also
+  // block or vanish. Looking needs no open, so a FIFO never holds us up.
+  struct stat existing {};
+  if (::stat(path.c_str(), &existing) == 0) {
+    if (!S_ISREG(existing.st_mode)) {
+      error = NotRegular(path);
+      return nullptr;
+    }
+    // Opened only to ask whether we may write it; it is left as it is.
+    FileDescriptor probe(::open(path.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
+    if (probe.Get() < 0) {
+      error = SystemError("cannot write " + path, errno);
+      return nullptr;
+    }
+  } else if (errno != ENOENT || ::access(FolderOf(path).c_str(), W_OK | X_OK) != 0) {
     error = SystemError("cannot write " + path, errno);
-    ::close(fd);
     return nullptr;
   }
-  // A recording grows frame by frame and goes back over its last byte, which
-  // only a regular file allows; a pipe or a device would also block or vanish.
-  if (!S_ISREG(info.st_mode)) {
-    error = NotRegular(path);
-    ::close(fd);
-    return nullptr;
-  }
-  if (::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK) != 0 || ::ftruncate(fd, 0) != 0) {
-    error = SystemError("cannot write " + path, errno);
-    ::close(fd);
-    return nullptr;
-  }
-  auto recorder = std::make_unique<FileGifRecorder>(fd, scale, path);
+  auto recorder = std::make_unique<FileGifRecorder>(scale, path);
   error = recorder->Start();
   if (!error.empty()) return nullptr;
   return recorder;

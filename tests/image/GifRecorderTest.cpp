@@ -156,27 +156,21 @@ TEST_F(GifRecorderTest, AnEnlargedRecordingShowsEachPixelAsASquareBlock) {
 }
 
 TEST_F(GifRecorderTest, TheFileIsReadableWithTheFramesSoFarWheneverTheRecorderStops) {
-  // A copy taken between pictures is what a killed recorder leaves behind.
+  // A copy taken between pictures is what a stopped recorder leaves behind.
   const Picture pictures[] = {Block(0, 0, 5), Block(50, 20, 5), Block(200, 100, 5), Block(0, 0, 5)};
   auto recorder = Start(2);
-  std::filesystem::copy_file(path_, folder_ / "cut-0.gif");
+  EXPECT_FALSE(std::filesystem::exists(path_));
   for (int i = 0; i < 4; ++i) {
     ASSERT_EQ(recorder->AddPicture(pictures[i], t0_ + milliseconds(100 * i)), "");
+    const size_t written = i;  // the latest picture waits for its delay
+    if (written == 0) {
+      EXPECT_FALSE(std::filesystem::exists(path_)) << "a file before its first frame";
+      continue;
+    }
     std::filesystem::copy_file(path_, folder_ / ("cut-" + std::to_string(i + 1) + ".gif"));
-  }
-  // Before the first frame: the start and the trailer, which giflib's reader
-  // refuses only for holding no image.
-  for (int i = 0; i <= 1; ++i) {
-    const std::vector<uint8_t> bytes = ReadBytes(folder_ / ("cut-" + std::to_string(i) + ".gif"));
-    ASSERT_GT(bytes.size(), 6u);
-    EXPECT_EQ(std::string(bytes.begin(), bytes.begin() + 6), "GIF89a");
-    EXPECT_EQ(bytes.back(), 0x3B);
-  }
-  for (int i = 2; i <= 4; ++i) {
-    const auto gif = ReadGif(folder_ / ("cut-" + std::to_string(i) + ".gif"));
-    ASSERT_TRUE(gif) << "cut after " << i << " pictures";
-    const size_t written = i - 1;  // the latest picture waits for its delay
-    ASSERT_EQ(gif->frames.size(), written) << "cut after " << i << " pictures";
+    const auto gif = ReadGif(folder_ / ("cut-" + std::to_string(i + 1) + ".gif"));
+    ASSERT_TRUE(gif) << "cut after " << i + 1 << " pictures";
+    ASSERT_EQ(gif->frames.size(), written) << "cut after " << i + 1 << " pictures";
     ExpectScreen(*gif, written - 1, pictures[written - 1], 2);
     EXPECT_EQ(gif->frames[written - 1].delay, 10);
   }

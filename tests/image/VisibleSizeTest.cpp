@@ -141,16 +141,16 @@ TEST(VisibleSize, ARecordingIsAsLargeAsItsFirstPicture) {
       auto recorder = GifRecorder::Create(path, scale, error);
       ASSERT_TRUE(recorder) << error;
       ASSERT_EQ(recorder->AddPicture(c.first, t0), "");
-      // The screen's size is right from the first picture on, before any
-      // frame is written: little-endian after "GIF89a".
+      Picture second = c.second;
+      second.At(0, 0) = 0xFFFFFF;  // differs from the first everywhere it is seen
+      ASSERT_EQ(recorder->AddPicture(second, t0 + std::chrono::seconds(1)), "");
+      // The screen's size is right in the file from its first frame on:
+      // little-endian after "GIF89a".
       std::ifstream file(path, std::ios::binary);
       uint8_t header[10] = {};
       ASSERT_TRUE(file.read(reinterpret_cast<char*>(header), sizeof header));
       EXPECT_EQ(header[6] | header[7] << 8, c.width * scale);
       EXPECT_EQ(header[8] | header[9] << 8, c.height * scale);
-      Picture second = c.second;
-      second.At(0, 0) = 0xFFFFFF;  // differs from the first everywhere it is seen
-      ASSERT_EQ(recorder->AddPicture(second, t0 + std::chrono::seconds(1)), "");
       ASSERT_EQ(recorder->Finish(t0 + std::chrono::seconds(2)), "");
       const auto gif = ReadGif(path);
       ASSERT_TRUE(gif);

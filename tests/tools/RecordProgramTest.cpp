@@ -97,6 +97,39 @@ TEST_F(RecordProgram, SigintEndsARecordingWithAWholeFile) {
   EXPECT_EQ(DemoScreenShown(gif->frames[0].screen), 0);
 }
 
+// A recording that ends before its first frame, by --wait or by Ctrl+C,
+// leaves the file that was at its name as it was (no file where there was
+// none), and its name is not printed as if it had been written.
+TEST_F(RecordProgram, ARecordingWithoutAFrameLeavesTheFileAsItWas) {
+  const std::string notes = folder_ / "notes.txt";
+  const std::string fresh = folder_ / "fresh.gif";
+  const TempFolder cables;
+  WriteText(notes, "notes\n");
+  for (const std::string& path : {notes, fresh}) {
+    SCOPED_TRACE(path);
+    EXPECT_EQ(Run({"--demo", "--wait", "0.5", "--record", path}), kCaptureWaitedOut) << Err();
+    EXPECT_EQ(Out(), "");
+
+    // Stopped while it waits for the first picture, on a cable with no
+    // calculator at its other end. The guard only keeps a broken tool from
+    // holding the test.
+    ChildProcess recorder(Words({"--virtual-cable", cables / "cable", "--record", path}), folder_ / "out.txt",
+                          folder_ / "err.txt");
+    const auto guard = std::chrono::steady_clock::now() + std::chrono::minutes(5);
+    while (Err().find("Waiting to recieve...") == std::string::npos) {
+      ASSERT_LT(std::chrono::steady_clock::now(), guard) << Err();
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    recorder.Signal(SIGINT);
+    EXPECT_EQ(recorder.Wait(), kCaptureWaitedOut) << Err();
+    EXPECT_NE(Err().find("stopped before any picture arrived"), std::string::npos) << Err();
+    EXPECT_EQ(Out(), "");
+  }
+  EXPECT_EQ(ReadText(notes), "notes\n");
+  EXPECT_FALSE(std::filesystem::exists(fresh));
+  EXPECT_EQ(folder_.Names(), (std::vector<std::string>{"err.txt", "notes.txt", "out.txt"}));
+}
+
 TEST_F(RecordProgram, ScaleEnlargesASavedPictureByWholePixels) {
   ASSERT_EQ(Run({"--demo", "--request-screen", "--scale", "2", folder_ / "s.bmp"}), kCaptureDone)
       << Err();

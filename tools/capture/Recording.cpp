@@ -98,8 +98,11 @@ int RecordPictures(const CaptureOptions& options, Link& link, const CutOff& cutO
     writeFailed = true;
   }
   if (writeFailed || end == ReceiveEnd::kLinkLost) return kCaptureFailed;
-  if (tellName) saved << options.record << "\n" << std::flush;
-  if (pictures > 0) return kCaptureDone;
+  // A recording without a frame was never put at its name: nothing to tell.
+  if (pictures > 0) {
+    if (tellName) saved << options.record << "\n" << std::flush;
+    return kCaptureDone;
+  }
   if (end == ReceiveEnd::kWaitedOut)
     log << "lumigrab-capture: no picture arrived within " << *options.waitSeconds << " s\n";
   else

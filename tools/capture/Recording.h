@@ -16,7 +16,8 @@ namespace lumigrab {
 // Records into options.record through link, its port already selected;
 // cutOff says when to stop (cutOff.Stopped()) and when --wait runs out. Status texts and
 // problems go to log; the recording's name goes to saved once it is closed
-// (unless that file is standard output itself). A failed transfer or
+// holding a frame (unless that file is standard output itself); a recording
+// that got none leaves the path as it was. A failed transfer or
 // request is told on log and the recording goes on.
 // kCaptureDone when the file holds at least one frame; otherwise
 // kCaptureWaitedOut when --wait ran out or the user stopped it first;
