@@ -35,6 +35,8 @@ TEST(CaptureCommand, ReadsEveryOption) {
   EXPECT_EQ(all.options.count, 3);
   EXPECT_EQ(all.options.waitSeconds, 2.5);
   EXPECT_EQ(all.options.backend.cableAccessTime, std::chrono::microseconds(20));
+  EXPECT_EQ(Parse({"--virtual-cable", "c", "--access-time", "75", "x.bmp"}).options.backend.cableAccessTime,
+            std::chrono::microseconds(75));
   EXPECT_EQ(all.options.output, "s{}.bmp");
 
   EXPECT_EQ(Parse({"--demo", "x.bmp"}).options.backend.kind, Kind::kDemo);
@@ -90,6 +92,12 @@ TEST(CaptureCommand, EachParseStartsAfresh) {
   EXPECT_EQ(again.options.count, 2);
 }
 
+// A port slower than this would outlast the calculator's patience with its
+// poll limit.
+const std::string kAccessTimeTooLong =
+    "--access-time is at most 75 microseconds: a byte's 20000 polls would otherwise outlast the "
+    "calculator's wait of 1.5 s";
+
 TEST(CaptureCommand, SaysWhatIsWrong) {
   struct Case {
     std::vector<std::string> words;
@@ -114,6 +122,13 @@ TEST(CaptureCommand, SaysWhatIsWrong) {
       {{"--cable", "graylink:/dev/ttyS0", "--port=lpt1", "x.bmp"},
        "--port and --cable cannot both be given"},
       {{"--"}, "no OUTPUT file name given"},
+      {{"--virtual-cable", "c", "--access-time", "0", "x.bmp"},
+       "--access-time needs a whole number of microseconds from 1 to 75"},
+      {{"--virtual-cable", "c", "--access-time", "1e3", "x.bmp"},
+       "--access-time needs a whole number of microseconds from 1 to 75"},
+      {{"--virtual-cable", "c", "--access-time", "76", "x.bmp"}, kAccessTimeTooLong},
+      {{"--virtual-cable", "c", "--access-time", "2147483647", "x.bmp"}, kAccessTimeTooLong},
+      {{"--virtual-cable", "c", "--access-time", "99999999999999999999", "x.bmp"}, kAccessTimeTooLong},
   };
   for (const Case& c : cases) {
     const CaptureCommand command = Parse(c.words);

@@ -188,6 +188,46 @@ TEST_F(EndToEnd, BothEndsEndCleanlyWhenTheCableFileIsCutShort) {
   EXPECT_EQ(ReadText(folder_ / "calculator.err"), "virtual-ti92: " + lost);
 }
 
+// The slowest port the option allows: a transfer that would take most of a
+// minute at that pace still ends when --wait runs out, and a recording when
+// it is stopped, with nothing saved. Past that, the option is refused.
+TEST_F(EndToEnd, TheSlowestAccessStillEndsWithTheWaitOrAStop) {
+  ASSERT_EQ(RunTool({CAPTURE_TOOL, "--virtual-cable", Cable(), "--access-time", "5000000", "--wait", "1",
+                     folder_ / "x.bmp"},
+                    folder_ / "capture.out", folder_ / "capture.err"),
+            kCaptureBadArguments);
+  EXPECT_EQ(CaptureLog(),
+            "lumigrab-capture: --access-time is at most 75 microseconds: a byte's 20000 polls would "
+            "otherwise outlast the calculator's wait of 1.5 s\nTry 'lumigrab-capture --help' for more.\n");
+
+  const auto startedReceiving = [this] {
+    // The guard only keeps a broken tool from holding the test.
+    const auto guard = std::chrono::steady_clock::now() + std::chrono::minutes(5);
+    while (CaptureLog().find("Recieving a 3 layer picture...\n") == std::string::npos) {
+      if (std::chrono::steady_clock::now() > guard) return false;
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return true;
+  };
+  for (const bool record : {false, true}) {
+    SCOPED_TRACE(record ? "a recording stopped" : "a wait that runs out");
+    std::vector<std::string> words = {CAPTURE_TOOL, "--virtual-cable", Cable(), "--access-time", "75"};
+    if (record) {
+      words.insert(words.end(), {"--record", folder_ / "r.gif"});
+    } else {
+      words.insert(words.end(), {"--wait", "5", folder_ / "received.bmp"});
+    }
+    capture_ = std::make_unique<ChildProcess>(words, folder_ / "capture.out", folder_ / "capture.err");
+    StartCalculator({"--interval", "0"}, 1);
+    ASSERT_TRUE(startedReceiving()) << CaptureLog();
+    if (record) capture_->Signal(SIGTERM);
+    EXPECT_EQ(capture_->Wait(), kCaptureWaitedOut) << CaptureLog();
+    EXPECT_FALSE(std::filesystem::exists(folder_ / "received.bmp"));
+    // Left half-way, the calculator gives up on the transfer.
+    EXPECT_EQ(calculator_->Wait(), kCalculatorTimedOut) << ReadText(folder_ / "calculator.err");
+  }
+}
+
 TEST(VirtualTi92Program, ExplainsBadArgumentsAndUnreadablePictures) {
   TempFolder folder;
   const auto run = [&](std::vector<std::string> args) {

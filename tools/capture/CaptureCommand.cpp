@@ -55,6 +55,14 @@ bool IsEither(const std::optional<std::string>& value, const char* lower, const 
   return value == lower || value == upper;
 }
 
+// Whether value is a whole number above most (parsed: what ParsePositive
+// made of it), however many digits it has.
+bool IsLargeNumber(const std::optional<std::string>& value, std::optional<int> parsed, long long most) {
+  if (!value || value->empty() || value->find_first_not_of("0123456789") != std::string::npos) return false;
+  if (parsed) return *parsed > most;
+  return value->find_first_not_of('0') != std::string::npos;  // too long for an int
+}
+
 // The link options go to the chooser as they are given.
 const char* LinkOptionName(int id) {
   return id == kDemoOption ? "--demo" : id == kCableOption ? "--cable" : "--virtual-cable";
@@ -119,9 +127,14 @@ CaptureCommand ParseCaptureCommand(const std::vector<std::string>& words) {
         }
         break;
       case kAccessTimeOption: {
+        const auto longest = std::chrono::duration_cast<std::chrono::microseconds>(kLongestCableAccessTime);
         const auto microseconds = ParsePositive(value);
+        if (IsLargeNumber(value, microseconds, longest.count()))
+          return "--access-time is at most " + std::to_string(longest.count()) +
+                 " microseconds: a byte's 20000 polls would otherwise outlast the calculator's wait of 1.5 s";
         if (!microseconds)
-          return std::string("--access-time needs a whole number of microseconds from 1 up");
+          return "--access-time needs a whole number of microseconds from 1 to " +
+                 std::to_string(longest.count());
         options.backend.cableAccessTime = std::chrono::microseconds(*microseconds);
         accessTimeGiven = true;
         break;
