@@ -61,9 +61,12 @@ std::string CaptureUsage() {
          "                        With --record: the recording ends after N pictures\n"
          "                        (default: when stopped)\n"
          "  --request-screen      sends the calculator a screen request and saves the\n"
-         "                        screen it answers with (one layer); with --wait S,\n"
-         "                        gives up after S seconds. With --record: asks again\n"
-         "                        and again, so nothing need run on the calculator\n" +
+         "                        screen it answers with (one layer). It asks once;\n"
+         "                        with --wait S it asks again after each failure, for a\n"
+         "                        calculator that is busy or still being plugged in,\n"
+         "                        until the screen arrives or S seconds have passed.\n"
+         "                        With --record: asks again and again, so nothing need\n"
+         "                        run on the calculator\n" +
          ModelEntry() +
          "  --full                with --request-screen: keep the whole 240 x 128 screen\n"
          "                        buffer of a TI-89 or TI-89 Titanium instead of the\n"
@@ -105,8 +108,9 @@ std::string CaptureUsage() {
          "\n"
          "Exit status: 0 all pictures saved, or a recording that holds at least one\n"
          "frame; 1 the port, a file or standard output could not be used (a recording\n"
-         "keeps the frames so far); 2 bad arguments; 3 --wait passed first, or a\n"
-         "recording was stopped before any picture arrived.\n";
+         "keeps the frames so far), or, without --wait, the calculator gave no screen;\n"
+         "2 bad arguments; 3 --wait passed first (with --request-screen, after the last\n"
+         "reason), or a recording was stopped before any picture arrived.\n";
 }
 
 }  // namespace lumigrab
