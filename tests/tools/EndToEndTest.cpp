@@ -3,6 +3,7 @@
 // calculator about 1.5 s for each step, as a real cable does, which holds on
 // a busy machine. The capture waits generously, and nothing is timed.
 #include <signal.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <QImage>
@@ -242,6 +243,15 @@ TEST(VirtualTi92Program, ExplainsBadArgumentsAndUnreadablePictures) {
   WriteText(folder / "notes.png", "no picture here");
   EXPECT_EQ(run({"--cable", folder / "cable", "--image", folder / "notes.png"}), kCalculatorFailed);
   EXPECT_EQ(ReadText(folder / "err.txt").rfind("virtual-ti92: cannot read the picture ", 0), 0u);
+
+  // A pipe nobody writes to is refused, not waited on; a folder is said to be one.
+  ASSERT_EQ(mkfifo((folder / "pipe.png").c_str(), 0600), 0);
+  EXPECT_EQ(run({"--cable", folder / "cable", "--image", folder / "pipe.png"}), kCalculatorFailed);
+  EXPECT_EQ(ReadText(folder / "err.txt"),
+            "virtual-ti92: cannot read the picture " + (folder / "pipe.png") + ": it is not a regular file\n");
+  EXPECT_EQ(run({"--cable", folder / "cable", "--image", folder.Path().string()}), kCalculatorFailed);
+  EXPECT_EQ(ReadText(folder / "err.txt"),
+            "virtual-ti92: cannot read the picture " + folder.Path().string() + ": it is a folder\n");
 }
 
 }  // namespace
