@@ -42,7 +42,7 @@ TEST(CaptureCommand, ReadsEveryOption) {
   EXPECT_EQ(Parse({"--demo", "x.bmp"}).options.backend.kind, Kind::kDemo);
   EXPECT_EQ(Parse({"x.bmp", "--help"}).action, CaptureCommand::Action::kHelp);
   EXPECT_EQ(Parse({"-h"}).action, CaptureCommand::Action::kHelp);
-  EXPECT_EQ(Parse({"--version", "x.bmp"}).action, CaptureCommand::Action::kVersion);
+  EXPECT_EQ(Parse({"--version"}).action, CaptureCommand::Action::kVersion);
   EXPECT_EQ(VersionLine("lumigrab-capture"), "lumigrab-capture 1.0.0.0\n");
 
   EXPECT_FALSE(defaults.options.format);
@@ -53,6 +53,12 @@ TEST(CaptureCommand, ReadsEveryOption) {
   EXPECT_EQ(request.options.format, PictureFormat::kPng);
   EXPECT_EQ(request.options.output, "-");
   EXPECT_EQ(Parse({"--format", "BMP", "x.png"}).options.format, PictureFormat::kBmp);
+  // Every value that names something is read in any case.
+  EXPECT_EQ(Parse({"--format", "Png", "x.bmp"}).options.format, PictureFormat::kPng);
+  EXPECT_EQ(Parse({"--port", "Lpt2", "x.bmp"}).options.portIndex, 1);
+  EXPECT_EQ(Parse({"--request-screen", "--model", "TI89T", "x.bmp"}).options.backend.model,
+            CalculatorModel::kTi89Titanium);
+  EXPECT_EQ(Parse({"--request-screen", "--model", "Auto", "x.bmp"}).options.backend.model, CalculatorModel::kAuto);
 }
 
 TEST(CaptureCommand, ReadsWordsAsOtherCommandsDo) {
@@ -122,6 +128,10 @@ TEST(CaptureCommand, SaysWhatIsWrong) {
       {{"--cable", "graylink:/dev/ttyS0", "--port=lpt1", "x.bmp"},
        "--port and --cable cannot both be given"},
       {{"--"}, "no OUTPUT file name given"},
+      {{"--version", "x.bmp"}, "--version goes alone, without other arguments"},
+      {{"x.bmp", "--version"}, "--version goes alone, without other arguments"},
+      {{"--version", "--version"}, "--version goes alone, without other arguments"},
+      {{"--request-screen", "--model", "ti89", "--model", "ti92", "x.bmp"}, "--model can be given only once"},
       {{"--virtual-cable", "c", "--access-time", "0", "x.bmp"},
        "--access-time needs a whole number of microseconds from 1 to 75"},
       {{"--virtual-cable", "c", "--access-time", "1e3", "x.bmp"},

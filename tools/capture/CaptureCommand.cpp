@@ -51,8 +51,9 @@ const std::vector<option> kCaptureOptions = {
     {"full", no_argument, nullptr, kFullOption},
 };
 
-bool IsEither(const std::optional<std::string>& value, const char* lower, const char* upper) {
-  return value == lower || value == upper;
+// Whether value is name in any case.
+bool IsNamed(const std::optional<std::string>& value, const char* name) {
+  return value && LowerCase(*value) == name;
 }
 
 // Whether value is a whole number above most (parsed: what ParsePositive
@@ -99,9 +100,9 @@ CaptureCommand ParseCaptureCommand(const std::vector<std::string>& words) {
         break;
       case kPortOption:
         portGiven = true;
-        if (IsEither(value, "lpt1", "LPT1")) {
+        if (IsNamed(value, "lpt1")) {
           options.portIndex = 0;
-        } else if (IsEither(value, "lpt2", "LPT2")) {
+        } else if (IsNamed(value, "lpt2")) {
           options.portIndex = 1;
         } else {
           return std::string("--port needs lpt1 or lpt2");
@@ -118,9 +119,9 @@ CaptureCommand ParseCaptureCommand(const std::vector<std::string>& words) {
         if (!options.waitSeconds) return std::string("--wait needs a number of seconds from 0 up");
         break;
       case kFormatOption:
-        if (IsEither(value, "bmp", "BMP")) {
+        if (IsNamed(value, "bmp")) {
           options.format = PictureFormat::kBmp;
-        } else if (IsEither(value, "png", "PNG")) {
+        } else if (IsNamed(value, "png")) {
           options.format = PictureFormat::kPng;
         } else {
           return std::string("--format needs bmp or png");
@@ -157,6 +158,7 @@ CaptureCommand ParseCaptureCommand(const std::vector<std::string>& words) {
           return std::string("--interval needs a number of seconds from 0 up");
         break;
       case kModelOption:
+        if (modelGiven) return std::string("--model can be given only once");
         modelGiven = true;
         return ReadModel(value, options.backend.model);
       case kFullOption:

@@ -54,8 +54,13 @@ std::string ReadCount(const std::optional<std::string>& value, int& count) {
   return {};
 }
 
+std::string LowerCase(std::string text) {
+  for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return text;
+}
+
 std::string ReadModel(const std::optional<std::string>& value, CalculatorModel& model) {
-  const CalculatorRow* row = value ? CalculatorNamed(*value) : nullptr;
+  const CalculatorRow* row = value ? CalculatorNamed(LowerCase(*value)) : nullptr;
   if (!row) return "--model needs " + ModelNames();
   model = row->model;
   return {};
