@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <cctype>
+#include <cfloat>
 #include <climits>
 #include <cmath>
 #include <cstdlib>
@@ -43,7 +44,11 @@ std::optional<double> ParseSeconds(const std::optional<std::string>& given) {
   char* end = nullptr;
   errno = 0;
   const double value = std::strtod(text.c_str(), &end);
-  if (*end != '\0' || errno != 0 || !std::isfinite(value) || value < 0) return std::nullopt;
+  if (*end != '\0' || std::isnan(value) || value < 0) return std::nullopt;
+  // A number too large for a double ("1e400") is larger than any wait, as
+  // its digits say; only the word "inf" is no number of seconds. One too
+  // small for a double is as good as none.
+  if (std::isinf(value)) return errno == ERANGE ? std::optional<double>(DBL_MAX) : std::nullopt;
   return value;
 }
 

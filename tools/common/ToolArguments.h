@@ -22,8 +22,9 @@ std::vector<std::string> ArgumentWords(int argc, const char* const* argv);
 // when text is not one, or is missing (an option given without its value).
 std::optional<int> ParsePositive(const std::optional<std::string>& text);
 
-// A finite number of seconds from 0 up, fractions allowed ("2.5"); nothing
-// when text is not one, or is missing.
+// A number of seconds from 0 up, fractions allowed ("2.5"), DBL_MAX for one
+// too large for a double ("1e400"); nothing when text is not one (nor
+// "inf"), or is missing.
 std::optional<double> ParseSeconds(const std::optional<std::string>& text);
 
 // Reads the value of --count, how many pictures, into count. Empty when it
