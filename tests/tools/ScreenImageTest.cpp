@@ -87,7 +87,7 @@ TEST(ScreenImage, SaysWhenAFileIsNoPicture) {
 }
 
 // A PNG file that claims to be width x height pixels: its signature and
-// header, then an empty end. Enough for the header to be read, not to be
+// header, then no pixels. Enough for the header to be read, not to be
 // decoded, which a bound on the size must not need.
 std::string PngHeaderOnly(uint32_t width, uint32_t height) {
   const auto crc = [](const std::string& bytes) {
@@ -106,7 +106,9 @@ std::string PngHeaderOnly(uint32_t width, uint32_t height) {
     return big(static_cast<uint32_t>(data.size())) + type + data + big(crc(type + data));
   };
   const std::string header = big(width) + big(height) + std::string{8, 2, 0, 0, 0};  // 8-bit RGB
-  return std::string("\x89PNG\r\n\x1a\n", 8) + chunk("IHDR", header) + chunk("IEND", "");
+  // The reader stops at the first data chunk's start: an empty stream does.
+  return std::string("\x89PNG\r\n\x1a\n", 8) + chunk("IHDR", header) +
+         chunk("IDAT", std::string("\x78\x9c\x03\x00\x00\x00\x00\x01", 8)) + chunk("IEND", "");
 }
 
 // What cannot be a picture is said to be at once: a folder, a pipe (which
