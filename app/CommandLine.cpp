@@ -26,14 +26,13 @@ QString HelpText(const QCommandLineParser& parser) {
   return text;
 }
 
-// Hands a link option as given to the chooser, its value (a file or device
-// name) in the system's own encoding, as open() wants it. Empty when the
-// option could be used, otherwise why not.
+// Hands a link option as given (once) to the chooser, its value (a file or
+// device name) in the system's own encoding, as open() wants it. Empty when
+// the option could be used, otherwise why not.
 std::string ChooseLinkBy(const QCommandLineParser& parser, const QCommandLineOption& option,
                          BackendChoice& request) {
   const std::string name = "--" + option.names().first().toStdString();
   const QStringList values = parser.values(option);
-  if (values.size() > 1) return name + " can be given only once";
   const std::string value = values.isEmpty() ? std::string() : QFile::encodeName(values.first()).toStdString();
   return ChooseLink(name, value, request);
 }
@@ -70,10 +69,21 @@ QString ChooseModel(const QCommandLineParser& parser, const QCommandLineOption& 
   const QStringList values = parser.values(option);
   if (values.isEmpty()) return {};
   if (values.size() > 1) return QStringLiteral("--model can be given only once");
-  const CalculatorRow* row = CalculatorNamed(values.first().toStdString());
+  // In any case, as the tools read it.
+  const CalculatorRow* row = CalculatorNamed(values.first().toLower().toStdString());
   if (row == nullptr) return QStringLiteral("--model needs ") + ModelNames();
   model = row->model;
   return {};
+}
+
+// How many times the link options were given, all together: each one
+// counts every time, so that --demo --demo is refused as the tools refuse it.
+qsizetype LinkOptionsGiven(const QCommandLineParser& parser,
+                           std::initializer_list<const QCommandLineOption*> options) {
+  qsizetype given = 0;
+  for (const QString& name : parser.optionNames())
+    for (const QCommandLineOption* option : options) given += option->names().contains(name) ? 1 : 0;
+  return given;
 }
 
 }  // namespace
@@ -125,6 +135,10 @@ CommandLine ParseCommandLine(const QStringList& arguments) {
   } else if (parser.isSet(helpOption)) {
     result.action = CommandLine::Action::kHelp;
     result.message = HelpText(parser);
+  } else if (parser.isSet(versionOption) && arguments.size() > 2) {
+    // As the tools have it: the version alone, or a mistake the answer would hide.
+    result.action = CommandLine::Action::kError;
+    result.message = ErrorText(QStringLiteral("--version goes alone, without other arguments."));
   } else if (parser.isSet(versionOption)) {
     result.action = CommandLine::Action::kVersion;
     result.message = QStringLiteral("Lumigrab " LUMIGRAB_VERSION "\n");
@@ -132,10 +146,10 @@ CommandLine ParseCommandLine(const QStringList& arguments) {
     result.action = CommandLine::Action::kError;
     result.message = ErrorText(QStringLiteral("unexpected argument '") +
                                parser.positionalArguments().first() + QStringLiteral("'."));
-  } else if (parser.isSet(demoOption) + parser.isSet(cableOption) + parser.isSet(linkCableOption) > 1) {
+  } else if (LinkOptionsGiven(parser, {&demoOption, &cableOption, &linkCableOption}) > 1) {
     result.action = CommandLine::Action::kError;
     result.message = ErrorText(
-        QStringLiteral("only one of --demo, --virtual-cable and --cable can be used at a time."));
+        QStringLiteral("only one of --demo, --virtual-cable and --cable can be given, and only once."));
   } else {
     for (const QCommandLineOption* option : {&demoOption, &cableOption, &linkCableOption}) {
       if (!parser.isSet(*option)) continue;

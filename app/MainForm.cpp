@@ -133,6 +133,10 @@ void TMainForm::CreateComponents() {
   connect(Timer, &QTimer::timeout, this, &TMainForm::TimerTimer);
   Timer->start();
 
+}
+
+void TMainForm::MakeSaveDialog() {
+  if (SaveDialog) return;
   SaveDialog = new TSaveDialog(this, QStringLiteral("Save Screenshot"));
   SaveDialog->setOption(QFileDialog::DontUseNativeDialog);
   SaveDialog->setAcceptMode(QFileDialog::AcceptSave);  // asks before replacing a file
@@ -186,6 +190,7 @@ void TMainForm::FormClose(QCloseEvent* event) {
 }
 
 void TMainForm::SaveBtnClick() {
+  MakeSaveDialog();
   // Whatever was typed into a cancelled dialog is forgotten: it offers the
   // name of the last save, or nothing before the first. (selectFile ignores
   // an empty name, so the name field of Qt's own dialog is cleared directly.)

@@ -39,7 +39,10 @@ class TMainForm : public QWidget, public PictureView {
   QComboBox* ComboBox;
   QStatusBar* StatusBar;
   QTimer* Timer;
-  QFileDialog* SaveDialog;
+  // Made when "Save..." is first clicked, not before: Qt's file dialog keeps
+  // its state in QtProject.conf in the user's config folder when it goes, so
+  // a window whose dialog was never wanted leaves no such file behind.
+  QFileDialog* SaveDialog = nullptr;
 
   // How failures reach the user; the standard error display unless replaced
   // (tests put a recorder here).
@@ -80,6 +83,8 @@ class TMainForm : public QWidget, public PictureView {
 
  private:
   void CreateComponents();
+  // SaveDialog, the first time it is needed.
+  void MakeSaveDialog();
   // After a port choice: the port's problem if it cannot be reached, else the waiting text.
   void ShowPortState();
   // Sizes the picture area to the picture (at least 240 x 128), the controls

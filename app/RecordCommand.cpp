@@ -28,14 +28,7 @@ QString StopText(int frames) {
 RecordCommand::RecordCommand(TMainForm& form)
     : QObject(&form),
       form_(form),
-      action_(new QAction(QStringLiteral("Record..."), form.Image)),
-      dialog_(new QFileDialog(&form, QStringLiteral("Record"))) {
-  dialog_->setOption(QFileDialog::DontUseNativeDialog);
-  dialog_->setAcceptMode(QFileDialog::AcceptSave);  // asks before replacing a file
-  dialog_->setFileMode(QFileDialog::AnyFile);
-  dialog_->setNameFilter(QStringLiteral("GIF Image (*.gif)"));
-  dialog_->setDefaultSuffix({});  // the name is used exactly as typed, as when saving
-
+      action_(new QAction(QStringLiteral("Record..."), form.Image)) {
   connect(action_, &QAction::triggered, this, &RecordCommand::RecordOrStop);
   form.Image->addAction(action_);
   connect(form.StatusBar, &QStatusBar::messageChanged, this, &RecordCommand::StatusShown);
@@ -51,6 +44,15 @@ void RecordCommand::RecordOrStop() {
   if (Recording()) {
     Stop();
     return;
+  }
+  if (!dialog_) {
+    // Made when first wanted, as the save dialog is (see TMainForm::SaveDialog).
+    dialog_ = new QFileDialog(&form_, QStringLiteral("Record"));
+    dialog_->setOption(QFileDialog::DontUseNativeDialog);
+    dialog_->setAcceptMode(QFileDialog::AcceptSave);  // asks before replacing a file
+    dialog_->setFileMode(QFileDialog::AnyFile);
+    dialog_->setNameFilter(QStringLiteral("GIF Image (*.gif)"));
+    dialog_->setDefaultSuffix({});  // the name is used exactly as typed, as when saving
   }
   if (dialog_->exec() != QDialog::Accepted) return;
   const QStringList chosen = dialog_->selectedFiles();

@@ -34,6 +34,7 @@ class RecordCommand : public QObject {
 
   bool Recording() const { return recorder_ != nullptr; }
   QAction* Action() const { return action_; }
+  // Nothing until "Record..." first asks for a name.
   QFileDialog* Dialog() const { return dialog_; }
 
  private:
@@ -47,7 +48,7 @@ class RecordCommand : public QObject {
 
   TMainForm& form_;
   QAction* action_;
-  QFileDialog* dialog_;
+  QFileDialog* dialog_ = nullptr;
   std::unique_ptr<GifRecorder> recorder_;
 };
 

@@ -8,18 +8,25 @@
 
 #include "chooser/LinkKinds.h"
 #include "link/Link.h"
+#include "link/virtual/VirtualCableRegisters.h"
 #include "protocol/Calculators.h"
 
 namespace lumigrab {
+
+// The longest a virtual cable access may be made to take (75 microseconds):
+// a byte's 20000 polls then last as long as the calculator waits.
+inline constexpr std::chrono::nanoseconds kLongestCableAccessTime =
+    VirtualCableRegisters::kLongestAccessTime;
 
 // A request for a link: its kind's row and what that row opens with.
 struct BackendChoice {
   using Kind = LinkKind;
   Kind kind = Kind::kHardware;
   std::string cablePath;  // for the virtual cable
-  // Each virtual cable access takes at least this long, as on a real port. A
-  // longer time stretches the byte time-out (20000 polls) with it, for a
-  // calculator process that a busy machine may leave waiting.
+  // Each virtual cable access takes at least this long, as on a real port,
+  // and at most kLongestCableAccessTime. A longer time stretches the byte
+  // time-out (20000 polls) with it, for a calculator process that a busy
+  // machine may leave waiting.
   std::chrono::nanoseconds cableAccessTime = std::chrono::microseconds(1);
   // The ppdev node of kParport, the serial port of a serial cable.
   std::string device = {};

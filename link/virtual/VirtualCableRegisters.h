@@ -23,6 +23,13 @@ class VirtualCableRegisters : public Registers {
 
   // About what one access to a real parallel port costs.
   static constexpr std::chrono::nanoseconds kAccessTime = std::chrono::microseconds(1);
+  // The slowest access a port may be given: at this pace a byte's poll limit
+  // lasts the calculator's whole patience. A slower one would have the PC
+  // wait for a byte longer than the calculator waits for the PC, long after
+  // a calculator that gave up has begun again, and would hold up every
+  // look at the cut-off between two accesses for as long.
+  static constexpr std::chrono::nanoseconds kLongestAccessTime =
+      std::chrono::nanoseconds(kCalculatorPatience) / kPollLimit;
   // The reads right after a change are the PC's own steps, not a wait for the
   // other end: the settling reads after a bit, and the read that finds the
   // next bit already started. They return at once.

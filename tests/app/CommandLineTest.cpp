@@ -92,7 +92,8 @@ TEST(CommandLineTest, AVirtualCableNeedsOneFileName) {
   } cases[] = {
       {{"--virtual-cable="}, "--virtual-cable needs a file name."},
       {{"--virtual-cable", ""}, "--virtual-cable needs a file name."},
-      {{"--virtual-cable", "a", "--virtual-cable=b"}, "--virtual-cable can be given only once."},
+      {{"--virtual-cable", "a", "--virtual-cable=b"},
+       "only one of --demo, --virtual-cable and --cable can be given, and only once."},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(ParseCommandLine(QStringList{"lumigrab"} + c.arguments).message,
@@ -150,9 +151,44 @@ TEST(CommandLineTest, ProgramAnswersVersionAndRefusesUnknownOptions) {
        {QStringList{"--virtual-cable="}, QStringList{"--virtual-cable", "a", "--virtual-cable", "b"}}) {
     const ProgramRun badVirtualCable = RunProgram(arguments);
     EXPECT_EQ(badVirtualCable.exitCode, 2) << arguments.join(' ').toStdString();
-    EXPECT_TRUE(badVirtualCable.err.contains("lumigrab: --virtual-cable "))
-        << badVirtualCable.err.toStdString();
+    EXPECT_TRUE(badVirtualCable.err.contains("--virtual-cable")) << badVirtualCable.err.toStdString();
   }
+}
+
+// The window reads the options it shares with the tools as they do: a link
+// given twice, the version with anything beside it, a model in any case.
+TEST(CommandLineTest, SharedOptionsReadAsTheToolsReadThem) {
+  const QString twice = "only one of --demo, --virtual-cable and --cable can be given, and only once.";
+  const struct {
+    QStringList arguments;
+    QString problem;  // empty: it runs
+  } cases[] = {
+      {{"--demo", "--demo"}, twice},
+      {{"--cable", "silverlink", "--cable", "silverlink"}, twice},
+      {{"--version", "extra"}, "--version goes alone, without other arguments."},
+      {{"--version", "--demo"}, "--version goes alone, without other arguments."},
+      {{"--model", "TI89"}, ""},
+      {{"--model", "Ti92Plus"}, ""},
+      {{"--model", "ti89", "--model", "ti92"}, "--model can be given only once."},
+  };
+  for (const auto& c : cases) {
+    const CommandLine line = ParseCommandLine(QStringList{"lumigrab"} + c.arguments);
+    const std::string shown = c.arguments.join(' ').toStdString();
+    if (c.problem.isEmpty()) {
+      EXPECT_EQ(line.action, Action::kRun) << shown << ": " << line.message.toStdString();
+      continue;
+    }
+    EXPECT_EQ(line.action, Action::kError) << shown;
+    EXPECT_EQ(line.message, "lumigrab: " + c.problem + "\nTry 'lumigrab --help' for the options.\n") << shown;
+  }
+  EXPECT_EQ(ParseCommandLine({"lumigrab", "--model", "TI89"}).backend.model, CalculatorModel::kTi89);
+  EXPECT_EQ(ParseCommandLine({"lumigrab", "--help", "extra"}).action, Action::kHelp);
+
+  const ProgramRun version = RunProgram({"--version", "extra"});
+  EXPECT_EQ(version.exitCode, 2);
+  EXPECT_EQ(version.out, "");
+  EXPECT_EQ(version.err, "lumigrab: --version goes alone, without other arguments.\nTry 'lumigrab --help' for "
+                         "the options.\n");
 }
 
 // The program started by its full path still names itself as it is typed.

@@ -71,8 +71,8 @@ TEST_F(PlatformTitleTest, EveryWindowShowsItsOwnTitleOnly) {
                        questionTitle = XTitle(widget);
                        static_cast<QMessageBox*>(widget)->button(QMessageBox::Yes)->click();
                      });
-  QFileDialog* dialog = form->SaveDialog;
-  WhenShown shown([dialog] { return dialog; }, [&](QWidget*) {
+  WhenShown shown([&form] { return form->SaveDialog; }, [&](QWidget*) {
+    QFileDialog* dialog = form->SaveDialog;
     dialogTitle = XTitle(dialog);
     dialog->setDirectory(saveDir.path());
     dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))->setText("old.bmp");

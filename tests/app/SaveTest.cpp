@@ -8,6 +8,7 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QSettings>
 #include <QTest>
 
 #include "app/Image.h"
@@ -38,12 +39,11 @@ class SaveTest : public WindowTest {
  protected:
   // Clicks "Save..." and, once the dialog is open, hands it to `answer`.
   void ClickSave(TMainForm& form, const std::function<void(QFileDialog&)>& answer) {
-    QFileDialog* dialog = form.SaveDialog;
-    WhenShown shown([dialog] { return dialog; },
+    WhenShown shown([&form] { return form.SaveDialog; },
                     [&answer](QWidget* widget) { answer(*static_cast<QFileDialog*>(widget)); });
     QTest::mouseClick(form.SaveBtn, Qt::LeftButton);
     ASSERT_TRUE(shown.Answered());
-    EXPECT_FALSE(dialog->isVisible());
+    EXPECT_FALSE(form.SaveDialog->isVisible());
   }
 
   // Types `name` in the save folder and confirms, as a user would.
@@ -91,6 +91,25 @@ TEST_F(SaveTest, CancelWritesNothingAndIsForgotten) {
     dialog.reject();
   });
   EXPECT_EQ(offered, "");
+}
+
+// Qt's file dialog keeps its state (the folder last visited, among others)
+// in QtProject.conf in the config folder when it goes. A window whose
+// dialogs were never opened writes no such file; one whose save dialog was
+// opened keeps that state, as the user expects of the next start.
+TEST_F(SaveTest, OnlyADialogThatWasOpenedLeavesQtsFileBehind) {
+  const QString qtFile = QSettings(QSettings::UserScope, QStringLiteral("QtProject")).fileName();
+  QFile::remove(qtFile);
+  MakeForm()->close();  // made, shown, closed and gone, with no dialog
+  EXPECT_FALSE(QFile::exists(qtFile)) << qtFile.toStdString();
+
+  {
+    const auto form = MakeForm();
+    ClickSave(*form, [](QFileDialog& dialog) { dialog.reject(); });
+    form->close();
+  }
+  EXPECT_TRUE(QFile::exists(qtFile)) << qtFile.toStdString();
+  QFile::remove(qtFile);
 }
 
 TEST_F(SaveTest, NameWithoutExtensionIsKept) {

@@ -35,12 +35,14 @@ TEST(CaptureCommand, ReadsEveryOption) {
   EXPECT_EQ(all.options.count, 3);
   EXPECT_EQ(all.options.waitSeconds, 2.5);
   EXPECT_EQ(all.options.backend.cableAccessTime, std::chrono::microseconds(20));
+  EXPECT_EQ(Parse({"--virtual-cable", "c", "--access-time", "75", "x.bmp"}).options.backend.cableAccessTime,
+            std::chrono::microseconds(75));
   EXPECT_EQ(all.options.output, "s{}.bmp");
 
   EXPECT_EQ(Parse({"--demo", "x.bmp"}).options.backend.kind, Kind::kDemo);
   EXPECT_EQ(Parse({"x.bmp", "--help"}).action, CaptureCommand::Action::kHelp);
   EXPECT_EQ(Parse({"-h"}).action, CaptureCommand::Action::kHelp);
-  EXPECT_EQ(Parse({"--version", "x.bmp"}).action, CaptureCommand::Action::kVersion);
+  EXPECT_EQ(Parse({"--version"}).action, CaptureCommand::Action::kVersion);
   EXPECT_EQ(VersionLine("lumigrab-capture"), "lumigrab-capture 1.0.0.0\n");
 
   EXPECT_FALSE(defaults.options.format);
@@ -51,6 +53,12 @@ TEST(CaptureCommand, ReadsEveryOption) {
   EXPECT_EQ(request.options.format, PictureFormat::kPng);
   EXPECT_EQ(request.options.output, "-");
   EXPECT_EQ(Parse({"--format", "BMP", "x.png"}).options.format, PictureFormat::kBmp);
+  // Every value that names something is read in any case.
+  EXPECT_EQ(Parse({"--format", "Png", "x.bmp"}).options.format, PictureFormat::kPng);
+  EXPECT_EQ(Parse({"--port", "Lpt2", "x.bmp"}).options.portIndex, 1);
+  EXPECT_EQ(Parse({"--request-screen", "--model", "TI89T", "x.bmp"}).options.backend.model,
+            CalculatorModel::kTi89Titanium);
+  EXPECT_EQ(Parse({"--request-screen", "--model", "Auto", "x.bmp"}).options.backend.model, CalculatorModel::kAuto);
 }
 
 TEST(CaptureCommand, ReadsWordsAsOtherCommandsDo) {
@@ -90,6 +98,12 @@ TEST(CaptureCommand, EachParseStartsAfresh) {
   EXPECT_EQ(again.options.count, 2);
 }
 
+// A port slower than this would outlast the calculator's patience with its
+// poll limit.
+const std::string kAccessTimeTooLong =
+    "--access-time is at most 75 microseconds: a byte's 20000 polls would otherwise outlast the "
+    "calculator's wait of 1.5 s";
+
 TEST(CaptureCommand, SaysWhatIsWrong) {
   struct Case {
     std::vector<std::string> words;
@@ -114,6 +128,17 @@ TEST(CaptureCommand, SaysWhatIsWrong) {
       {{"--cable", "graylink:/dev/ttyS0", "--port=lpt1", "x.bmp"},
        "--port and --cable cannot both be given"},
       {{"--"}, "no OUTPUT file name given"},
+      {{"--version", "x.bmp"}, "--version goes alone, without other arguments"},
+      {{"x.bmp", "--version"}, "--version goes alone, without other arguments"},
+      {{"--version", "--version"}, "--version goes alone, without other arguments"},
+      {{"--request-screen", "--model", "ti89", "--model", "ti92", "x.bmp"}, "--model can be given only once"},
+      {{"--virtual-cable", "c", "--access-time", "0", "x.bmp"},
+       "--access-time needs a whole number of microseconds from 1 to 75"},
+      {{"--virtual-cable", "c", "--access-time", "1e3", "x.bmp"},
+       "--access-time needs a whole number of microseconds from 1 to 75"},
+      {{"--virtual-cable", "c", "--access-time", "76", "x.bmp"}, kAccessTimeTooLong},
+      {{"--virtual-cable", "c", "--access-time", "2147483647", "x.bmp"}, kAccessTimeTooLong},
+      {{"--virtual-cable", "c", "--access-time", "99999999999999999999", "x.bmp"}, kAccessTimeTooLong},
   };
   for (const Case& c : cases) {
     const CaptureCommand command = Parse(c.words);

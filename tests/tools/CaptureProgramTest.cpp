@@ -73,12 +73,22 @@ TEST_F(CaptureProgram, RequestsTheScreenOfTheDemoCalculator) {
 }
 
 TEST_F(CaptureProgram, ARequestNobodyAnswersWritesNothing) {
-  // Nobody takes the request within the second allowed: the wait ran out.
+  // Asked once: nobody takes the request, which is the answer.
+  ASSERT_EQ(Run({"--request-screen", "--virtual-cable", folder_ / "cable", folder_ / "screen.bmp"}),
+            kCaptureFailed);
+  EXPECT_EQ(Err(), "Requesting the screen...\nError recieving picture\n"
+                   "lumigrab-capture: the calculator did not take the screen request\n");
+  EXPECT_EQ(Out(), "");
+  EXPECT_FALSE(std::filesystem::exists(folder_ / "screen.bmp"));
+
+  // Asked until the second allowed is over, which comes before the
+  // calculator's 1.5 s to take a request: the wait ran out, and why is said.
   ASSERT_EQ(Run({"--request-screen", "--virtual-cable", folder_ / "cable", "--wait", "1",
                  folder_ / "screen.bmp"}),
             kCaptureWaitedOut);
   EXPECT_EQ(Err(), "Requesting the screen...\nError recieving picture\n"
-                   "lumigrab-capture: the calculator did not take the screen request\n");
+                   "lumigrab-capture: no screen arrived within 1 s: the calculator did not take the screen "
+                   "request\n");
   EXPECT_EQ(Out(), "");
   EXPECT_FALSE(std::filesystem::exists(folder_ / "screen.bmp"));
 }

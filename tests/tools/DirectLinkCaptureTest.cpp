@@ -26,16 +26,18 @@ const std::string kMissing =
     "No access to DirectLink: no TI-89 Titanium is plugged in (no USB device 0451:e004)\n";
 
 // Runs the tool with the fake libusb preloaded: it finds whichever fake
-// device the test has made, through the variable that device set.
-int RunCapture(std::vector<std::string> arguments, const std::string& out, const std::string& err) {
+// device the test has made, through the variable that device set. The
+// tool and the fake are the built ones unless copies are named.
+int RunCapture(std::vector<std::string> arguments, const std::string& out, const std::string& err,
+               const std::string& tool = CAPTURE_TOOL, const std::string& fakeUsb = FAKE_USB_LIBRARY) {
   const char* before = std::getenv("LD_PRELOAD");
   const std::string kept = before ? before : "";
-  setenv("LD_PRELOAD", FakeUsbFarEnd::Preload(FAKE_USB_LIBRARY).c_str(), 1);
+  setenv("LD_PRELOAD", FakeUsbFarEnd::Preload(fakeUsb).c_str(), 1);
   // A sanitized build wants its runtime loaded first; the fake goes before it.
   const char* asan = std::getenv("ASAN_OPTIONS");
   const std::string keptAsan = asan ? asan : "";
   setenv("ASAN_OPTIONS", (keptAsan + ":verify_asan_link_order=0").c_str(), 1);
-  arguments.insert(arguments.begin(), CAPTURE_TOOL);
+  arguments.insert(arguments.begin(), tool);
   const int status = RunTool(arguments, out, err);
   before ? setenv("LD_PRELOAD", kept.c_str(), 1) : unsetenv("LD_PRELOAD");
   asan ? setenv("ASAN_OPTIONS", keptAsan.c_str(), 1) : unsetenv("ASAN_OPTIONS");
@@ -139,11 +141,11 @@ TEST(DirectLinkCaptureProblemsTest, AMissingCalculatorIsReported) {
 // An ordinary user without the udev rule: told which node, and what to do.
 TEST(DirectLinkCaptureProblemsTest, ANodeThatMayNotBeOpenedIsReportedWithTheRemedy) {
   if (const std::string why = OrdinaryUserUnavailable(); !why.empty()) GTEST_SKIP() << why;
-  // A build inside a private folder (a user's home, a temporary checkout) is
-  // out of the ordinary user's reach: the program cannot even start there.
-  const auto reachable =
-      RunAsOrdinaryUser([] { return std::string(access(CAPTURE_TOOL, X_OK) == 0 ? "yes" : "no"); });
-  if (!reachable || *reachable != "yes") GTEST_SKIP() << "the ordinary user cannot run " << CAPTURE_TOOL;
+  // The user runs copies: the build may be out of its reach.
+  OrdinaryUserCopies copies;
+  const std::string tool = copies.Add(CAPTURE_TOOL);
+  const std::string fakeUsb = copies.Add(FAKE_USB_LIBRARY);
+  ASSERT_FALSE(tool.empty() || fakeUsb.empty()) << "no copies within the ordinary user's reach";
   TempFolder folder;
   FakeUsbFarEnd device(0xe004);
   const auto open = fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec | fs::perms::others_read |
@@ -154,7 +156,8 @@ TEST(DirectLinkCaptureProblemsTest, ANodeThatMayNotBeOpenedIsReportedWithTheReme
   fs::permissions(node, fs::perms::owner_read | fs::perms::owner_write);
   const std::string shot = folder / "shot.bmp";
   const auto log = RunAsOrdinaryUser([&] {
-    const int status = RunCapture({"--cable", "directlink", "--request-screen", shot}, folder / "out", folder / "err");
+    const int status =
+        RunCapture({"--cable", "directlink", "--request-screen", shot}, folder / "out", folder / "err", tool, fakeUsb);
     return std::to_string(status) + " " + ReadText(folder / "err");
   });
   ASSERT_TRUE(log);

@@ -3,6 +3,7 @@
 // calculator about 1.5 s for each step, as a real cable does, which holds on
 // a busy machine. The capture waits generously, and nothing is timed.
 #include <signal.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <QImage>
@@ -188,6 +189,46 @@ TEST_F(EndToEnd, BothEndsEndCleanlyWhenTheCableFileIsCutShort) {
   EXPECT_EQ(ReadText(folder_ / "calculator.err"), "virtual-ti92: " + lost);
 }
 
+// The slowest port the option allows: a transfer that would take most of a
+// minute at that pace still ends when --wait runs out, and a recording when
+// it is stopped, with nothing saved. Past that, the option is refused.
+TEST_F(EndToEnd, TheSlowestAccessStillEndsWithTheWaitOrAStop) {
+  ASSERT_EQ(RunTool({CAPTURE_TOOL, "--virtual-cable", Cable(), "--access-time", "5000000", "--wait", "1",
+                     folder_ / "x.bmp"},
+                    folder_ / "capture.out", folder_ / "capture.err"),
+            kCaptureBadArguments);
+  EXPECT_EQ(CaptureLog(),
+            "lumigrab-capture: --access-time is at most 75 microseconds: a byte's 20000 polls would "
+            "otherwise outlast the calculator's wait of 1.5 s\nTry 'lumigrab-capture --help' for more.\n");
+
+  const auto startedReceiving = [this] {
+    // The guard only keeps a broken tool from holding the test.
+    const auto guard = std::chrono::steady_clock::now() + std::chrono::minutes(5);
+    while (CaptureLog().find("Recieving a 3 layer picture...\n") == std::string::npos) {
+      if (std::chrono::steady_clock::now() > guard) return false;
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return true;
+  };
+  for (const bool record : {false, true}) {
+    SCOPED_TRACE(record ? "a recording stopped" : "a wait that runs out");
+    std::vector<std::string> words = {CAPTURE_TOOL, "--virtual-cable", Cable(), "--access-time", "75"};
+    if (record) {
+      words.insert(words.end(), {"--record", folder_ / "r.gif"});
+    } else {
+      words.insert(words.end(), {"--wait", "5", folder_ / "received.bmp"});
+    }
+    capture_ = std::make_unique<ChildProcess>(words, folder_ / "capture.out", folder_ / "capture.err");
+    StartCalculator({"--interval", "0"}, 1);
+    ASSERT_TRUE(startedReceiving()) << CaptureLog();
+    if (record) capture_->Signal(SIGTERM);
+    EXPECT_EQ(capture_->Wait(), kCaptureWaitedOut) << CaptureLog();
+    EXPECT_FALSE(std::filesystem::exists(folder_ / "received.bmp"));
+    // Left half-way, the calculator gives up on the transfer.
+    EXPECT_EQ(calculator_->Wait(), kCalculatorTimedOut) << ReadText(folder_ / "calculator.err");
+  }
+}
+
 TEST(VirtualTi92Program, ExplainsBadArgumentsAndUnreadablePictures) {
   TempFolder folder;
   const auto run = [&](std::vector<std::string> args) {
@@ -202,6 +243,15 @@ TEST(VirtualTi92Program, ExplainsBadArgumentsAndUnreadablePictures) {
   WriteText(folder / "notes.png", "no picture here");
   EXPECT_EQ(run({"--cable", folder / "cable", "--image", folder / "notes.png"}), kCalculatorFailed);
   EXPECT_EQ(ReadText(folder / "err.txt").rfind("virtual-ti92: cannot read the picture ", 0), 0u);
+
+  // A pipe nobody writes to is refused, not waited on; a folder is said to be one.
+  ASSERT_EQ(mkfifo((folder / "pipe.png").c_str(), 0600), 0);
+  EXPECT_EQ(run({"--cable", folder / "cable", "--image", folder / "pipe.png"}), kCalculatorFailed);
+  EXPECT_EQ(ReadText(folder / "err.txt"),
+            "virtual-ti92: cannot read the picture " + (folder / "pipe.png") + ": it is not a regular file\n");
+  EXPECT_EQ(run({"--cable", folder / "cable", "--image", folder.Path().string()}), kCalculatorFailed);
+  EXPECT_EQ(ReadText(folder / "err.txt"),
+            "virtual-ti92: cannot read the picture " + folder.Path().string() + ": it is a folder\n");
 }
 
 }  // namespace

@@ -69,6 +69,10 @@ TEST_F(ModelEndToEnd, EachCalculatorAnswersAsItsModel) {
        "TI-89 Titanium answered", 240, 128},
       {{"--model", "ti92"}, {"--model", "ti89"}, kCaptureFailed,
        "lumigrab-capture: the TI-89 did not answer the screen request; try --model auto"},
+      // Asked again and again, as --wait has it, to no avail.
+      {{"--model", "ti92"}, {"--model", "ti89", "--wait", "5"}, kCaptureWaitedOut,
+       "lumigrab-capture: no screen arrived within 5 s: the TI-89 did not answer the screen request; try "
+       "--model auto"},
   };
   // virtual-ti92 answers with its three-layer test screen reduced to one layer.
   const Picture screen = NearestGreys(SampleScreens()[2].picture, 1);
@@ -98,6 +102,26 @@ TEST_F(ModelEndToEnd, EachCalculatorAnswersAsItsModel) {
           << CalculatorOut();
     }
   }
+}
+
+// A calculator plugged in only once the request has failed: with --wait the
+// request is made again, and the screen arrives.
+TEST_F(ModelEndToEnd, WithWaitACalculatorPluggedInLateIsAskedAgain) {
+  ChildProcess capture({CAPTURE_TOOL, "--virtual-cable", cable_, "--request-screen", "--wait", "600",
+                        folder_ / "screen.bmp"},
+                       folder_ / "out.txt", folder_ / "err.txt");
+  // The guard only keeps a broken tool from holding the test.
+  const auto guard = std::chrono::steady_clock::now() + std::chrono::minutes(2);
+  while (Err().find("lumigrab-capture: the calculator did not take the screen request\n") == std::string::npos) {
+    ASSERT_LT(std::chrono::steady_clock::now(), guard) << Err();
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  const auto calculator = Listen({});
+  EXPECT_EQ(capture.Wait(), kCaptureDone) << Err();
+  EXPECT_TRUE(Err().ends_with("Requesting the screen...Done\nTI-92 answered\n")) << Err();
+  EXPECT_EQ(DecodeBmp(ReadBytes(folder_ / "screen.bmp")), NearestGreys(SampleScreens()[2].picture, 1));
+  calculator->Signal(SIGTERM);
+  EXPECT_EQ(calculator->Wait(), kCalculatorDone) << ReadText(folder_ / "calculator.err");
 }
 
 TEST_F(ModelEndToEnd, AListeningCalculatorSendsNothingOfItsOwnAndAnswersAgainAndAgain) {

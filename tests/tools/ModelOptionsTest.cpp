@@ -53,7 +53,7 @@ TEST(ModelOptions, SaysWhatIsWrong) {
   };
   const Case cases[] = {
       {{"--request-screen", "--model", "ti83", "x.bmp"}, names},
-      {{"--request-screen", "--model", "TI89", "x.bmp"}, names},
+      {{"--request-screen", "--model", "TI-89", "x.bmp"}, names},  // any case, but the option's own name
       {{"--request-screen", "--model=", "x.bmp"}, names},
       {{"--model", "ti89", "x.bmp"}, "--model goes with --request-screen"},
       {{"--full", "x.bmp"}, "--full goes with --request-screen"},

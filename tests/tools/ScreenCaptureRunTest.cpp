@@ -1,5 +1,7 @@
 // lumigrab-capture --request-screen on the calculator model: the screen
 // saved, the reasons it could not be, and a wait that runs out.
+#include <algorithm>
+#include <filesystem>
 #include <functional>
 #include <optional>
 #include <sstream>
@@ -91,30 +93,107 @@ class UnpluggedMidway : public ModelRegisters {
 };
 
 TEST_F(ScreenCaptureRun, ACableThatWentAwayIsTheReason) {
-  UnpluggedMidway calculator;
-  calculator.Calculator().SetAnswerFaults({{.bit = 3, .silent = true}});
-  EXPECT_EQ(Request(calculator, folder_ / "screen.bmp", std::nullopt), kCaptureFailed);
-  ASSERT_FALSE(LogLines().empty());
-  EXPECT_EQ(LogLines().back(), "lumigrab-capture: the SilverLink cable was unplugged");
-  EXPECT_EQ(saved_.str(), "");
-  EXPECT_TRUE(folder_.Names().empty());
+  // With --wait too: a cable that is gone is not asked again.
+  for (const std::optional<double> wait : {std::optional<double>(), std::optional<double>(600)}) {
+    SCOPED_TRACE(wait ? "with --wait" : "without --wait");
+    UnpluggedMidway calculator;
+    calculator.Calculator().SetAnswerFaults({{.bit = 3, .silent = true}});
+    log_.str("");
+    EXPECT_EQ(Request(calculator, folder_ / "screen.bmp", wait), kCaptureFailed);
+    EXPECT_EQ(LogLines(), (std::vector<std::string>{"Requesting the screen...", "Error recieving picture",
+                                                    "lumigrab-capture: the SilverLink cable was unplugged"}));
+    EXPECT_EQ(saved_.str(), "");
+    EXPECT_TRUE(folder_.Names().empty());
+  }
 }
 
-// --wait running out in the middle of the exchange is a wait passed, not a
-// failure: every access here takes a millisecond, so the screen cannot
-// arrive within the wait, however fast the machine.
-TEST(ScreenCaptureRunOnASlowPort, ExitsAsWaitedOutWhenTheWaitRunsOut) {
-  TempFolder folder;
-  SlowBackend backend;
-  backend.Responder().SetScreen(AllGreys());
-  std::ostringstream log, saved;
-  CaptureOptions options;
-  options.output = folder / "screen.bmp";
-  options.waitSeconds = 0.05;
-  options.requestScreen = true;
-  EXPECT_EQ(RunCaptureOn(options, backend, log, saved, [](int) {}), kCaptureWaitedOut) << log.str();
-  EXPECT_EQ(saved.str(), "");
-  EXPECT_TRUE(folder.Names().empty());
+// A calculator busy with something else at first, or still being plugged
+// in: it does not take up the first request, only the next.
+class BusyAtFirst : public ModelRegisters {
+ public:
+  BusyAtFirst() { Calculator().SetAnswerFaults({{.bit = 0, .silent = true}}); }
+  void Write(uint16_t address, uint16_t value) override {
+    // A line held by the PC starts a request's first bit; the second such
+    // start is the second request.
+    if (value != kReleased && ++holds_ == 2) Calculator().SetAnswerFaults({});
+    ModelRegisters::Write(address, value);
+  }
+
+ private:
+  int holds_ = 0;
+};
+
+// One rule for --wait: without it the calculator is asked once, and any
+// failure is the answer (exit 1); with it the calculator is asked again
+// until it answers (exit 0) or the time is up (exit 3, the last reason
+// said). The pauses between requests are left out, and nothing checked
+// depends on how many requests fit in a wait.
+TEST_F(ScreenCaptureRun, WithWaitItAsksAgainUntilTheScreenArrivesOrTheTimeIsUp) {
+  enum class Calculator { kBusyAtFirst, kDeaf, kTi92 };
+  struct Case {
+    const char* what;
+    Calculator calculator;
+    CalculatorModel asked;
+    std::optional<double> wait;
+    int status;
+    std::string reason;  // of the last failure
+  };
+  const std::string notTaken = "the calculator did not take the screen request";
+  const std::string notNamed = "the TI-89 did not answer the screen request; try --model auto";
+  const Case cases[] = {
+      {"busy at first, asked once", Calculator::kBusyAtFirst, CalculatorModel::kAuto, std::nullopt,
+       kCaptureFailed, notTaken},
+      {"busy at first, asked until it answers", Calculator::kBusyAtFirst, CalculatorModel::kAuto, 600,
+       kCaptureDone, notTaken},
+      {"deaf, asked once", Calculator::kDeaf, CalculatorModel::kAuto, std::nullopt, kCaptureFailed, notTaken},
+      {"deaf, asked until the time is up", Calculator::kDeaf, CalculatorModel::kAuto, 4, kCaptureWaitedOut,
+       notTaken},
+      {"another model, asked once", Calculator::kTi92, CalculatorModel::kTi89, std::nullopt, kCaptureFailed,
+       notNamed},
+      {"another model, asked until the time is up", Calculator::kTi92, CalculatorModel::kTi89, 5,
+       kCaptureWaitedOut, notNamed},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    BusyAtFirst busy;
+    ModelRegisters deaf;
+    deaf.Calculator().SetAnswerFaults({{.bit = 0, .silent = true}});
+    ModelRegisters ti92;  // takes up only a request addressed to a TI-92
+    ModelRegisters& calculator = c.calculator == Calculator::kBusyAtFirst ? busy
+                                 : c.calculator == Calculator::kDeaf     ? deaf
+                                                                         : ti92;
+    calculator.Responder().SetScreen(AllGreys());
+    log_.str("");
+    saved_.str("");
+    CaptureOptions options;
+    options.output = folder_ / "screen.bmp";
+    options.waitSeconds = c.wait;
+    options.requestScreen = true;
+    options.backend.model = c.asked;
+    EXPECT_EQ(RunCaptureOn(options, calculator, log_, saved_, [](int) {}), c.status) << log_.str();
+
+    const std::vector<std::string> lines = LogLines();
+    ASSERT_GE(lines.size(), 3u) << log_.str();
+    const auto requests = std::count(lines.begin(), lines.end(), "Requesting the screen...");
+    const std::string reasonLine = "lumigrab-capture: " + c.reason;
+    if (c.status == kCaptureDone) {
+      EXPECT_EQ(requests, 2) << log_.str();
+      EXPECT_NE(std::find(lines.begin(), lines.end(), reasonLine), lines.end()) << log_.str();
+      EXPECT_EQ(lines.back(), "TI-92 answered");
+      EXPECT_EQ(DecodeBmp(ReadBytes(folder_ / "screen.bmp")), NearestGreys(AllGreys(), 1));
+      std::filesystem::remove(folder_ / "screen.bmp");
+      continue;
+    }
+    EXPECT_TRUE(folder_.Names().empty());
+    if (c.status == kCaptureFailed) {
+      EXPECT_EQ(requests, 1) << log_.str();
+      EXPECT_EQ(lines.back(), reasonLine);
+    } else {
+      std::ostringstream within;
+      within << "lumigrab-capture: no screen arrived within " << *c.wait << " s: " << c.reason;
+      EXPECT_EQ(lines.back(), within.str());
+    }
+  }
 }
 
 }  // namespace

@@ -41,6 +41,8 @@ TEST(VirtualCalculatorCommand, ReadsEveryOption) {
 
   EXPECT_EQ(ParseVirtualCalculatorCommand({"--help"}).action, VirtualCalculatorCommand::Action::kHelp);
   EXPECT_EQ(ParseVirtualCalculatorCommand({"--version"}).action, VirtualCalculatorCommand::Action::kVersion);
+  EXPECT_EQ(ParseVirtualCalculatorCommand({"--cable", "c", "--model", "V200"}).options.model,
+            CalculatorModel::kVoyage200);
   EXPECT_EQ(VersionLine("virtual-ti92"), "virtual-ti92 1.0.0.0\n");
 }
 
@@ -63,12 +65,38 @@ TEST(VirtualCalculatorCommand, RefusesWhatItCannotUse) {
       {"--cable", "c", "--fast", "1"},
       {"--cable", "c", "--", "--count"},  // no operands, even after "--"
       {"--cable", "c", "--bad-checksum-once=1"},
+      {"--version", "--cable", "c"},
+      {"--cable", "c", "--model", "ti89", "--model", "ti89"},
   };
   for (const auto& words : cases) {
     const VirtualCalculatorCommand command = ParseVirtualCalculatorCommand(words);
     EXPECT_EQ(command.action, VirtualCalculatorCommand::Action::kError) << ::testing::PrintToString(words);
     EXPECT_FALSE(command.error.empty());
   }
+}
+
+// A calculator that only listens sends no picture: an option about the
+// pictures sent is a mistake, not something to ignore.
+TEST(VirtualCalculatorCommand, ListeningTakesNoOptionAboutThePicturesSent) {
+  const std::vector<std::vector<std::string>> refused = {
+      {"--count", "3"}, {"--interval", "0"}, {"--header", "68,83,1"}, {"--stop-after", "10"}};
+  for (const auto& option : refused) {
+    for (const bool listenFirst : {true, false}) {
+      std::vector<std::string> words = {"--cable", "c"};
+      if (listenFirst) words.push_back("--listen");
+      words.insert(words.end(), option.begin(), option.end());
+      if (!listenFirst) words.push_back("--listen");
+      const VirtualCalculatorCommand command = ParseVirtualCalculatorCommand(words);
+      EXPECT_EQ(command.action, VirtualCalculatorCommand::Action::kError) << ::testing::PrintToString(words);
+      EXPECT_EQ(command.error,
+                option[0] + " is about the pictures sent: it cannot go with --listen, which sends none");
+    }
+  }
+  // What the answers are made of goes with it.
+  const VirtualCalculatorCommand listening = ParseVirtualCalculatorCommand(
+      {"--cable", "c", "--listen", "--image", "p.png", "--layers", "2", "--model", "ti89", "--any-address",
+       "--bad-checksum-once"});
+  EXPECT_EQ(listening.action, VirtualCalculatorCommand::Action::kRun) << listening.error;
 }
 
 TEST(PlannedTransfer, FaultsTouchOnlyTheFirstTransfer) {

@@ -67,7 +67,7 @@ int RunCapture(const CaptureOptions& options, Link& link, std::ostream& log,
   }
   if (const std::string where = link.PortDescription(); !where.empty()) log << where << "\n";
   if (!options.record.empty()) return RecordPictures(options, link, cutOff, log, saved, pause);
-  if (options.requestScreen) return CaptureScreen(options, link, cutOff, log, saved);
+  if (options.requestScreen) return CaptureScreen(options, link, cutOff, log, saved, pause);
   return SavePictures(options, link, cutOff, log, saved, pause);
 }
 

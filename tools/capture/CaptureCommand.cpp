@@ -51,8 +51,17 @@ const std::vector<option> kCaptureOptions = {
     {"full", no_argument, nullptr, kFullOption},
 };
 
-bool IsEither(const std::optional<std::string>& value, const char* lower, const char* upper) {
-  return value == lower || value == upper;
+// Whether value is name in any case.
+bool IsNamed(const std::optional<std::string>& value, const char* name) {
+  return value && LowerCase(*value) == name;
+}
+
+// Whether value is a whole number above most (parsed: what ParsePositive
+// made of it), however many digits it has.
+bool IsLargeNumber(const std::optional<std::string>& value, std::optional<int> parsed, long long most) {
+  if (!value || value->empty() || value->find_first_not_of("0123456789") != std::string::npos) return false;
+  if (parsed) return *parsed > most;
+  return value->find_first_not_of('0') != std::string::npos;  // too long for an int
 }
 
 // The link options go to the chooser as they are given.
@@ -91,9 +100,9 @@ CaptureCommand ParseCaptureCommand(const std::vector<std::string>& words) {
         break;
       case kPortOption:
         portGiven = true;
-        if (IsEither(value, "lpt1", "LPT1")) {
+        if (IsNamed(value, "lpt1")) {
           options.portIndex = 0;
-        } else if (IsEither(value, "lpt2", "LPT2")) {
+        } else if (IsNamed(value, "lpt2")) {
           options.portIndex = 1;
         } else {
           return std::string("--port needs lpt1 or lpt2");
@@ -110,18 +119,23 @@ CaptureCommand ParseCaptureCommand(const std::vector<std::string>& words) {
         if (!options.waitSeconds) return std::string("--wait needs a number of seconds from 0 up");
         break;
       case kFormatOption:
-        if (IsEither(value, "bmp", "BMP")) {
+        if (IsNamed(value, "bmp")) {
           options.format = PictureFormat::kBmp;
-        } else if (IsEither(value, "png", "PNG")) {
+        } else if (IsNamed(value, "png")) {
           options.format = PictureFormat::kPng;
         } else {
           return std::string("--format needs bmp or png");
         }
         break;
       case kAccessTimeOption: {
+        const auto longest = std::chrono::duration_cast<std::chrono::microseconds>(kLongestCableAccessTime);
         const auto microseconds = ParsePositive(value);
+        if (IsLargeNumber(value, microseconds, longest.count()))
+          return "--access-time is at most " + std::to_string(longest.count()) +
+                 " microseconds: a byte's 20000 polls would otherwise outlast the calculator's wait of 1.5 s";
         if (!microseconds)
-          return std::string("--access-time needs a whole number of microseconds from 1 up");
+          return "--access-time needs a whole number of microseconds from 1 to " +
+                 std::to_string(longest.count());
         options.backend.cableAccessTime = std::chrono::microseconds(*microseconds);
         accessTimeGiven = true;
         break;
@@ -144,6 +158,7 @@ CaptureCommand ParseCaptureCommand(const std::vector<std::string>& words) {
           return std::string("--interval needs a number of seconds from 0 up");
         break;
       case kModelOption:
+        if (modelGiven) return std::string("--model can be given only once");
         modelGiven = true;
         return ReadModel(value, options.backend.model);
       case kFullOption:

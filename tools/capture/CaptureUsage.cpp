@@ -61,16 +61,20 @@ std::string CaptureUsage() {
          "                        With --record: the recording ends after N pictures\n"
          "                        (default: when stopped)\n"
          "  --request-screen      sends the calculator a screen request and saves the\n"
-         "                        screen it answers with (one layer); with --wait S,\n"
-         "                        gives up after S seconds. With --record: asks again\n"
-         "                        and again, so nothing need run on the calculator\n" +
+         "                        screen it answers with (one layer). It asks once;\n"
+         "                        with --wait S it asks again after each failure, for a\n"
+         "                        calculator that is busy or still being plugged in,\n"
+         "                        until the screen arrives or S seconds have passed.\n"
+         "                        With --record: asks again and again, so nothing need\n"
+         "                        run on the calculator\n" +
          ModelEntry() +
          "  --full                with --request-screen: keep the whole 240 x 128 screen\n"
          "                        buffer of a TI-89 or TI-89 Titanium instead of the\n"
          "                        160 x 100 its display shows\n"
          "  --wait SECONDS        give up when the pictures have not all arrived after\n"
          "                        this long (default: wait for as long as it takes;\n"
-         "                        1e8 seconds, over three years, or more is for ever).\n"
+         "                        1e8 seconds, over three years, or more, however\n"
+         "                        large, is for ever).\n"
          "                        With --record: the recording ends after this long\n"
          "  --format bmp|png      the format to write, whatever OUTPUT's name (default:\n"
          "                        PNG for a name ending in .png, otherwise BMP)\n"
@@ -86,9 +90,9 @@ std::string CaptureUsage() {
          "                        is in; 1e8 seconds or more is for ever)\n"
          "  --access-time MICROSECONDS\n"
          "                        make each access to the virtual cable take at least\n"
-         "                        this long (default 1, as on a real port). The time-out\n"
-         "                        for a byte, 20000 polls, grows with it; meant for a\n"
-         "                        busy machine, where the other end is not always running\n"
+         "                        this long, from 1 (the default, as on a real port) to\n"
+         "                        75, at which a byte's time-out of 20000 polls lasts as\n"
+         "                        long as the calculator waits, 1.5 s\n"
          "  --help                show this text and exit\n"
          "  --version             show the version and exit\n"
          "  --                    end of the options: OUTPUT may start with -\n"
@@ -105,8 +109,9 @@ std::string CaptureUsage() {
          "\n"
          "Exit status: 0 all pictures saved, or a recording that holds at least one\n"
          "frame; 1 the port, a file or standard output could not be used (a recording\n"
-         "keeps the frames so far); 2 bad arguments; 3 --wait passed first, or a\n"
-         "recording was stopped before any picture arrived.\n";
+         "keeps the frames so far), or, without --wait, the calculator gave no screen;\n"
+         "2 bad arguments; 3 --wait passed first (with --request-screen, after the last\n"
+         "reason), or a recording was stopped before any picture arrived.\n";
 }
 
 }  // namespace lumigrab

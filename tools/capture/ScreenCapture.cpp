@@ -3,8 +3,8 @@
 #include <chrono>
 #include <string>
 
+#include "protocol/Patience.h"
 #include "tools/capture/PictureOutput.h"
-#include "tools/common/WaitTime.h"
 #include "transfer/ReceptionCycle.h"
 #include "transfer/ScreenRequest.h"
 
@@ -42,14 +42,31 @@ bool RequestScreenOnce(const CaptureOptions& options, Link& link, CalculatorMode
 }
 
 int CaptureScreen(const CaptureOptions& options, Link& link, const CutOff& cutOff, std::ostream& log,
-                  std::ostream& saved) {
-  const auto answerWait = options.waitSeconds ? WaitMilliseconds(*options.waitSeconds) : kAnswerWait;
+                  std::ostream& saved, const HeadlessView::PauseFunction& pause) {
   Picture picture;
   std::string error;
+  std::string lastReason;
+  const auto waitedOut = [&] {
+    log << "lumigrab-capture: no screen arrived within " << *options.waitSeconds << " s: " << lastReason
+        << "\n";
+    return kCaptureWaitedOut;
+  };
   CalculatorModel asked = options.backend.model;
-  if (!RequestScreenOnce(options, link, asked, answerWait, picture, log, error, cutOff)) {
-    log << kErrorText + "\nlumigrab-capture: " + error + "\n" << std::flush;
-    return cutOff.PastDeadline() ? kCaptureWaitedOut : kCaptureFailed;
+  while (!RequestScreenOnce(options, link, asked, kAnswerWait, picture, log, error, cutOff)) {
+    log << kErrorText + "\n" << std::flush;
+    // A request that --wait cut short tells little of the calculator: the
+    // reason of a whole one before it stands.
+    if (!cutOff.PastDeadline() || lastReason.empty()) lastReason = error;
+    if (cutOff.PastDeadline()) return waitedOut();
+    log << "lumigrab-capture: " + error + "\n" << std::flush;
+    // Without --wait the one answer is the answer. A cable that went away
+    // will not come back by being asked again.
+    if (!options.waitSeconds || !link.LostReason().empty()) return kCaptureFailed;
+    // As after a failed transfer: a calculator still in the middle of
+    // something gives up before it is asked again.
+    const auto allowed = cutOff.Within(std::chrono::milliseconds(kResultPauseMs));
+    pause(static_cast<int>(std::chrono::ceil<std::chrono::milliseconds>(allowed).count()));
+    if (cutOff.PastDeadline()) return waitedOut();
   }
   if (!WritePicture(options, 1, picture, log, saved)) return kCaptureFailed;
   return kCaptureDone;

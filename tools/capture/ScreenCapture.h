@@ -12,6 +12,7 @@
 #include "link/CutOff.h"
 #include "link/Link.h"
 #include "tools/capture/CaptureCommand.h"
+#include "tools/capture/HeadlessView.h"
 
 namespace lumigrab {
 
@@ -29,17 +30,18 @@ bool RequestScreenOnce(const CaptureOptions& options, Link& link, CalculatorMode
                        std::chrono::milliseconds answerWait, Picture& picture, std::ostream& log,
                        std::string& error, const CutOff& cutOff = {});
 
-// Runs the request on link, its port already selected and reachable, and saves the
-// screen to the output name (its "{}" read as 1) in the format asked for or
-// the name's; OUTPUT "-" writes the picture itself to saved instead. --wait
-// is how long the calculator may take to start each answer. Status texts and
-// the reason for a failure go to log, the saved file's name to saved
-// (unless that file is standard output itself).
-// kCaptureDone; with no file written, kCaptureWaitedOut when the exchange
-// failed after cutOff's deadline passed (--wait ran out), otherwise
-// kCaptureFailed when the calculator gave no answer or a bad one, or the
-// file could not be written.
+// Runs the request on link, its port already selected and reachable, and
+// saves the screen to the output name (its "{}" read as 1) in the format
+// asked for or the name's; OUTPUT "-" writes the picture itself to saved
+// instead. Status texts and the reason for each failure go to log, the saved
+// file's name to saved (unless that file is standard output itself).
+// Without --wait the calculator is asked once: kCaptureFailed when it gave
+// no answer or a bad one. With --wait it is asked again after each failure,
+// pause serving the rest in between, for a calculator that is busy or still
+// being plugged in, until it answers or cutOff's deadline passes:
+// kCaptureWaitedOut then, the last reason said. A link lost, or a file that
+// cannot be written, is kCaptureFailed either way.
 int CaptureScreen(const CaptureOptions& options, Link& link, const CutOff& cutOff, std::ostream& log,
-                  std::ostream& saved);
+                  std::ostream& saved, const HeadlessView::PauseFunction& pause);
 
 }  // namespace lumigrab

@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <cctype>
+#include <cfloat>
 #include <climits>
 #include <cmath>
 #include <cstdlib>
@@ -43,7 +44,11 @@ std::optional<double> ParseSeconds(const std::optional<std::string>& given) {
   char* end = nullptr;
   errno = 0;
   const double value = std::strtod(text.c_str(), &end);
-  if (*end != '\0' || errno != 0 || !std::isfinite(value) || value < 0) return std::nullopt;
+  if (*end != '\0' || std::isnan(value) || value < 0) return std::nullopt;
+  // A number too large for a double ("1e400") is larger than any wait, as
+  // its digits say; only the word "inf" is no number of seconds. One too
+  // small for a double is as good as none.
+  if (std::isinf(value)) return errno == ERANGE ? std::optional<double>(DBL_MAX) : std::nullopt;
   return value;
 }
 
@@ -54,8 +59,13 @@ std::string ReadCount(const std::optional<std::string>& value, int& count) {
   return {};
 }
 
+std::string LowerCase(std::string text) {
+  for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return text;
+}
+
 std::string ReadModel(const std::optional<std::string>& value, CalculatorModel& model) {
-  const CalculatorRow* row = value ? CalculatorNamed(*value) : nullptr;
+  const CalculatorRow* row = value ? CalculatorNamed(LowerCase(*value)) : nullptr;
   if (!row) return "--model needs " + ModelNames();
   model = row->model;
   return {};

@@ -22,16 +22,21 @@ std::vector<std::string> ArgumentWords(int argc, const char* const* argv);
 // when text is not one, or is missing (an option given without its value).
 std::optional<int> ParsePositive(const std::optional<std::string>& text);
 
-// A finite number of seconds from 0 up, fractions allowed ("2.5"); nothing
-// when text is not one, or is missing.
+// A number of seconds from 0 up, fractions allowed ("2.5"), DBL_MAX for one
+// too large for a double ("1e400"); nothing when text is not one (nor
+// "inf"), or is missing.
 std::optional<double> ParseSeconds(const std::optional<std::string>& text);
 
 // Reads the value of --count, how many pictures, into count. Empty when it
 // can be used, otherwise why not.
 std::string ReadCount(const std::optional<std::string>& value, int& count);
 
+// text with its ASCII letters made small: the options' values are read in
+// any case ("LPT1", "Png", "TI89").
+std::string LowerCase(std::string text);
+
 // Reads the value of --model, the calculator asked for or answered as, into
-// model. Empty when it names one, otherwise why not.
+// model, in any case. Empty when it names one, otherwise why not.
 std::string ReadModel(const std::optional<std::string>& value, CalculatorModel& model);
 
 // Option ids every tool has; a tool numbers its own from kFirstToolOption.
@@ -105,29 +110,45 @@ struct ToolCommand {
   }
 };
 
-// Reads words through a tool's options into command: --help and --version
-// end the reading with their answer, and a word that is no option of the
-// tool refuses the command. Every other option and operand goes to take,
-// which returns why it cannot be used (empty: it can). True when every word
-// was taken, and the tool's checks of the options together come next.
+// Reads words through a tool's options into command: --help ends the
+// reading with its answer, --version answers only when given alone, and a
+// word that is no option of the tool refuses the command. Every other
+// option and operand goes to take, which returns why it cannot be used
+// (empty: it can). True when every word was taken, and the tool's checks of
+// the options together come next.
 template <class Options, class Take>
 bool ReadOptions(ToolCommand<Options>& command, const std::vector<std::string>& words,
                  const std::vector<option>& options, Take take) {
   using Action = typename ToolCommand<Options>::Action;
   OptionReader reader(words, options);
+  bool version = false;
   while (const auto item = reader.Next()) {
     if (!item->problem.empty()) {
       command.Refuse(item->problem);
       return false;
     }
-    if (item->id == kHelpOption || item->id == kVersionOption) {
-      command.action = item->id == kHelpOption ? Action::kHelp : Action::kVersion;
+    if (item->id == kHelpOption) {
+      command.action = Action::kHelp;
       return false;
+    }
+    if (item->id == kVersionOption) {
+      version = true;
+      continue;
     }
     if (std::string why = take(*item); !why.empty()) {
       command.Refuse(std::move(why));
       return false;
     }
+  }
+  // The version is asked for alone: a word beside it is a mistake that the
+  // answer would hide. Help is what a puzzled user needs, whatever else.
+  if (version) {
+    if (words.size() > 1) {
+      command.Refuse("--version goes alone, without other arguments");
+    } else {
+      command.action = Action::kVersion;
+    }
+    return false;
   }
   return true;
 }

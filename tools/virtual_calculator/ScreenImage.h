@@ -4,6 +4,7 @@
 // centred on white. Transparent parts are white.
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string>
 
@@ -11,7 +12,15 @@
 
 namespace lumigrab {
 
-// Nothing, with error set, when the file cannot be read as a picture.
+// The most pixels a picture may have (8192 x 4096, or as many in another
+// shape): few enough to decode in 256 MB at the most a pixel can take, and
+// far more than a screen of 240 x 128 needs. A larger one is refused from
+// its header, before it is decoded.
+inline constexpr int64_t kMostScreenImagePixels = int64_t{8192} * 4096;
+
+// Nothing, with error set, when the file cannot be read as a picture: it is
+// missing, a folder, anything but a regular file (a pipe is refused at once,
+// not waited on), too large, or no picture Qt reads.
 std::optional<Picture> LoadScreenImage(const std::string& path, std::string& error);
 
 }  // namespace lumigrab

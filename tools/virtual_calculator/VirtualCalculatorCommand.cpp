@@ -57,6 +57,13 @@ const std::vector<option> kVirtualCalculatorOptions = {
     {"listen", no_argument, nullptr, kListenOption},
 };
 
+// The options that say how often pictures are sent and how their transfer
+// goes wrong, which mean nothing to a calculator that sends none (--layers
+// still chooses the built-in screen it answers with).
+bool IsSendingOption(int id) {
+  return id == kCountOption || id == kIntervalOption || id == kHeaderOption || id == kStopAfterOption;
+}
+
 }  // namespace
 
 std::string VirtualCalculatorUsage() {
@@ -95,7 +102,8 @@ std::string VirtualCalculatorUsage() {
                    kTextColumn) +
          "  --any-address       take up a screen request addressed to any model\n"
          "  --listen            send no picture: only answer screen requests, for as\n"
-         "                      long as it runs (until SIGINT or SIGTERM)\n"
+         "                      long as it runs (until SIGINT or SIGTERM); --count,\n"
+         "                      --interval, --header and --stop-after cannot go with it\n"
          "  --help              show this text and exit\n"
          "  --version           show the version and exit\n"
          "\n"
@@ -119,8 +127,16 @@ std::string VirtualCalculatorUsage() {
 VirtualCalculatorCommand ParseVirtualCalculatorCommand(const std::vector<std::string>& words) {
   VirtualCalculatorCommand command;
   VirtualCalculatorOptions& options = command.options;
+  // The first option given that is about the pictures sent, which a
+  // calculator that only listens never sends.
+  std::string sendingOption;
+  bool modelGiven = false;
   const bool read = ReadOptions(command, words, kVirtualCalculatorOptions, [&](const OptionReader::Item& item) {
     const std::optional<std::string>& value = item.value;
+    if (sendingOption.empty()) {
+      for (const option& entry : kVirtualCalculatorOptions)
+        if (entry.val == item.id && IsSendingOption(item.id)) sendingOption = std::string("--") + entry.name;
+    }
     switch (item.id) {
       case kCableOption:
         if (!value || value->empty()) return std::string("--cable needs a file name");
@@ -158,6 +174,8 @@ VirtualCalculatorCommand ParseVirtualCalculatorCommand(const std::vector<std::st
         options.badChecksumOnce = true;
         break;
       case kModelOption:
+        if (modelGiven) return std::string("--model can be given only once");
+        modelGiven = true;
         return ReadModel(value, options.model);
       case kAnyAddressOption:
         options.anyAddress = true;
@@ -170,7 +188,11 @@ VirtualCalculatorCommand ParseVirtualCalculatorCommand(const std::vector<std::st
     }
     return std::string();
   });
-  if (read && options.cable.empty()) command.Refuse("--cable FILE is required");
+  if (!read) return command;
+  if (options.cable.empty()) return command.Refuse("--cable FILE is required");
+  if (options.listen && !sendingOption.empty())
+    return command.Refuse(sendingOption + " is about the pictures sent: it cannot go with --listen, which "
+                                          "sends none");
   return command;
 }
 
