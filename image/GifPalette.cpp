@@ -142,7 +142,10 @@ GifFrameColours GifFrameIndexes(const Picture& picture, const PictureRegion& reg
   colours.indexes.clear();
   if (ExactPalette(picture, region, colours)) return colours;
   colours = {};
-  if (QuantizedPalette(picture, region, colours)) return colours;
+  if (QuantizedPalette(picture, region, colours)) {
+    colours.quantised = true;
+    return colours;
+  }
   // libimagequant failed (out of memory): the greys are still a picture.
   colours = {};
   InGlobalPalette(picture, region, colours.indexes);

@@ -33,6 +33,9 @@ struct GifFrameColours {
   std::vector<uint32_t> palette;
   // The region's pixels row by row, each an entry of the palette used.
   std::vector<uint8_t> indexes;
+  // Whether the frame had more than 256 colours, so its palette holds the
+  // closest 256 libimagequant found rather than its own colours.
+  bool quantised = false;
 };
 
 // The region of picture in the global palette when that holds all its

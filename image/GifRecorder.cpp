@@ -115,6 +115,7 @@ class FileGifRecorder : public GifRecorder {
   }
 
   int Frames() const override { return frames_; }
+  bool Quantised() const override { return quantised_; }
 
  private:
   static int Output(GifFileType* gif, const GifByteType* bytes, int length) {
@@ -207,6 +208,7 @@ class FileGifRecorder : public GifRecorder {
     EGifGCBToExtension(&control, extension);
     const int width = region.width * scale_;
     const GifFrameColours colours = GifFrameIndexes(picture, region);
+    quantised_ = quantised_ || colours.quantised;
     ColorMapObject* local = colours.palette.empty() ? nullptr : ColourMap(colours.palette);
     if (!colours.palette.empty() && !local) return "cannot write " + path_ + ": out of memory";
     const bool described =
@@ -238,6 +240,7 @@ class FileGifRecorder : public GifRecorder {
   Clock::time_point first_;
   long written_ = 0;  // hundredths the written frames last
   int frames_ = 0;
+  bool quantised_ = false;
   bool finished_ = false;
   std::vector<GifPixelType> line_;
 };

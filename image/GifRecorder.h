@@ -16,6 +16,10 @@
 
 namespace lumigrab {
 
+// What the user is told once when a frame's colours were reduced.
+inline constexpr const char* kQuantisedText =
+    "a frame has more than 256 colours: the recording holds the closest 256 (libimagequant)";
+
 class GifRecorder {
  public:
   using Clock = std::chrono::steady_clock;
@@ -42,6 +46,11 @@ class GifRecorder {
   // Frames the file holds or will hold once finished: pictures that differed
   // from the one before.
   virtual int Frames() const = 0;
+
+  // Whether a frame written so far had more than 256 colours (a colour
+  // screen's photo, say), so that its colours are the closest 256 rather
+  // than its own; the caller says so once (kQuantisedText).
+  virtual bool Quantised() const = 0;
 };
 
 }  // namespace lumigrab
