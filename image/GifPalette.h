@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "image/GifColourReducer.h"
 #include "image/Picture.h"
 #include "image/PictureRegion.h"
 
@@ -40,7 +41,7 @@ struct GifFrameColours {
 
 // The region of picture in the global palette when that holds all its
 // colours; otherwise in a palette of its own: exact when there are at most
-// 256 colours, else the 256 that libimagequant finds closest.
-GifFrameColours GifFrameIndexes(const Picture& picture, const PictureRegion& region);
+// 256 colours, else the closest 256 that reducer gives.
+GifFrameColours GifFrameIndexes(const Picture& picture, const PictureRegion& region, GifColourReducer& reducer);
 
 }  // namespace lumigrab

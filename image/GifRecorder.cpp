@@ -207,7 +207,7 @@ class FileGifRecorder : public GifRecorder {
     GifByteType extension[4];
     EGifGCBToExtension(&control, extension);
     const int width = region.width * scale_;
-    const GifFrameColours colours = GifFrameIndexes(picture, region);
+    const GifFrameColours colours = GifFrameIndexes(picture, region, reducer_);
     quantised_ = quantised_ || colours.quantised;
     ColorMapObject* local = colours.palette.empty() ? nullptr : ColourMap(colours.palette);
     if (!colours.palette.empty() && !local) return "cannot write " + path_ + ": out of memory";
@@ -241,6 +241,7 @@ class FileGifRecorder : public GifRecorder {
   long written_ = 0;  // hundredths the written frames last
   int frames_ = 0;
   bool quantised_ = false;
+  GifColourReducer reducer_;  // a palette beyond 256 colours, kept while it fits
   bool finished_ = false;
   std::vector<GifPixelType> line_;
 };

@@ -143,7 +143,7 @@ TEST_F(GifRecorderTest, AColourScreenIsExactUpTo256ColoursAndReducedBeyondAndSay
   const auto colourful = [](int colours) {
     Picture picture(320, 240);
     for (int y = 0; y < 240; ++y)
-      for (int x = 0; x < 320; ++x) picture.At(x, y) = static_cast<uint32_t>(((y * 320 + x) % colours) * 0x010305);
+      for (int x = 0; x < 320; ++x) picture.At(x, y) = static_cast<uint32_t>((y * 320 + x) % colours) * 0x0301;
     return picture;
   };
   for (const int colours : {256, 257, 20000}) {
