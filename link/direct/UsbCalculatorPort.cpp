@@ -112,7 +112,7 @@ std::string UsbCalculatorPort::Open() {
       device_ = &device;
       break;
     }
-  if (!device_) return kNoUsbCalculatorText;
+  if (!device_) return UsbDeviceListed(kNspireCxIiUsb, usbPaths_) ? kNspireCxIiText : kNoUsbCalculatorText;
   const std::string problem = UsbCableProblem(*device_, usbPaths_);
   if (!problem.empty()) return problem;
 
@@ -278,6 +278,10 @@ std::string UsbCalculatorPort::FetchProblem(int code) {
   switch (code) {
     case kReadTimeOut:
     case kWriteTimeOut:
+      if (row_ && row_->protocol == UsbProtocol::kNspire)
+        return "the " + name + " did not answer (is it on? A TI-Nspire CX with an operating system newer than "
+               "the calculator library knows answers in a protocol of its own; take its screen with TI's own "
+               "software then)";
       return "the " + name + " did not answer (is it on, and not busy with another transfer?)";
     case kReadError:
     case kWriteError:

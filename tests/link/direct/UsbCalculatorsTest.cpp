@@ -195,6 +195,16 @@ TEST(UsbCalculatorLink, AnotherModelOrAnUnannouncedScreenIsRefusedWithTheReason)
   }
 }
 
+// A TI-Nspire CX II speaks a protocol the library does not: it is named,
+// with the way out, rather than reported missing.
+TEST(UsbCalculatorLink, ATiNspireCxIiIsNamedWithTheWayOut) {
+  FakeUsbFarEnd device({0xe022, 0x0100, "TI-Nspire CX II"});
+  DirectLink link;
+  link.SelectPort(0);
+  EXPECT_EQ(link.NoAccessText(), std::string("No access to DirectLink: ") + kNspireCxIiText);
+  EXPECT_EQ(device.Opens(), 0);
+}
+
 }  // namespace
 
 }  // namespace lumigrab
