@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <mutex>
 
+#include "image/GifRecorder.h"
 #include "link/direct/UsbCalculatorPort.h"
 #include "tests/support/BmpReadBack.h"
 #include "tests/support/ChildProcess.h"
@@ -180,6 +181,35 @@ TEST(DirectLinkCaptureCalculatorsTest, SavesEachCalculatorsScreenAtItsOwnSizeAnd
     }
     std::lock_guard<std::mutex> lock(mutex);
     EXPECT_EQ(calculator.Fault(), "");
+  }
+}
+
+// A recording of a CE's photo-like screen says once that its colours were
+// reduced to 256; one of a few colours does not.
+TEST(DirectLinkCaptureCalculatorsTest, ARecordingSaysOnceWhenItReducedAColourScreen) {
+  for (const UsbCalculatorEnd& end : DusbCalculatorEnds()) {
+    if (end.name != "TI-84 Plus CE" && end.name != "TI-84 Plus C Silver Edition") continue;
+    SCOPED_TRACE(end.name);
+    TempFolder folder;
+    FakeUsbFarEnd device(end.identity);
+    std::mutex mutex;
+    DusbCalculator calculator(DusbParameters(end), FakeUsbFarEnd::kPacketSize);
+    device.onWrite = [&](const std::vector<uint8_t>& bytes) {
+      std::lock_guard<std::mutex> lock(mutex);
+      for (const auto& packet : calculator.FromPc(bytes)) device.SendPacket(packet);
+    };
+    ASSERT_EQ(RunCapture({"--cable", "directlink", "--request-screen", "--count", "3", "--record",
+                          folder / "screen.gif"},
+                         folder / "out", folder / "err"),
+              0)
+        << ReadText(folder / "err");
+    const std::string log = ReadText(folder / "err");
+    const std::string notice = std::string("lumigrab-capture: ") + kQuantisedText + "\n";
+    const size_t first = log.find(notice);
+    EXPECT_EQ(first != std::string::npos, end.name == "TI-84 Plus CE") << log;
+    if (first != std::string::npos) {
+      EXPECT_EQ(log.find(notice, first + 1), std::string::npos) << log;
+    }
   }
 }
 
