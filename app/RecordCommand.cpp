@@ -61,6 +61,7 @@ void RecordCommand::RecordOrStop() {
 
 void RecordCommand::Start(const QString& path) {
   std::string error;
+  toldQuantised_ = false;
   recorder_ = GifRecorder::Create(QFile::encodeName(path).toStdString(), kRecordingScale, error);
   if (!recorder_) form_.ShowError(QString::fromStdString(error));
   ShowMenuText();
@@ -85,6 +86,11 @@ void RecordCommand::StatusShown(const QString& text) {
   const QSize area = form_.Image->AreaSize();
   const Picture shown = PictureOnCanvas(form_.Image->ToPicture(), area.width(), area.height());
   const std::string error = recorder_->AddPicture(shown, GifRecorder::Clock::now());
+  if (error.empty() && recorder_->Quantised() && !toldQuantised_) {
+    // Once per recording, in the status bar until the next transfer's text.
+    toldQuantised_ = true;
+    form_.SetStatusText(kQuantisedText);
+  }
   if (!error.empty()) {
     // The file cannot take more: what it holds so far is kept as written.
     recorder_.reset();

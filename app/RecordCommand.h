@@ -50,6 +50,7 @@ class RecordCommand : public QObject {
   QAction* action_;
   QFileDialog* dialog_ = nullptr;
   std::unique_ptr<GifRecorder> recorder_;
+  bool toldQuantised_ = false;  // said once that this recording's colours were reduced
 };
 
 }  // namespace lumigrab

@@ -105,9 +105,11 @@ constexpr LinkRow kLinkRows[] = {
      .name = "directlink",
      .whyNoDevice = "the calculator is found on USB",
      .requestsOnly = true,
-     .help = "a TI-89 Titanium's own USB port",
+     .help = "a calculator's own USB port",
      .helpNote = "screen requests only",
-     .manual = "a TI-89 Titanium plugged in by its own USB port (USB id 0451:e004), through the "
+     .manual = "a calculator plugged in by its own USB port (USB ids 0451:e003, e004, e008 and e012: "
+               "the TI-84 Plus and its Silver Edition, TI-82 Advanced, TI-84 Plus T, TI-84 Plus C Silver "
+               "Edition, TI-84 Plus CE, TI-83 Premium CE, TI-89 Titanium and TI-Nspire), through the "
                "calculator library libticalcs2; it answers screen requests only, and sends no "
                "grey-level pictures this way",
      .open = OpenDirectLink},

@@ -21,7 +21,7 @@ enum class LinkKind {
   kSilverLink,
   kGrayLink,
   kBlackLink,
-  kDirectLink,  // a TI-89 Titanium by its own USB port
+  kDirectLink,  // a calculator by its own USB port
   kVirtualCable,
   kDemo,
 };

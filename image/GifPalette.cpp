@@ -1,7 +1,5 @@
 #include "image/GifPalette.h"
 
-#include <libimagequant.h>
-
 #include <memory>
 #include <unordered_map>
 
@@ -37,21 +35,23 @@ void ForEachPixel(const Picture& picture, const PictureRegion& region, F&& f) {
     for (int x = region.left; x < region.left + region.width; ++x) f(picture.At(x, y));
 }
 
-// The global palette's entries, or nothing when a colour is not among them.
+// The global palette's entries, or false as soon as a colour is not among
+// them (a colour screen's first pixel, mostly).
 bool InGlobalPalette(const Picture& picture, const PictureRegion& region, std::vector<uint8_t>& indexes) {
   // Screens are runs of few colours: the last lookup is mostly the answer.
   uint32_t lastColour = kWhite;
   uint8_t lastIndex = GifPaletteIndex(kWhite);
-  bool all = true;
-  ForEachPixel(picture, region, [&](uint32_t colour) {
-    if (colour != lastColour) {
-      lastColour = colour;
-      lastIndex = GifPaletteIndex(colour);
-      all = all && GifPalette()[lastIndex] == colour;
+  for (int y = region.top; y < region.top + region.height; ++y)
+    for (int x = region.left; x < region.left + region.width; ++x) {
+      const uint32_t colour = picture.At(x, y);
+      if (colour != lastColour) {
+        lastColour = colour;
+        lastIndex = GifPaletteIndex(colour);
+        if (GifPalette()[lastIndex] != colour) return false;
+      }
+      indexes.push_back(lastIndex);
     }
-    indexes.push_back(lastIndex);
-  });
-  return all;
+  return true;
 }
 
 // Each colour its own entry, in the order they first appear; false when
@@ -69,44 +69,6 @@ bool ExactPalette(const Picture& picture, const PictureRegion& region, GifFrameC
     colours.indexes.push_back(at->second);
   });
   return fits;
-}
-
-// Frees what libimagequant made.
-struct Release {
-  void operator()(liq_attr* attr) const { liq_attr_destroy(attr); }
-  void operator()(liq_image* image) const { liq_image_destroy(image); }
-  void operator()(liq_result* result) const { liq_result_destroy(result); }
-};
-
-// The 256 colours libimagequant finds closest, without dithering so that
-// each pixel keeps the nearest of them (a screen's pixels stay sharp).
-bool QuantizedPalette(const Picture& picture, const PictureRegion& region, GifFrameColours& colours) {
-  std::vector<uint8_t> rgba;
-  rgba.reserve(static_cast<size_t>(region.width) * region.height * 4);
-  ForEachPixel(picture, region, [&](uint32_t colour) {
-    rgba.insert(rgba.end(), {static_cast<uint8_t>(colour >> 16), static_cast<uint8_t>(colour >> 8),
-                             static_cast<uint8_t>(colour), 0xFF});
-  });
-  const std::unique_ptr<liq_attr, Release> attr(liq_attr_create());
-  if (!attr || liq_set_max_colors(attr.get(), kGifMaxColours) != LIQ_OK) return false;
-  const std::unique_ptr<liq_image, Release> image(
-      liq_image_create_rgba(attr.get(), rgba.data(), region.width, region.height, 0));
-  if (!image) return false;
-  liq_result* quantized = nullptr;
-  if (liq_image_quantize(image.get(), attr.get(), &quantized) != LIQ_OK) return false;
-  const std::unique_ptr<liq_result, Release> result(quantized);
-  colours.indexes.resize(static_cast<size_t>(region.width) * region.height);
-  if (liq_set_dithering_level(result.get(), 0) != LIQ_OK ||
-      liq_write_remapped_image(result.get(), image.get(), colours.indexes.data(), colours.indexes.size()) !=
-          LIQ_OK)
-    return false;
-  const liq_palette* palette = liq_get_palette(result.get());
-  colours.palette.clear();
-  for (unsigned i = 0; i < palette->count; ++i) {
-    const liq_color& c = palette->entries[i];
-    colours.palette.push_back(uint32_t{c.r} << 16 | uint32_t{c.g} << 8 | c.b);
-  }
-  return true;
 }
 
 }  // namespace
@@ -135,17 +97,20 @@ uint8_t GifPaletteIndex(uint32_t colour) {
   return static_cast<uint8_t>(best);
 }
 
-GifFrameColours GifFrameIndexes(const Picture& picture, const PictureRegion& region) {
+GifFrameColours GifFrameIndexes(const Picture& picture, const PictureRegion& region, GifColourReducer& reducer) {
   GifFrameColours colours;
   colours.indexes.reserve(static_cast<size_t>(region.width) * region.height);
   if (InGlobalPalette(picture, region, colours.indexes)) return colours;
   colours.indexes.clear();
   if (ExactPalette(picture, region, colours)) return colours;
   colours = {};
-  if (QuantizedPalette(picture, region, colours)) return colours;
+  if (reducer.Reduce(picture, region, colours.palette, colours.indexes)) {
+    colours.quantised = true;
+    return colours;
+  }
   // libimagequant failed (out of memory): the greys are still a picture.
   colours = {};
-  InGlobalPalette(picture, region, colours.indexes);
+  ForEachPixel(picture, region, [&](uint32_t colour) { colours.indexes.push_back(GifPaletteIndex(colour)); });
   return colours;
 }
 

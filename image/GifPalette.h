@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "image/GifColourReducer.h"
 #include "image/Picture.h"
 #include "image/PictureRegion.h"
 
@@ -33,11 +34,14 @@ struct GifFrameColours {
   std::vector<uint32_t> palette;
   // The region's pixels row by row, each an entry of the palette used.
   std::vector<uint8_t> indexes;
+  // Whether the frame had more than 256 colours, so its palette holds the
+  // closest 256 libimagequant found rather than its own colours.
+  bool quantised = false;
 };
 
 // The region of picture in the global palette when that holds all its
 // colours; otherwise in a palette of its own: exact when there are at most
-// 256 colours, else the 256 that libimagequant finds closest.
-GifFrameColours GifFrameIndexes(const Picture& picture, const PictureRegion& region);
+// 256 colours, else the closest 256 that reducer gives.
+GifFrameColours GifFrameIndexes(const Picture& picture, const PictureRegion& region, GifColourReducer& reducer);
 
 }  // namespace lumigrab

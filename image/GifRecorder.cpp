@@ -122,6 +122,7 @@ class FileGifRecorder : public GifRecorder {
   }
 
   int Frames() const override { return frames_; }
+  bool Quantised() const override { return quantised_; }
 
  private:
   static int Output(GifFileType* gif, const GifByteType* bytes, int length) {
@@ -244,7 +245,8 @@ class FileGifRecorder : public GifRecorder {
     GifByteType extension[4];
     EGifGCBToExtension(&control, extension);
     const int width = region.width * scale_;
-    const GifFrameColours colours = GifFrameIndexes(picture, region);
+    const GifFrameColours colours = GifFrameIndexes(picture, region, reducer_);
+    quantised_ = quantised_ || colours.quantised;
     ColorMapObject* local = colours.palette.empty() ? nullptr : ColourMap(colours.palette);
     if (!colours.palette.empty() && !local) return Fail("cannot write " + path_ + ": out of memory");
     const bool described =
@@ -278,6 +280,8 @@ class FileGifRecorder : public GifRecorder {
   Clock::time_point first_;
   long written_ = 0;  // hundredths the written frames last
   int frames_ = 0;
+  bool quantised_ = false;
+  GifColourReducer reducer_;  // a palette beyond 256 colours, kept while it fits
   bool finished_ = false;
   std::vector<GifPixelType> line_;
 };

@@ -18,6 +18,10 @@
 
 namespace lumigrab {
 
+// What the user is told once when a frame's colours were reduced.
+inline constexpr const char* kQuantisedText =
+    "a frame has more than 256 colours: the recording holds the closest 256 (libimagequant)";
+
 class GifRecorder {
  public:
   using Clock = std::chrono::steady_clock;
@@ -49,6 +53,11 @@ class GifRecorder {
   // from the one before. After a Finish that returned empty, the file is at
   // the path exactly when this is above 0.
   virtual int Frames() const = 0;
+
+  // Whether a frame written so far had more than 256 colours (a colour
+  // screen's photo, say), so that its colours are the closest 256 rather
+  // than its own; the caller says so once (kQuantisedText).
+  virtual bool Quantised() const = 0;
 };
 
 }  // namespace lumigrab

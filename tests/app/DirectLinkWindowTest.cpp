@@ -1,8 +1,8 @@
-// The window on a TI-89 Titanium's own USB port (--cable directlink): F5
+// The window on a calculator's own USB port (--cable directlink): F5
 // fetches the screen through the real calculator library over the fake
-// libusb this program is linked with, and shows the calculator's 160 x 100 in
-// the top-left with the rest white; while it waits, the window sleeps on the
-// port instead of polling it.
+// libusb this program is linked with, and shows a TI-89 Titanium's 160 x 100
+// in the top-left with the rest white, a TI-84 Plus CE's 320 x 240 whole;
+// while it waits, the window sleeps on the port instead of polling it.
 #include <QStatusBar>
 #include <QTest>
 
@@ -11,10 +11,12 @@
 
 #include "app/Image.h"
 #include "link/direct/CalculatorLibraryLog.h"
+#include "image/ScreenPicture.h"
 #include "link/direct/DirectLink.h"
 #include "tests/support/FakeUsbFarEnd.h"
 #include "tests/support/TitaniumCalculator.h"
 #include "tests/support/TitaniumScreens.h"
+#include "tests/support/UsbCalculatorEnds.h"
 #include "tests/support/WindowTest.h"
 
 namespace lumigrab {
@@ -102,6 +104,28 @@ TEST_F(DirectLinkWindowTest, TheWaitingWindowSleepsOnThePort) {
   ASSERT_GE(backend->waits, 5);
   EXPECT_EQ(backend->receives, 0);
   EXPECT_EQ(form->StatusText(), "Waiting to recieve...");
+}
+
+// A TI-84 Plus CE on its own port: F5 shows its 320 x 240 screen whole, in
+// its colours, the window grown to hold it.
+TEST_F(WindowTest, F5ShowsATi84PlusCesColourScreenWhole) {
+  RouteCalculatorLibraryLog(false);
+  const UsbCalculatorEnd end = DusbCalculatorEnds()[4];
+  ASSERT_EQ(end.name, "TI-84 Plus CE");
+  FakeUsbFarEnd device(end.identity);
+  std::mutex mutex;
+  DusbCalculator calculator(DusbParameters(end), FakeUsbFarEnd::kPacketSize);
+  device.onWrite = [&](const std::vector<uint8_t>& bytes) {
+    std::lock_guard<std::mutex> lock(mutex);
+    for (const auto& packet : calculator.FromPc(bytes)) device.SendPacket(packet);
+  };
+  const auto form = ActiveFormRecordingStatuses(std::make_unique<DirectLink>());
+  statuses.clear();
+  QTest::keyClick(form.get(), Qt::Key_F5);
+  EXPECT_TRUE(form->Image->ToPicture() == ScreenPicture(end.screen));
+  EXPECT_EQ(form->Image->AreaSize(), QSize(320, 240));
+  EXPECT_EQ(statuses, (QStringList{"Requesting the screen...", "Requesting the screen...Done",
+                                   "Waiting to recieve..."}));
 }
 
 }  // namespace

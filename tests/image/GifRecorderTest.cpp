@@ -137,6 +137,37 @@ TEST_F(GifRecorderTest, EveryGreyOfTheLayerTablesIsInTheGlobalPaletteAndOtherCol
   ExpectScreen(*gif, 1, coloured, 1);
 }
 
+// A colour screen of 320 x 240: exact while a frame has at most 256
+// colours; beyond, the closest 256, and the recorder says it reduced them.
+TEST_F(GifRecorderTest, AColourScreenIsExactUpTo256ColoursAndReducedBeyondAndSaysSo) {
+  const auto colourful = [](int colours) {
+    Picture picture(320, 240);
+    for (int y = 0; y < 240; ++y)
+      for (int x = 0; x < 320; ++x) picture.At(x, y) = static_cast<uint32_t>((y * 320 + x) % colours) * 0x0301;
+    return picture;
+  };
+  for (const int colours : {256, 257, 20000}) {
+    SCOPED_TRACE(colours);
+    auto recorder = Start();
+    const Picture picture = colourful(colours);
+    ASSERT_EQ(recorder->AddPicture(picture, t0_), "");
+    EXPECT_FALSE(recorder->Quantised());  // the frame is written with the next picture or Finish
+    ASSERT_EQ(recorder->Finish(t0_ + seconds(1)), "");
+    EXPECT_EQ(recorder->Quantised(), colours > 256);
+    const auto gif = ReadGif(path_);
+    ASSERT_TRUE(gif);
+    ASSERT_EQ(gif->width, 320);
+    ASSERT_EQ(gif->height, 240);
+    int differing = 0;
+    for (int y = 0; y < 240; ++y)
+      for (int x = 0; x < 320; ++x) differing += gif->At(0, x, y) != picture.At(x, y);
+    if (colours <= 256)
+      EXPECT_EQ(differing, 0);
+    else
+      EXPECT_GT(differing, 0);
+  }
+}
+
 TEST_F(GifRecorderTest, AnEnlargedRecordingShowsEachPixelAsASquareBlock) {
   Picture a = Block(0, 0, 2);
   a.At(239, 127) = 0x555555;

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "link/cable/CableProblems.h"
-#include "link/direct/TitaniumPort.h"
+#include "link/direct/UsbCalculatorPort.h"
 #include "tests/support/TempFolder.h"
 
 namespace lumigrab {
@@ -22,13 +22,20 @@ TEST(UsbRule, GrantsAccessToEveryUsbDeviceTheProgramOpens) {
   for (std::string line; std::getline(lines, line);)
     if (!line.empty() && line[0] != '#') rules.push_back(line);
 
-  for (const UsbDevice& device : {kSilverLinkUsb, kTitaniumUsb}) {
+  std::vector<UsbDevice> devices = {kSilverLinkUsb};
+  devices.insert(devices.end(), kUsbCalculatorDevices.begin(), kUsbCalculatorDevices.end());
+  for (const UsbDevice& device : devices) {
     const std::string rule = std::string("SUBSYSTEM==\"usb\", ENV{DEVTYPE}==\"usb_device\", ATTR{idVendor}==\"") +
                              device.vendor + "\", ATTR{idProduct}==\"" + device.product +
                              "\", GROUP=\"plugdev\", MODE=\"0660\", TAG+=\"uaccess\"";
     EXPECT_EQ(std::count(rules.begin(), rules.end(), rule), 1) << device.name;
   }
-  EXPECT_EQ(rules.size(), 2u);
+  EXPECT_EQ(rules.size(), devices.size());
+  // Every calculator row's product id is among the devices the rule covers.
+  for (const UsbCalculatorRow& row : kUsbCalculatorRows)
+    EXPECT_TRUE(std::any_of(devices.begin(), devices.end(),
+                            [&](const UsbDevice& device) { return std::string(device.product) == row.product; }))
+        << row.name;
   const std::string readme = ReadText(SOURCE_DIR "/README.md");
   for (const std::string& rule : rules) EXPECT_NE(readme.find("\n    " + rule + "\n"), std::string::npos) << rule;
 }

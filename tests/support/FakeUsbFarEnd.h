@@ -2,6 +2,7 @@
 // that the program under test finds through the real cable library, whose
 // every transfer comes here. Use:
 //   FakeUsbFarEnd device(0xe001);             // sets LUMIGRAB_FAKE_USB
+//   FakeUsbFarEnd ce({0xe008, 0x0220, "TI-84 Plus CE"});  // its release and product string too
 //   device.onWrite = [&](auto& bytes) { ... device.Send(answer); };
 //   device.Send(bytes);                       // what the host reads, 32 a packet
 //   device.SendPacket({});                    // a read that completes empty
@@ -32,17 +33,32 @@
 #include <mutex>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "tests/support/fakeusb/FakeUsbWire.h"
 
 namespace lumigrab {
 
+// What the device says of itself in its descriptors.
+struct FakeUsbIdentity {
+  uint16_t product;
+  uint16_t release = 0x0103;  // bcdDevice
+  std::string productString;  // the product string descriptor
+  uint16_t vendor = 0x0451;
+};
+
 class FakeUsbFarEnd {
  public:
   static constexpr int kPacketSize = 32;
 
-  explicit FakeUsbFarEnd(uint16_t product, uint16_t vendor = 0x0451) : vendor_(vendor), product_(product) {
+  // The SilverLink and the TI-89 Titanium as they describe themselves.
+  explicit FakeUsbFarEnd(uint16_t product, uint16_t vendor = 0x0451)
+      : FakeUsbFarEnd(FakeUsbIdentity{product, 0x0103, product == 0xe001 ? "TI-GRAPH LINK USB" : "TI-89 Titanium",
+                                      vendor}) {}
+  explicit FakeUsbFarEnd(FakeUsbIdentity identity)
+      : vendor_(identity.vendor), product_(identity.product), release_(identity.release),
+        productString_(std::move(identity.productString)) {
     char pattern[] = "/tmp/fakeusb.XXXXXX";
     folder_ = mkdtemp(pattern);
     setenv(fake_usb::kFolderVariable, folder_.c_str(), 1);
@@ -165,6 +181,9 @@ class FakeUsbFarEnd {
     put("idVendor", text);
     std::snprintf(text, sizeof text, "%04x", product_);
     put("idProduct", text);
+    std::snprintf(text, sizeof text, "%04x", release_);
+    put("bcdDevice", text);
+    put("product", productString_.c_str());
     put("busnum", "1");
     put("devnum", std::to_string(deviceNumber_).c_str());
     const fs::path node = NodePath();
@@ -217,8 +236,11 @@ class FakeUsbFarEnd {
     switch (request[0]) {
       case fake_usb::kProbe: {
         if (!present_) return status(kNoDevice);
-        return {0, static_cast<uint8_t>(vendor_), static_cast<uint8_t>(vendor_ >> 8),
-                static_cast<uint8_t>(product_), static_cast<uint8_t>(product_ >> 8)};
+        std::vector<uint8_t> answer = {0, static_cast<uint8_t>(vendor_), static_cast<uint8_t>(vendor_ >> 8),
+                                       static_cast<uint8_t>(product_), static_cast<uint8_t>(product_ >> 8),
+                                       static_cast<uint8_t>(release_), static_cast<uint8_t>(release_ >> 8)};
+        answer.insert(answer.end(), productString_.begin(), productString_.end());
+        return answer;
       }
       case fake_usb::kOpen:
         if (!present_) return status(kNoDevice);
@@ -267,6 +289,8 @@ class FakeUsbFarEnd {
 
   const uint16_t vendor_;
   const uint16_t product_;
+  const uint16_t release_;
+  const std::string productString_;
   std::string folder_;
   int listener_ = -1;
   int wake_[2] = {-1, -1};

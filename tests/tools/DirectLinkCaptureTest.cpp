@@ -1,6 +1,7 @@
 // lumigrab-capture --cable directlink as a user runs it: the real calculator
 // and cable libraries in the program, the fake libusb preloaded under them,
-// and the TI-89 Titanium's far end in this test.
+// and the calculator's far end (a TI-89 Titanium, a TI-84 Plus, a CE...) in
+// this test.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -8,13 +9,17 @@
 #include <filesystem>
 #include <mutex>
 
+#include "image/GifRecorder.h"
+#include "link/direct/UsbCalculatorPort.h"
 #include "tests/support/BmpReadBack.h"
 #include "tests/support/ChildProcess.h"
 #include "tests/support/FakeUsbFarEnd.h"
 #include "tests/support/OrdinaryUser.h"
+#include "tests/support/PngReadBack.h"
 #include "tests/support/TempFolder.h"
 #include "tests/support/TitaniumCalculator.h"
 #include "tests/support/TitaniumScreens.h"
+#include "tests/support/UsbCalculatorEnds.h"
 
 namespace lumigrab {
 
@@ -22,8 +27,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-const std::string kMissing =
-    "No access to DirectLink: no TI-89 Titanium is plugged in (no USB device 0451:e004)\n";
+const std::string kMissing = std::string("No access to DirectLink: ") + kNoUsbCalculatorText + "\n";
 
 // Runs the tool with the fake libusb preloaded: it finds whichever fake
 // device the test has made, through the variable that device set. The
@@ -119,8 +123,11 @@ TEST_F(DirectLinkCaptureTest, ATimeOutFailsClearlyAndTheNextCaptureSucceeds) {
 TEST_F(DirectLinkCaptureTest, AnotherModelIsRefusedWithTheWayOut) {
   const std::string shot = folder_ / "shot.bmp";
   EXPECT_EQ(Capture({"--model", "ti92plus", shot}), 1);
-  EXPECT_NE(ReadText(err_).find("lumigrab-capture: only a TI-89 Titanium has its own USB port, not a TI-92 "
-                                "Plus; use --model auto or --model ti89t with --cable directlink\n"),
+  EXPECT_NE(ReadText(err_).find("lumigrab-capture: the TI-92 Plus has no USB port of its own; only the TI-84 "
+                                "Plus, TI-82 Advanced, TI-89 Titanium, TI-84 Plus Silver Edition, TI-84 Plus C "
+                                "Silver Edition, TI-84 Plus CE, TI-83 Premium CE, TI-84 Plus T or TI-Nspire have "
+                                "one. Use --model auto with --cable directlink, or a link cable for the TI-92 "
+                                "Plus\n"),
             std::string::npos)
       << ReadText(err_);
   EXPECT_FALSE(fs::exists(shot));
@@ -128,7 +135,87 @@ TEST_F(DirectLinkCaptureTest, AnotherModelIsRefusedWithTheWayOut) {
   EXPECT_EQ(calculator_.ScreensSent(), 0);
 }
 
-// No Titanium on USB (only a SilverLink): said so, exit 1, no file.
+// The picture a screen should make: one bit black on white, or each colour
+// channel widened to eight bits with its top bits repeated below, so that
+// its top five or six bits are the calculator's own value.
+Picture ExpectedPicture(const Screen& screen) {
+  Picture picture(screen.width, screen.height);
+  for (int y = 0; y < screen.height; ++y)
+    for (int x = 0; x < screen.width; ++x) {
+      const size_t at = static_cast<size_t>(y) * screen.RowBytes();
+      if (screen.format == PixelFormat::kMono1) {
+        if (screen.bytes[at + static_cast<size_t>(x / 8)] & (0x80 >> (x % 8))) picture.At(x, y) = 0x000000;
+        continue;
+      }
+      const size_t i = at + 2 * static_cast<size_t>(x);
+      const uint32_t v = screen.bytes[i] | uint32_t{screen.bytes[i + 1]} << 8;
+      const uint32_t r = v >> 11, g = (v >> 5) & 0x3F, b = v & 0x1F;
+      picture.At(x, y) = ((r << 3) | (r >> 2)) << 16 | ((g << 2) | (g >> 4)) << 8 | ((b << 3) | (b >> 2));
+    }
+  return picture;
+}
+
+// Each calculator of the newer protocol found by auto, and its screen saved
+// at its own size: mono as black and white, colour in full 24-bit colour in
+// a BMP and a PNG alike.
+TEST(DirectLinkCaptureCalculatorsTest, SavesEachCalculatorsScreenAtItsOwnSizeAndColours) {
+  for (const UsbCalculatorEnd& end : DusbCalculatorEnds()) {
+    if (end.name == "TI-82 Advanced" || end.name == "TI-84 Plus Silver Edition" || end.name == "TI-83 Premium CE")
+      continue;  // answer as their siblings do (tests/link/direct)
+    SCOPED_TRACE(end.name);
+    TempFolder folder;
+    FakeUsbFarEnd device(end.identity);
+    std::mutex mutex;
+    DusbCalculator calculator(DusbParameters(end), FakeUsbFarEnd::kPacketSize);
+    device.onWrite = [&](const std::vector<uint8_t>& bytes) {
+      std::lock_guard<std::mutex> lock(mutex);
+      for (const auto& packet : calculator.FromPc(bytes)) device.SendPacket(packet);
+    };
+    for (const char* name : {"shot.bmp", "shot.png"}) {
+      const std::string shot = folder / name;
+      ASSERT_EQ(RunCapture({"--cable", "directlink", "--request-screen", shot}, folder / "out", folder / "err"), 0)
+          << ReadText(folder / "err");
+      const std::string log = ReadText(folder / "err");
+      EXPECT_NE(log.find("LPT1 is the " + end.name + " on USB\n"), std::string::npos) << log;
+      const auto picture = std::string(name).ends_with(".bmp") ? DecodeBmp(ReadBytes(shot)) : DecodePng(ReadBytes(shot));
+      ASSERT_TRUE(picture);
+      EXPECT_TRUE(*picture == ExpectedPicture(end.screen));
+    }
+    std::lock_guard<std::mutex> lock(mutex);
+    EXPECT_EQ(calculator.Fault(), "");
+  }
+}
+
+// A recording of a CE's photo-like screen says once that its colours were
+// reduced to 256; one of a few colours does not.
+TEST(DirectLinkCaptureCalculatorsTest, ARecordingSaysOnceWhenItReducedAColourScreen) {
+  for (const UsbCalculatorEnd& end : DusbCalculatorEnds()) {
+    if (end.name != "TI-84 Plus CE" && end.name != "TI-84 Plus C Silver Edition") continue;
+    SCOPED_TRACE(end.name);
+    TempFolder folder;
+    FakeUsbFarEnd device(end.identity);
+    std::mutex mutex;
+    DusbCalculator calculator(DusbParameters(end), FakeUsbFarEnd::kPacketSize);
+    device.onWrite = [&](const std::vector<uint8_t>& bytes) {
+      std::lock_guard<std::mutex> lock(mutex);
+      for (const auto& packet : calculator.FromPc(bytes)) device.SendPacket(packet);
+    };
+    ASSERT_EQ(RunCapture({"--cable", "directlink", "--request-screen", "--count", "3", "--record",
+                          folder / "screen.gif"},
+                         folder / "out", folder / "err"),
+              0)
+        << ReadText(folder / "err");
+    const std::string log = ReadText(folder / "err");
+    const std::string notice = std::string("lumigrab-capture: ") + kQuantisedText + "\n";
+    const size_t first = log.find(notice);
+    EXPECT_EQ(first != std::string::npos, end.name == "TI-84 Plus CE") << log;
+    if (first != std::string::npos) {
+      EXPECT_EQ(log.find(notice, first + 1), std::string::npos) << log;
+    }
+  }
+}
+
+// No calculator on USB (only a SilverLink): said so, exit 1, no file.
 TEST(DirectLinkCaptureProblemsTest, AMissingCalculatorIsReported) {
   TempFolder folder;
   FakeUsbFarEnd silverLink(0xe001);

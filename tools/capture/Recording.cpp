@@ -78,12 +78,19 @@ int RecordPictures(const CaptureOptions& options, Link& link, const CutOff& cutO
   }
   int pictures = 0;
   bool writeFailed = false;
+  bool toldQuantised = false;
+  const auto tellQuantised = [&] {
+    if (toldQuantised || !recorder->Quantised()) return;
+    log << "lumigrab-capture: " << kQuantisedText << "\n" << std::flush;
+    toldQuantised = true;
+  };
   const TakePicture take = [&](const Picture& picture) {
     if (const std::string problem = recorder->AddPicture(picture, Clock::now()); !problem.empty()) {
       log << "lumigrab-capture: " << problem << "\n";
       writeFailed = true;
       return false;
     }
+    tellQuantised();
     ++pictures;
     return true;
   };
@@ -97,6 +104,7 @@ int RecordPictures(const CaptureOptions& options, Link& link, const CutOff& cutO
     if (!writeFailed) log << "lumigrab-capture: " << problem << "\n";
     writeFailed = true;
   }
+  tellQuantised();
   if (writeFailed || end == ReceiveEnd::kLinkLost) return kCaptureFailed;
   // A recording without a frame was never put at its name: nothing to tell.
   if (pictures > 0) {

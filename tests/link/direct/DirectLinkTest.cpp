@@ -19,7 +19,7 @@ namespace {
 
 using namespace std::chrono_literals;
 
-const std::string kMissing = "no TI-89 Titanium is plugged in (no USB device 0451:e004)";
+const std::string kMissing = kNoUsbCalculatorText;
 
 // A Titanium on the fake USB port, its far end answering every transfer.
 class DirectLinkTest : public ::testing::Test {
@@ -116,8 +116,11 @@ TEST_F(DirectLinkTest, RefusesEveryOtherModel) {
   for (const CalculatorModel model : {CalculatorModel::kTi92, CalculatorModel::kTi92Plus,
                                       CalculatorModel::kVoyage200, CalculatorModel::kTi89}) {
     EXPECT_EQ(Fetch(backend, model),
-              std::string("only a TI-89 Titanium has its own USB port, not a ") + CalculatorRowOf(model).name +
-                  "; use --model auto or --model ti89t with --cable directlink");
+              std::string("the ") + CalculatorRowOf(model).name +
+                  " has no USB port of its own; only the TI-84 Plus, TI-82 Advanced, TI-89 Titanium, TI-84 Plus "
+                  "Silver Edition, TI-84 Plus C Silver Edition, TI-84 Plus CE, TI-83 Premium CE, TI-84 Plus T or "
+                  "TI-Nspire have one. Use --model auto with --cable directlink, or a link cable for the " +
+                  CalculatorRowOf(model).name);
   }
   EXPECT_EQ(device_.Opens(), 0);
   EXPECT_EQ(Fetch(backend, CalculatorModel::kTi89Titanium), "");

@@ -64,7 +64,7 @@ int libusb_get_device_descriptor(libusb_device* device, libusb_device_descriptor
   descriptor->bMaxPacketSize0 = 8;
   descriptor->idVendor = device->vendor;
   descriptor->idProduct = device->product;
-  descriptor->bcdDevice = 0x0103;
+  descriptor->bcdDevice = device->release;
   descriptor->iManufacturer = 1;
   descriptor->iProduct = 2;
   descriptor->bNumConfigurations = 1;
@@ -107,9 +107,7 @@ void libusb_free_config_descriptor(libusb_config_descriptor* config) {
 
 int libusb_get_string_descriptor_ascii(libusb_device_handle* handle, uint8_t index, unsigned char* data,
                                        int length) {
-  const std::string text = index == 1 ? "Texas Instruments Inc."
-                           : handle->device->product == 0xe001 ? "TI-GRAPH LINK USB"
-                                                                 : "TI-89 Titanium";
+  const std::string text = index == 1 ? "Texas Instruments Inc." : handle->device->productString;
   const int count = std::min<int>(length - 1, static_cast<int>(text.size()));
   std::memcpy(data, text.data(), static_cast<size_t>(std::max(count, 0)));
   if (count >= 0) data[count] = 0;

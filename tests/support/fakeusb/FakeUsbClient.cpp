@@ -94,6 +94,10 @@ bool Probe() {
   if (Ask({kProbe}, &reply) != 0 || reply.size() < 4) return false;
   theDevice.vendor = static_cast<uint16_t>(reply[0] | reply[1] << 8);
   theDevice.product = static_cast<uint16_t>(reply[2] | reply[3] << 8);
+  theDevice.release = reply.size() >= 6 ? static_cast<uint16_t>(reply[4] | reply[5] << 8) : 0;
+  const size_t length = reply.size() > 6 ? std::min(reply.size() - 6, sizeof theDevice.productString - 1) : 0;
+  std::copy_n(reply.begin() + (reply.size() > 6 ? 6 : 0), length, theDevice.productString);
+  theDevice.productString[length] = 0;
   return true;
 }
 

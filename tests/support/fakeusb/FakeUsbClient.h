@@ -13,6 +13,8 @@ struct libusb_context {
 struct libusb_device {
   uint16_t vendor = 0;
   uint16_t product = 0;
+  uint16_t release = 0;      // bcdDevice
+  char productString[64] = {};  // what the device's product string descriptor says
 };
 struct libusb_device_handle {
   libusb_device* device = nullptr;

@@ -9,7 +9,8 @@
 //   kWrite: endpoint, then the transfer's bytes
 //   kRead: endpoint, u32 length, u32 wait in milliseconds (0: forever)
 // Answer: a status byte (0, or a negative libusb error as int8), then
-//   kProbe: u16 vendor, u16 product (status LIBUSB_ERROR_NO_DEVICE: gone)
+//   kProbe: u16 vendor, u16 product, u16 release (bcdDevice), then the
+//           product string (status LIBUSB_ERROR_NO_DEVICE: gone)
 //   kRead: the bytes read, any number up to length, none included
 // Numbers are little-endian.
 #pragma once

@@ -1,10 +1,11 @@
-#include "tests/support/TitaniumCalculator.h"
+#include "tests/support/DusbCalculator.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace lumigrab {
 
-using namespace titanium;
+using namespace dusb;
 
 namespace {
 
@@ -31,10 +32,10 @@ const std::vector<uint8_t> kInvalidRequest = {0x00, 0x12};
 
 }  // namespace
 
-TitaniumCalculator::TitaniumCalculator(const Screen& screen, size_t packetSize)
-    : screen_(screen), packetSize_(packetSize) {}
+DusbCalculator::DusbCalculator(Parameters parameters, size_t packetSize)
+    : parameters_(std::move(parameters)), packetSize_(packetSize) {}
 
-std::vector<TitaniumCalculator::Packet> TitaniumCalculator::FromPc(std::span<const uint8_t> transfer) {
+std::vector<DusbCalculator::Packet> DusbCalculator::FromPc(std::span<const uint8_t> transfer) {
   std::vector<Packet> out;
   pending_.insert(pending_.end(), transfer.begin(), transfer.end());
   while (pending_.size() >= 5) {
@@ -52,7 +53,7 @@ std::vector<TitaniumCalculator::Packet> TitaniumCalculator::FromPc(std::span<con
   return out;
 }
 
-void TitaniumCalculator::TakeRaw(const Raw& raw, std::vector<Packet>& out) {
+void DusbCalculator::TakeRaw(const Raw& raw, std::vector<Packet>& out) {
   switch (raw.type) {
     case kBufferSizeRequest:
       if (raw.data.size() != 4) break;
@@ -86,7 +87,7 @@ void TitaniumCalculator::TakeRaw(const Raw& raw, std::vector<Packet>& out) {
            std::to_string(raw.data.size()) + " bytes";
 }
 
-void TitaniumCalculator::TakeVirtualData(const Raw& raw, std::vector<Packet>& out) {
+void DusbCalculator::TakeVirtualData(const Raw& raw, std::vector<Packet>& out) {
   const bool first = !inVirtual_;
   if (first) {
     if (raw.data.size() < 6) {
@@ -123,7 +124,7 @@ void TitaniumCalculator::TakeVirtualData(const Raw& raw, std::vector<Packet>& ou
   SendNext(out);
 }
 
-void TitaniumCalculator::Answer(uint16_t type, const std::vector<uint8_t>& data) {
+void DusbCalculator::Answer(uint16_t type, const std::vector<uint8_t>& data) {
   const size_t count = data.size() >= 2 ? Big16(data, 0) : 0;
   if (type != kParameterRequest || count == 0 || data.size() != 2 + 2 * count) {
     QueueVirtual(kError, kInvalidRequest);
@@ -138,20 +139,24 @@ void TitaniumCalculator::Answer(uint16_t type, const std::vector<uint8_t>& data)
   PutBig16(reply, static_cast<uint16_t>(count));
   for (size_t i = 0; i < count; ++i) {
     const uint16_t id = Big16(data, 2 + 2 * i);
+    asked_.push_back(id);
     PutBig16(reply, id);
-    if (id != kScreenParameter) {
+    const auto known = parameters_.find(id);
+    if (known == parameters_.end()) {
       reply.push_back(1);  // not known: no size, no value
       continue;
     }
+    // The size field has two bytes: a CE's 153600-byte screen overflows it,
+    // and the PC goes by the virtual packet's own length instead.
     reply.push_back(0);
-    PutBig16(reply, static_cast<uint16_t>(screen_.size()));
-    reply.insert(reply.end(), screen_.begin(), screen_.end());
-    ++screensSent_;
+    PutBig16(reply, static_cast<uint16_t>(known->second.size()));
+    reply.insert(reply.end(), known->second.begin(), known->second.end());
+    if (id == kScreenParameter) ++screensSent_;
   }
   QueueVirtual(kParameterData, reply);
 }
 
-void TitaniumCalculator::QueueVirtual(uint16_t type, const std::vector<uint8_t>& data) {
+void DusbCalculator::QueueVirtual(uint16_t type, const std::vector<uint8_t>& data) {
   std::vector<uint8_t> whole;
   PutBig32(whole, static_cast<uint32_t>(data.size()));
   PutBig16(whole, type);
@@ -159,7 +164,7 @@ void TitaniumCalculator::QueueVirtual(uint16_t type, const std::vector<uint8_t>&
   answers_.push_back(std::move(whole));
 }
 
-void TitaniumCalculator::SendNext(std::vector<Packet>& out) {
+void DusbCalculator::SendNext(std::vector<Packet>& out) {
   if (awaitingAllocation_ || awaitingAcknowledge_) return;
   if (outgoing_.empty() && !answers_.empty()) {
     // Cut only now, with the buffer the PC has allocated by this time.
@@ -177,7 +182,7 @@ void TitaniumCalculator::SendNext(std::vector<Packet>& out) {
   awaitingAcknowledge_ = true;
 }
 
-void TitaniumCalculator::Put(uint8_t type, const std::vector<uint8_t>& data, std::vector<Packet>& out) const {
+void DusbCalculator::Put(uint8_t type, const std::vector<uint8_t>& data, std::vector<Packet>& out) const {
   std::vector<uint8_t> wire;
   PutBig32(wire, static_cast<uint32_t>(data.size()));
   wire.push_back(type);

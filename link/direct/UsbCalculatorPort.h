@@ -1,0 +1,84 @@
+// A calculator plugged in by its own USB port (the TI-84 Plus family, the
+// colour CEs, the TI-89 Titanium, the TI-Nspire), reached through the
+// calculator library (libticalcs2) over the cable library's DirectLink
+// cable. It finds which calculator it is (the USB product id, the release
+// and product string the library reads, then the calculator's own
+// product-name parameter) and fetches its screen as the library gives it.
+// This is the boundary to that library: its handles, its screen call and
+// its error numbers stay in here.
+#pragma once
+
+#include <array>
+#include <chrono>
+#include <string>
+
+#include "link/Link.h"
+#include "link/cable/CableProblems.h"
+#include "link/direct/UsbCalculators.h"
+
+struct _CableHandle;
+struct _CalcHandle;
+
+namespace lumigrab {
+
+// The calculators' USB devices, for the USB check and its texts.
+inline constexpr UsbDevice kTi84PlusUsb{"0451", "e003", "TI-84 Plus", "the calculator"};
+inline constexpr UsbDevice kTitaniumUsb{"0451", "e004", "TI-89 Titanium", "the calculator"};
+inline constexpr UsbDevice kTi84PlusColourUsb{"0451", "e008", "TI-84 Plus CE", "the calculator"};
+inline constexpr UsbDevice kNspireUsb{"0451", "e012", "TI-Nspire", "the calculator"};
+inline constexpr std::array<UsbDevice, 4> kUsbCalculatorDevices = {kTi84PlusUsb, kTitaniumUsb, kTi84PlusColourUsb,
+                                                                   kNspireUsb};
+
+// The TI-Nspire CX II's USB id: its protocol is newer than the calculator
+// library of Debian 12 speaks, so it is recognised only to say so.
+inline constexpr UsbDevice kNspireCxIiUsb{"0451", "e022", "TI-Nspire CX II", "the calculator"};
+inline constexpr const char* kNspireCxIiText =
+    "a TI-Nspire CX II is plugged in, whose USB protocol this system's calculator library (libticalcs2 1.1.10) "
+    "does not speak; take its screen with TI's own software, or with a libticalcs2 that knows the CX II";
+
+// What the user is told when no calculator is on USB.
+inline constexpr const char* kNoUsbCalculatorText =
+    "no calculator is plugged in by its own USB port (no USB device 0451:e003, e004, e008 or e012)";
+
+class UsbCalculatorPort {
+ public:
+  explicit UsbCalculatorPort(UsbPaths usbPaths = SystemUsbPaths());
+  ~UsbCalculatorPort();
+  UsbCalculatorPort(const UsbCalculatorPort&) = delete;
+  UsbCalculatorPort& operator=(const UsbCalculatorPort&) = delete;
+
+  // Opens the calculator's USB port and finds which calculator it is. Empty
+  // when it is open, otherwise why not, in words the user can act on (read
+  // after "No access to DirectLink: ").
+  std::string Open();
+  bool IsOpen() const { return calc_ != nullptr; }
+  void Close();
+  // The calculator found; nullptr while none is open.
+  const UsbCalculatorRow* Calculator() const { return row_; }
+
+  // Asks the calculator for its screen; each part of the answer may take up
+  // to wait. Empty on success, otherwise why not. A calculator that went
+  // away meanwhile closes the link, so the next call opens it afresh once it
+  // is back.
+  std::string FetchScreen(std::chrono::milliseconds wait, Screen& screen);
+
+ private:
+  // Makes the library's handle for the calculator of row on USB port `port`.
+  std::string Attach(const UsbCalculatorRow& row, int port);
+  // Asks a calculator of the newer protocol for its product name: empty when
+  // it does not say.
+  std::string ProductName();
+  // The screen, through the library's screen call or, where that refuses
+  // the calculator, the screenshot parameter; code is the library's.
+  int ReceiveScreen(Screen& screen, std::string& unlike);
+  // What the user is told when fetching failed with code.
+  std::string FetchProblem(int code);
+
+  UsbPaths usbPaths_;
+  _CableHandle* cable_ = nullptr;
+  _CalcHandle* calc_ = nullptr;
+  const UsbCalculatorRow* row_ = nullptr;
+  const UsbDevice* device_ = nullptr;
+};
+
+}  // namespace lumigrab

@@ -1,0 +1,210 @@
+// The calculators of the newer USB protocol on their own port: each far end
+// is first checked against the calculator library's own screen call, byte
+// for byte, then the program's link is run against it through the same
+// library, over the fake libusb this program is linked with.
+#include <gtest/gtest.h>
+
+#define restrict __restrict
+#include <ticalcs.h>
+#undef restrict
+
+#include <mutex>
+
+#include "link/direct/CalculatorLibraryLog.h"
+#include "link/direct/DirectLink.h"
+#include "tests/support/UsbCalculatorEnds.h"
+
+namespace lumigrab {
+
+namespace {
+
+using namespace std::chrono_literals;
+
+// One calculator on the fake USB port, its far end answering every transfer.
+class UsbCalculatorOnPort {
+ public:
+  UsbCalculatorOnPort(const FakeUsbIdentity& identity, DusbCalculator::Parameters parameters)
+      : device_(identity), calculator_(std::move(parameters), FakeUsbFarEnd::kPacketSize) {
+    device_.onWrite = [this](const std::vector<uint8_t>& bytes) {
+      std::lock_guard<std::mutex> lock(mutex_);
+      for (const auto& packet : calculator_.FromPc(bytes)) device_.SendPacket(packet);
+    };
+  }
+  explicit UsbCalculatorOnPort(const UsbCalculatorEnd& end) : UsbCalculatorOnPort(end.identity, DusbParameters(end)) {}
+  ~UsbCalculatorOnPort() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    EXPECT_EQ(calculator_.Fault(), "");
+  }
+  int ScreensSent() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return calculator_.ScreensSent();
+  }
+
+ private:
+  FakeUsbFarEnd device_;
+  std::mutex mutex_;
+  DusbCalculator calculator_;
+};
+
+// The library alone, as any program would call it: the model its reading
+// of the USB descriptors gives, its screen call, the bitmap it returns.
+struct LibraryScreen {
+  int code = -1;
+  CalcModel model = CALC_NONE;
+  CalcScreenCoord coord{};
+  std::vector<uint8_t> bytes;
+};
+
+LibraryScreen ScreenThroughTheLibraryAlone(size_t bytes) {
+  LibraryScreen result;
+  ticables_library_init();
+  ticalcs_library_init();
+  CableDeviceInfo* infos = nullptr;
+  int count = 0;
+  if (ticables_get_usb_device_info(&infos, &count) == 0 && count == 1)
+    result.model = ticalcs_device_info_to_model(&infos[0]);
+  if (infos) ticables_free_usb_device_info(infos);
+  CableHandle* cable = ticables_handle_new(CABLE_USB, PORT_1);
+  CalcHandle* calc = ticalcs_handle_new(result.model);
+  if (cable && calc && ticalcs_cable_attach(calc, cable) == 0) {
+    ticables_options_set_timeout(cable, 20);
+    result.coord.format = SCREEN_FULL;
+    uint8_t* bitmap = nullptr;
+    result.code = ticalcs_calc_recv_screen(calc, &result.coord, &bitmap);
+    if (bitmap) result.bytes.assign(bitmap, bitmap + bytes);
+    if (bitmap) ticalcs_free_screen(bitmap);
+    ticalcs_cable_detach(calc);
+  }
+  if (calc) ticalcs_handle_del(calc);
+  if (cable) ticables_handle_del(cable);
+  ticalcs_library_exit();
+  ticables_library_exit();
+  return result;
+}
+
+constexpr int kInvalidScreenshot = 284;  // the library's "Unknown screenshot format."
+
+// Each far end gives the library's own screen call the screen it shows, at
+// its size and in its format; the TI-84 Plus T's the library fetches and
+// then refuses.
+TEST(UsbCalculatorEnds, TheLibrarysOwnScreenCallTakesEachScreenByteForByte) {
+  RouteCalculatorLibraryLog(false);
+  for (const UsbCalculatorEnd& end : DusbCalculatorEnds()) {
+    SCOPED_TRACE(end.name);
+    UsbCalculatorOnPort port(end);
+    const LibraryScreen screen = ScreenThroughTheLibraryAlone(end.screen.bytes.size());
+    EXPECT_EQ(port.ScreensSent(), 1);
+    if (end.name == "TI-84 Plus T") {
+      EXPECT_EQ(screen.code, kInvalidScreenshot);
+      continue;
+    }
+    ASSERT_EQ(screen.code, 0);
+    EXPECT_EQ(static_cast<int>(screen.coord.width), end.screen.width);
+    EXPECT_EQ(static_cast<int>(screen.coord.height), end.screen.height);
+    EXPECT_EQ(screen.coord.pixel_format,
+              end.screen.format == PixelFormat::kMono1 ? CALC_PIXFMT_MONO : CALC_PIXFMT_RGB_565_LE);
+    EXPECT_TRUE(screen.bytes == end.screen.bytes);
+  }
+}
+
+// The link finds which calculator is there, names it, and hands over its
+// screen at its own size and format, the TI-84 Plus T's included.
+TEST(UsbCalculatorLink, FetchesEachCalculatorsScreenAsItIs) {
+  RouteCalculatorLibraryLog(false);
+  for (const UsbCalculatorEnd& end : DusbCalculatorEnds()) {
+    SCOPED_TRACE(end.name);
+    UsbCalculatorOnPort port(end);
+    DirectLink link;
+    link.SelectPort(0);
+    ASSERT_EQ(link.Problem(), "");
+    EXPECT_EQ(link.Describe(), "the " + end.name + " on USB");
+    for (int request = 0; request < 2; ++request) {
+      Screen screen;
+      CalculatorModel answered = CalculatorModel::kTi92;
+      EXPECT_EQ(link.FetchScreen(CalculatorModel::kAuto, 2s, screen, answered), "");
+      EXPECT_TRUE(screen == end.screen);
+      EXPECT_EQ(answered, CalculatorModel::kAuto);  // not one of the link table's models
+    }
+    EXPECT_EQ(port.ScreensSent(), 2);
+  }
+}
+
+// What the descriptors leave open, the calculator's product name settles:
+// a TI-83 Premium CE that shows itself as a TI-84 Plus CE on the bus, and
+// a calculator whose descriptors say nothing known.
+TEST(UsbCalculatorLink, TheCalculatorsProductNameSettlesTheModel) {
+  RouteCalculatorLibraryLog(false);
+  const struct {
+    FakeUsbIdentity identity;
+    const char* productName;
+  } cases[] = {
+      {{0xe008, 0x0220, "TI-84 Plus CE"}, "TI-83 Premium CE"},
+      {{0xe008, 0x0300, "Calculator"}, "TI-83 Premium CE"},
+      {{0xe008, 0x0300, "Calculator"}, "TI-84 Plus CE"},
+      {{0xe003, 0x0110, "TI-84 Plus"}, "TI-82 Advanced"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.identity.productString + " / " + c.productName);
+    const Screen shown = std::string(c.productName).find("CE") != std::string::npos ? ColourPattern(40000)
+                                                                                     : MonoPattern(96, 64);
+    const UsbCalculatorEnd end{c.productName, c.identity, shown};
+    UsbCalculatorOnPort port(end);
+    DirectLink link;
+    link.SelectPort(0);
+    EXPECT_EQ(link.Describe(), std::string("the ") + c.productName + " on USB");
+    Screen screen;
+    CalculatorModel answered = CalculatorModel::kAuto;
+    EXPECT_EQ(link.FetchScreen(CalculatorModel::kAuto, 2s, screen, answered), "");
+    EXPECT_TRUE(screen == shown);
+  }
+}
+
+// A model named that is not the one on the port, and a screen the library
+// did not announce for the model, end the request with the reason.
+TEST(UsbCalculatorLink, AnotherModelOrAnUnannouncedScreenIsRefusedWithTheReason) {
+  RouteCalculatorLibraryLog(false);
+  {
+    UsbCalculatorOnPort port(DusbCalculatorEnds()[0]);
+    DirectLink link;
+    Screen screen;
+    CalculatorModel answered = CalculatorModel::kAuto;
+    EXPECT_EQ(link.FetchScreen(CalculatorModel::kTi89Titanium, 2s, screen, answered),
+              "the calculator on USB is a TI-84 Plus, not a TI-89 Titanium; use --model auto or --model ti84plus");
+    EXPECT_EQ(port.ScreensSent(), 0);
+  }
+  const struct {
+    FakeUsbIdentity identity;
+    const char* name;
+    size_t screenBytes;
+  } cases[] = {
+      {{0xe003, 0x0110, "TI-84 Plus"}, "TI-84 Plus", 1024},
+      {{0xe008, 0x0220, "TI-84 Plus CE"}, "TI-84 Plus CE", 768},
+      {{0xe008, 0x0300, "TI-84 Plus T"}, "TI-84 Plus T", 153600},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<uint8_t> name(c.name, c.name + std::string(c.name).size() + 1);
+    UsbCalculatorOnPort port(c.identity, {{dusb::kProductNameParameter, name},
+                                          {dusb::kScreenParameter, std::vector<uint8_t>(c.screenBytes, 0x5A)}});
+    DirectLink link;
+    Screen screen;
+    CalculatorModel answered = CalculatorModel::kAuto;
+    EXPECT_EQ(link.FetchScreen(CalculatorModel::kAuto, 2s, screen, answered),
+              std::string("the ") + c.name +
+                  " sent a screen of a size or kind the calculator library does not know for it");
+  }
+}
+
+// A TI-Nspire CX II speaks a protocol the library does not: it is named,
+// with the way out, rather than reported missing.
+TEST(UsbCalculatorLink, ATiNspireCxIiIsNamedWithTheWayOut) {
+  FakeUsbFarEnd device({0xe022, 0x0100, "TI-Nspire CX II"});
+  DirectLink link;
+  link.SelectPort(0);
+  EXPECT_EQ(link.NoAccessText(), std::string("No access to DirectLink: ") + kNspireCxIiText);
+  EXPECT_EQ(device.Opens(), 0);
+}
+
+}  // namespace
+
+}  // namespace lumigrab
