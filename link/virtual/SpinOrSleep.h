@@ -24,7 +24,7 @@ class SpinOrSleep {
   // After a change of ours woke the other end, it may take this long to get
   // to a processor; spinning meanwhile is what lets two ends that both went
   // to sleep find each other running again on an idle machine.
-  static constexpr std::chrono::microseconds kWakeUpGrace{60};
+  static constexpr std::chrono::microseconds kWakeUpGrace{100};
   // After a grace that the other end did not make (it waits for this very
   // processor), the next ones are skipped, twice as many each time up to
   // this many, so that two ends sharing one processor hand it over at once.

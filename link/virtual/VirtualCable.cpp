@@ -210,6 +210,15 @@ void VirtualCable::Store(size_t offset, uint8_t value, uint8_t idle) {
     byte.store(idle);
     return;
   }
+  // An other end that says it is running is not asleep on the futex, and
+  // will see the change without being woken: it writes 0 to its running word
+  // before it sleeps, and the kernel compares the line word after that, so
+  // either it sees our store or we see its 0 (both accesses are sequentially
+  // consistent). That saves a system call on every step of a transfer.
+  if (end_ != CableEnd::kOnlooker &&
+      RunningWord(end_ == CableEnd::kPc ? kCableCalculatorRunningOffset : kCablePcRunningOffset)
+              .load() != 0)
+    return;
   Wake();
 }
 
@@ -258,8 +267,7 @@ void VirtualCable::SayRunning(std::chrono::steady_clock::time_point now) const {
 void VirtualCable::SayAsleep() const {
   if (end_ == CableEnd::kOnlooker || guard_->Lost()) return;
   said_ = 0;
-  RunningWord(end_ == CableEnd::kPc ? kCablePcRunningOffset : kCableCalculatorRunningOffset)
-      .store(0, std::memory_order_relaxed);
+  RunningWord(end_ == CableEnd::kPc ? kCablePcRunningOffset : kCableCalculatorRunningOffset).store(0);
 }
 
 bool VirtualCable::OtherRunning(std::chrono::steady_clock::time_point now) const {

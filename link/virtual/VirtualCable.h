@@ -74,7 +74,7 @@ inline constexpr uint8_t kCableIdleData = 3;
 inline constexpr size_t kCablePcRunningOffset = 16;          // bytes 16-19
 inline constexpr size_t kCableCalculatorRunningOffset = 20;  // bytes 20-23
 // A running word younger than this says its end is on a processor.
-inline constexpr std::chrono::microseconds kRunningFresh{20};
+inline constexpr std::chrono::microseconds kRunningFresh{5};
 
 // Which end of the cable a process attaches as. An onlooker claims nothing
 // and changes nothing on opening (for checking a cable from outside).
