@@ -14,13 +14,6 @@ namespace {
 // further behind than this, so a process held up for a while does not then
 // fire a burst of unpaced reads.
 constexpr auto kMostBehind = std::chrono::milliseconds(2);
-// A read that sleeps sleeps this much past its own time (unless the lines
-// change first, which wakes it): the reads after it, behind their schedule,
-// then return at once. Each sleep costs a wake-up, and a machine that keeps
-// the calculator off its processor for milliseconds would otherwise cost the
-// PC one every read.
-constexpr auto kSleepBatch = std::chrono::milliseconds(1);
-static_assert(kSleepBatch < kMostBehind);
 
 }  // namespace
 
@@ -73,7 +66,7 @@ CableWord VirtualCableRegisters::ReadLines() {
     // sleeping, so a change is never slept through.
     // Looking again at once only while the calculator is on a processor:
     // otherwise it is this end's sleep that lets it have one.
-    if (!spin_.KeepLooking(runStart_, now)) cable_->WaitForChange(word, due_ - now + kSleepBatch);
+    if (!spin_.KeepLooking(runStart_, now)) cable_->WaitForChange(word, due_ - now);
     word = cable_->Word();
     now = Clock::now();
     if (word.raw != runWord_) {
