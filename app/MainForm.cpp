@@ -219,8 +219,10 @@ void TMainForm::TimerTimer() {
   // On a virtual cable a cycle on idle lines lasts the calculator's whole
   // patience (its reads there wait for a change), all that while blocking the
   // window; so an idle tick there sleeps until the lines change, a moment at
-  // most, and leaves the cycle to the next tick. Every other link runs the
-  // cycle on every tick.
+  // most, and leaves the cycle to the next tick. The demo's idle ticks sleep
+  // the same way, until its next picture is due: a cycle on its idle lines
+  // would spend 20000 polls at a real port's pace on every tick. Every other
+  // link runs the cycle on every tick.
   constexpr std::chrono::milliseconds kIdleTickWait{20};
   if (!link_->WaitWhileIdle(kIdleTickWait)) ReceptionCycle(*this, *link_);
   // A link that went away (a virtual cable whose file was cut short, a cable

@@ -5,6 +5,7 @@
 
 #include "calculator/SimulatedCalculator.h"
 #include "calculator/ScreenExchange.h"
+#include "link/virtual/SpinOrSleep.h"
 
 namespace lumigrab {
 
@@ -12,11 +13,6 @@ namespace {
 
 using Clock = CalculatorLoop::Clock;
 
-// A PC that is running answers within a few of its accesses: spinning this
-// long catches that, and a PC that lost its processor for a moment, without
-// a sleep and a wake-up. A wake-up can take milliseconds when the processor
-// it lands on has gone idle, and the PC counts its polls meanwhile.
-constexpr auto kSpinTime = std::chrono::milliseconds(1);
 // Going on to the next bit takes a step that changes nothing before a line
 // is taken: never sleep before stepping twice on the same lines.
 constexpr int kStepsBeforeSleep = 2;
@@ -145,6 +141,7 @@ CalculatorLoop::Result CalculatorLoop::Run(Policy& policy, const std::atomic<boo
   int quietSteps = 0;  // steps since the cable or our lines last changed
   auto quietSince = lastTransition;
   uint32_t lastSeen = cable_.Word().raw;
+  SpinOrSleep spin(cable_);
   Result result;
 
   for (;;) {
@@ -164,6 +161,7 @@ CalculatorLoop::Result CalculatorLoop::Run(Policy& policy, const std::atomic<boo
     const LineLevels lines = seen.Lines();
     const uint8_t next = link.Step(lines.aHigh, lines.bHigh);
     const auto now = Clock::now();
+    cable_.SayRunning(now);  // at most one store a microsecond
     const bool started = policy.AfterStep(link, lines, now);
     // Every step of the handshake changes the held lines: taking a line for
     // a bit, or letting it go on the PC's answer.
@@ -206,7 +204,12 @@ CalculatorLoop::Result CalculatorLoop::Run(Policy& policy, const std::atomic<boo
     }
     wasLate = late;
     if (quietSteps++ == 0) quietSince = now;
-    if (quietSteps < kStepsBeforeSleep || now - quietSince < kSpinTime) continue;
+    // A PC that is running answers within a few of its accesses: looking
+    // again at once catches that without a sleep and a wake-up, which can
+    // take long when the processor it lands on has gone idle. A PC that is
+    // not running needs a processor first, maybe this one.
+    if (quietSteps < kStepsBeforeSleep) continue;
+    if (spin.KeepLooking(quietSince, now)) continue;
     // Nothing to do until the PC moves: sleep until it changes the cable, no
     // longer than until this wait would time out or something else is due.
     const auto wakeBy = policy.WakeBy(link, lastTransition + timeout);

@@ -2,7 +2,8 @@
 // link model against the PC's byte in the cable file and publishes the lines
 // it holds, either sending a transfer or, between transfers, listening for
 // the PC's screen requests and answering them. Between steps that change
-// nothing it spins a little, then sleeps until the PC changes the cable. Like
+// nothing it looks again at once only while the PC is running (and so about
+// to answer), otherwise it sleeps until the PC changes the cable. Like
 // the calculator, it gives up when the PC leaves a transition unanswered for
 // too long, and then releases both lines.
 #pragma once

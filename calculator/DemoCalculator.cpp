@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <thread>
 #include <utility>
 
 #include "image/LayerEncoding.h"
@@ -22,6 +23,10 @@ constexpr auto kHeldUpLook = std::chrono::milliseconds(10);
 // that delay counts as held up; forgiving it would leave the rest a hair
 // short of the calculator's patience. A stall that matters is far longer.
 constexpr auto kHeldUpCounted = std::chrono::milliseconds(100);
+// How far the accesses may run ahead of their pace before the PC sleeps.
+constexpr auto kPaceAhead = std::chrono::milliseconds(1);
+// The least an idle wait sleeps.
+constexpr std::chrono::milliseconds kShortestIdleWait{1};
 
 }  // namespace
 
@@ -77,14 +82,33 @@ bool DemoCalculator::Exchanging(Clock::time_point now) const {
   return exchangeSeen_ && now - lastExchange_ <= patience;
 }
 
+void DemoCalculator::PaceAccess() {
+  // A port access on real hardware takes about this long; keeping to that
+  // pace keeps the poll-count time-out at its real-world length and a
+  // picture's transfer a visible moment. Not access by access, which would
+  // keep a processor busy throughout, but a millisecond's worth of accesses
+  // at a time, sleeping whenever they ran that far ahead of the pace. A
+  // sleep that overran is made up by the accesses after it.
+  const auto now = Clock::now();
+  paceDue_ = std::max(paceDue_, now - kPaceAhead) + options_.accessTime;
+  if (paceDue_ - now >= kPaceAhead) std::this_thread::sleep_for(paceDue_ - now);
+}
+
+bool DemoCalculator::WaitForLineChange(std::chrono::milliseconds limit) {
+  // Between the PC's accesses nothing moves here but the clock: idle lines
+  // stay idle at least until the next picture is due, and the PC, with
+  // nothing to do meanwhile, may as well sleep. A moment at least, so that a
+  // caller that waits in a loop does not spin while an exchange holds the
+  // next picture back.
+  auto wait = kShortestIdleWait;
+  if (!model_.Calculator().Busy())
+    wait = std::max(wait, std::chrono::ceil<std::chrono::milliseconds>(nextSend_ - CalmNow()));
+  std::this_thread::sleep_for(std::min(wait, limit));
+  return true;
+}
+
 DemoCalculator::Clock::time_point DemoCalculator::BeforeAccess(bool pcWrites) {
-  if (options_.accessTime.count() > 0) {
-    // A port access on real hardware takes about this long; keeping it so
-    // keeps the poll-count time-out at its real-world length.
-    const auto until = Clock::now() + options_.accessTime;
-    while (Clock::now() < until) {
-    }
-  }
+  if (options_.accessTime.count() > 0) PaceAccess();
   const auto now = CalmNow();
   SimulatedCalculator& calculator = model_.Calculator();
   if (calculator.Busy() && options_.transitionTimeout.count() > 0 &&

@@ -62,6 +62,9 @@ class DemoCalculator : public Registers {
   std::string Claim(uint16_t) override { return {}; }
   uint16_t Read(uint16_t address) override;
   void Write(uint16_t address, uint16_t value) override;
+  // The PC may sleep on idle lines: they change only when a picture starts.
+  bool CanWaitForLineChange() const override { return true; }
+  bool WaitForLineChange(std::chrono::milliseconds limit) override;
 
   // Pictures given up because the PC stopped answering.
   int TimeOuts() const { return timeOuts_; }
@@ -72,6 +75,7 @@ class DemoCalculator : public Registers {
   // Returns the time of the access about to happen; pcWrites: the PC is
   // writing its data register in it.
   Clock::time_point BeforeAccess(bool pcWrites);
+  void PaceAccess();
   void AfterAccess(Clock::time_point now);
   // The PC has started an exchange of its own and has not let it fall silent
   // for longer than the calculator waits for a step.
@@ -85,6 +89,7 @@ class DemoCalculator : public Registers {
   Options options_;
   ModelRegisters model_;
   Clock::time_point nextSend_;
+  Clock::time_point paceDue_;  // when the latest access would end at a real port's pace
   bool wasBusy_ = false;
   size_t sent_ = 0;
   uint8_t held_ = 0;                // the lines held after the last access

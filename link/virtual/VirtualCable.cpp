@@ -158,12 +158,15 @@ std::unique_ptr<VirtualCable> VirtualCable::Open(const std::string& path, CableE
     close(fd);
     return nullptr;
   }
-  std::unique_ptr<VirtualCable> cable(new VirtualCable(path, static_cast<uint8_t*>(mapping), fd));
+  std::unique_ptr<VirtualCable> cable(
+      new VirtualCable(path, static_cast<uint8_t*>(mapping), fd, end));
   if (!cable->guard_->Valid()) {
     error = "cannot open the virtual cable " + path + ": too many cables open";
     return nullptr;
   }
-  // What a killed predecessor at this end held is let go.
+  // What a killed predecessor at this end held is let go, and its running
+  // word too (stale by now anyway).
+  cable->SayAsleep();
   if (end == CableEnd::kPc) cable->SetPcData(kCableIdleData);
   if (end == CableEnd::kCalculator && cable->CalculatorHeld() != 0) {
     cable->SetCalculatorHeld(0);
@@ -172,13 +175,15 @@ std::unique_ptr<VirtualCable> VirtualCable::Open(const std::string& path, CableE
   return cable;
 }
 
-VirtualCable::VirtualCable(std::string path, uint8_t* bytes, int fd)
+VirtualCable::VirtualCable(std::string path, uint8_t* bytes, int fd, CableEnd end)
     : path_(std::move(path)),
       bytes_(bytes),
       fd_(fd),
-      guard_(std::make_unique<VirtualCableGuard>(bytes, kCableFileSize, FreshContents().data())) {}
+      guard_(std::make_unique<VirtualCableGuard>(bytes, kCableFileSize, FreshContents().data())),
+      end_(end) {}
 
 VirtualCable::~VirtualCable() {
+  SayAsleep();
   guard_.reset();  // before the pages go, so no later mapping there is taken for ours
   munmap(bytes_, kCableFileSize);
   close(fd_);  // and with it the claim
@@ -205,6 +210,15 @@ void VirtualCable::Store(size_t offset, uint8_t value, uint8_t idle) {
     byte.store(idle);
     return;
   }
+  // An other end that says it is running is not asleep on the futex, and
+  // will see the change without being woken: it writes 0 to its running word
+  // before it sleeps, and the kernel compares the line word after that, so
+  // either it sees our store or we see its 0 (both accesses are sequentially
+  // consistent). That saves a system call on every step of a transfer.
+  if (end_ != CableEnd::kOnlooker &&
+      RunningWord(end_ == CableEnd::kPc ? kCableCalculatorRunningOffset : kCablePcRunningOffset)
+              .load() != 0)
+    return;
   Wake();
 }
 
@@ -221,9 +235,52 @@ CableWord VirtualCable::Word() const {
   return word;
 }
 
-void VirtualCable::Wake() const {
-  if (Futex(bytes_ + kCableWordOffset, FUTEX_WAKE, INT32_MAX, nullptr) < 0 && errno == EFAULT)
-    guard_->Touch();
+void VirtualCable::Wake() {
+  const long woken = Futex(bytes_ + kCableWordOffset, FUTEX_WAKE, INT32_MAX, nullptr);
+  if (woken > 0) ++wakings_;
+  if (woken < 0 && errno == EFAULT) guard_->Touch();
+}
+
+std::atomic_ref<uint32_t> VirtualCable::RunningWord(size_t offset) const {
+  return std::atomic_ref<uint32_t>(*reinterpret_cast<uint32_t*>(bytes_ + offset));
+}
+
+namespace {
+
+uint32_t Microseconds(std::chrono::steady_clock::time_point now) {
+  const auto micros = std::chrono::duration_cast<std::chrono::microseconds>(now.time_since_epoch());
+  const auto word = static_cast<uint32_t>(micros.count());
+  return word == 0 ? 1 : word;
+}
+
+}  // namespace
+
+void VirtualCable::SayRunning(std::chrono::steady_clock::time_point now) const {
+  if (end_ == CableEnd::kOnlooker || guard_->Lost()) return;
+  const uint32_t word = Microseconds(now);
+  if (word == said_) return;
+  said_ = word;
+  RunningWord(end_ == CableEnd::kPc ? kCablePcRunningOffset : kCableCalculatorRunningOffset)
+      .store(word, std::memory_order_relaxed);
+}
+
+void VirtualCable::SayAsleep() const {
+  if (end_ == CableEnd::kOnlooker || guard_->Lost()) return;
+  said_ = 0;
+  RunningWord(end_ == CableEnd::kPc ? kCablePcRunningOffset : kCableCalculatorRunningOffset).store(0);
+}
+
+bool VirtualCable::OtherRunning(std::chrono::steady_clock::time_point now) const {
+  if (end_ == CableEnd::kOnlooker) return false;
+  const uint32_t other =
+      RunningWord(end_ == CableEnd::kPc ? kCableCalculatorRunningOffset : kCablePcRunningOffset)
+          .load(std::memory_order_relaxed);
+  if (other == 0) return false;
+  // Either way round: the other end may have read the clock a moment after
+  // this one did. Modulo 2^32, so a word left by an end long gone reads fresh
+  // at most for kRunningFresh once in 71 minutes, and never for longer.
+  const auto age = static_cast<int32_t>(Microseconds(now) - other);
+  return age < kRunningFresh.count() && age > -kRunningFresh.count();
 }
 
 void VirtualCable::WaitForChange(const CableWord& seen, std::chrono::nanoseconds timeout) const {
@@ -231,6 +288,9 @@ void VirtualCable::WaitForChange(const CableWord& seen, std::chrono::nanoseconds
   const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(timeout);
   const timespec relative{.tv_sec = static_cast<time_t>(seconds.count()),
                           .tv_nsec = static_cast<long>((timeout - seconds).count())};
+  // Asleep from here on: the other end, seeing it, sleeps too instead of
+  // spinning for an answer that needs this end to be woken first.
+  SayAsleep();
   // The kernel looks at the word again before sleeping, so a change made
   // since seen was read is never slept through.
   if (Futex(bytes_ + kCableWordOffset, FUTEX_WAIT, seen.raw, &relative) < 0 && errno == EFAULT)

@@ -7,7 +7,8 @@
 // - Byte 8: the last value the PC wrote to its data register (low byte); 3
 //   when created. Byte 9: the lines the calculator holds low, bit 0 line A
 //   (status bit 0x10), bit 1 line B (status bit 0x20); 0 when created.
-//   Bytes 10-63: zero, reserved.
+//   Bytes 10-15: zero, reserved. Bytes 16-23: the ends' running words
+//   (below). Bytes 24-63: zero, reserved.
 // - Line A is high unless byte 9 bit 0 is set or byte 8 has bit 0x02 clear;
 //   line B is high unless byte 9 bit 1 is set or byte 8 has bit 0x01 clear.
 // - A 16-bit read of the status register gives 0xFFCF, with 0x10 set while
@@ -22,6 +23,19 @@
 //   The bytes keep their meaning; the futex only adds a wake-up. A waiter
 //   never blocks for long without looking again, so an end that does not
 //   wake is only slower.
+// - Running words, so that an end spins only while the other is on a
+//   processor: bytes 16-19 are the PC's, bytes 20-23 the calculator's, each
+//   an aligned 32-bit word in the machine's byte order, read and written
+//   atomically, each written only by its own end. While an end runs its side
+//   of the handshake it keeps its word at the time of CLOCK_MONOTONIC in
+//   microseconds, modulo 2^32 (1 where that is 0), refreshed at least every
+//   few microseconds; before it sleeps on the futex, and when it detaches, it
+//   writes 0. An end waiting for the other looks again at once only while the
+//   other's word is under kRunningFresh old (and for a moment after waking
+//   it); otherwise it sleeps on the futex at once. A word that stopped
+//   changing (an end held up, killed, or busy elsewhere) soon reads stale,
+//   and 0, as in a file made before these words were used or from an end that
+//   never writes them, reads as asleep: the other end then only sleeps more.
 // - Each end claims its own byte for as long as it is attached: an open file
 //   description lock (F_OFD_SETLK, write lock) on byte 8 for the PC, on byte
 //   9 for the calculator. A second PC or calculator is refused while the
@@ -38,6 +52,7 @@
 //   kills this process: from then on the cable reads idle and Lost() is true.
 #pragma once
 
+#include <atomic>
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
@@ -56,6 +71,10 @@ inline constexpr size_t kCableDataOffset = 8;
 inline constexpr size_t kCableHeldOffset = 9;
 inline constexpr size_t kCableWordOffset = 8;  // the line word, bytes 8-11
 inline constexpr uint8_t kCableIdleData = 3;
+inline constexpr size_t kCablePcRunningOffset = 16;          // bytes 16-19
+inline constexpr size_t kCableCalculatorRunningOffset = 20;  // bytes 20-23
+// A running word younger than this says its end is on a processor.
+inline constexpr std::chrono::microseconds kRunningFresh{5};
 
 // Which end of the cable a process attaches as. An onlooker claims nothing
 // and changes nothing on opening (for checking a cable from outside).
@@ -91,8 +110,19 @@ class VirtualCable {
   CableWord Word() const;
 
   // Blocks until the line word differs from seen, at most for timeout; may
-  // return early (a signal, a spurious wake-up), so callers look again.
+  // return early (a signal, a spurious wake-up), so callers look again. The
+  // end's running word reads asleep (0) from then on, until SayRunning.
   void WaitForChange(const CableWord& seen, std::chrono::nanoseconds timeout) const;
+
+  // The end's running word: SayRunning sets it to now (written only when it
+  // moved on a microsecond, so looking often costs the other end nothing);
+  // OtherRunning tells whether the other end's word is fresh at now. An
+  // onlooker has no word: it never says, and sees neither end running.
+  void SayRunning(std::chrono::steady_clock::time_point now) const;
+  bool OtherRunning(std::chrono::steady_clock::time_point now) const;
+  // How many of this end's changes so far woke a sleeping end: the other end
+  // (or an onlooker) then is, or soon will be, on its way to a processor.
+  uint64_t Wakings() const { return wakings_; }
 
   // A line is high unless the calculator holds it or the PC's data byte pulls it
   // low (bit 0x02 clear for line A, bit 0x01 clear for line B).
@@ -112,15 +142,20 @@ class VirtualCable {
   bool LetGoOfHeldLines() const { return letGoOfHeldLines_; }
 
  private:
-  VirtualCable(std::string path, uint8_t* bytes, int fd);
+  VirtualCable(std::string path, uint8_t* bytes, int fd, CableEnd end);
   void Store(size_t offset, uint8_t value, uint8_t idle);
-  void Wake() const;
+  void Wake();
+  std::atomic_ref<uint32_t> RunningWord(size_t offset) const;
+  void SayAsleep() const;
 
   std::string path_;
   uint8_t* bytes_;  // the shared mapping of the whole file
   int fd_;          // kept open: the end's claim lives as long as it does
   std::unique_ptr<VirtualCableGuard> guard_;
   bool letGoOfHeldLines_ = false;
+  CableEnd end_;
+  mutable uint32_t said_ = 0;  // what this end last wrote to its running word
+  uint64_t wakings_ = 0;
 };
 
 }  // namespace lumigrab

@@ -9,10 +9,6 @@ namespace lumigrab {
 
 namespace {
 
-// Just after a change the other end is usually running and answers within a
-// few microseconds: looking again at once for this long catches that without
-// the latency of a sleep and a wake-up.
-constexpr auto kSpinAfterChange = std::chrono::microseconds(50);
 // A sleep on the futex overshoots its bound; later reads make up for it by
 // returning at once while the run is behind its schedule. A run never falls
 // further behind than this, so a process held up for a while does not then
@@ -32,19 +28,20 @@ std::unique_ptr<VirtualCableRegisters> VirtualCableRegisters::Open(const std::st
 VirtualCableRegisters::VirtualCableRegisters(std::unique_ptr<VirtualCable> cable,
                                          std::chrono::nanoseconds accessTime,
                                          std::chrono::nanoseconds unchangedReadPace)
-    : cable_(std::move(cable)), accessTime_(accessTime), pace_(unchangedReadPace) {}
+    : cable_(std::move(cable)), spin_(*cable_), accessTime_(accessTime), pace_(unchangedReadPace) {}
 
 VirtualCableRegisters::~VirtualCableRegisters() {
   if (cable_->PcData() != kCableIdleData) cable_->SetPcData(kCableIdleData);
 }
 
-void VirtualCableRegisters::WaitOutAccess(Clock::time_point start) const {
-  // A busy wait: sleeping would take far longer than a port access. No
-  // yielding either: on a busy machine a yield can hand the processor to
-  // another process for a whole time slice, and the calculator's end does not
-  // need it, because it sleeps until the cable changes and is woken then.
-  while (Clock::now() - start < accessTime_) {
-  }
+void VirtualCableRegisters::WaitOutAccess() {
+  auto now = Clock::now();
+  cable_->SayRunning(now);
+  accessDue_ = std::max(accessDue_, now - kAccessCredit) + accessTime_;
+  // A busy wait: sleeping would take far longer than a port access. It only
+  // comes to that in a run of accesses that found the calculator answering
+  // at once, and so running itself.
+  while (now < accessDue_) now = Clock::now();
 }
 
 void VirtualCableRegisters::StartRun(const CableWord& word, Clock::time_point now) {
@@ -67,7 +64,9 @@ CableWord VirtualCableRegisters::ReadLines() {
   while (now < due_) {
     // Every change wakes the futex, and the kernel compares the word before
     // sleeping, so a change is never slept through.
-    if (now - runStart_ >= kSpinAfterChange) cable_->WaitForChange(word, due_ - now);
+    // Looking again at once only while the calculator is on a processor:
+    // otherwise it is this end's sleep that lets it have one.
+    if (!spin_.KeepLooking(runStart_, now)) cable_->WaitForChange(word, due_ - now);
     word = cable_->Word();
     now = Clock::now();
     if (word.raw != runWord_) {
@@ -79,7 +78,6 @@ CableWord VirtualCableRegisters::ReadLines() {
 }
 
 uint16_t VirtualCableRegisters::Read(uint16_t address) {
-  const auto start = Clock::now();
   const bool isStatus = address == kLpt1Status || address == kLpt2Status;
   uint16_t value = 0;
   if (isStatus) {
@@ -88,14 +86,13 @@ uint16_t VirtualCableRegisters::Read(uint16_t address) {
   } else {
     value = cable_->PcData();
   }
-  WaitOutAccess(start);
+  WaitOutAccess();
   return value;
 }
 
 void VirtualCableRegisters::Write(uint16_t address, uint16_t value) {
-  const auto start = Clock::now();
   if (address == kLpt1Data || address == kLpt2Data) cable_->SetPcData(value & 0xFF);
-  WaitOutAccess(start);
+  WaitOutAccess();
 }
 
 bool VirtualCableRegisters::WaitForLineChange(std::chrono::milliseconds limit) {

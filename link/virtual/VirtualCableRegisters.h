@@ -1,8 +1,8 @@
 // The PC's end of a virtual cable as the port's registers: the same cable
-// answers behind both pairs. Each access takes at least a set time, as on a
-// real port, and a status read that finds the lines as the one before did
-// waits a little for them to change, so that a byte's poll-count time-out
-// lasts about as long as the calculator's own patience.
+// answers behind both pairs. Accesses follow one another no faster than a
+// set time each, as on a real port, and a status read that finds the lines
+// as the one before did waits a little for them to change, so that a byte's
+// poll-count time-out lasts about as long as the calculator's own patience.
 #pragma once
 
 #include <chrono>
@@ -11,6 +11,7 @@
 #include <string>
 
 #include "link/Registers.h"
+#include "link/virtual/SpinOrSleep.h"
 #include "link/virtual/VirtualCable.h"
 #include "protocol/Lines.h"
 #include "protocol/Patience.h"
@@ -21,7 +22,11 @@ class VirtualCableRegisters : public Registers {
  public:
   using Clock = std::chrono::steady_clock;
 
-  // About what one access to a real parallel port costs.
+  // About what one access to a real parallel port costs. An access returns
+  // no earlier than this after the one before it returned; time the PC spent
+  // waiting in between (for the calculator, or held up by the machine) counts
+  // towards that, up to kAccessCredit, so a PC that has just waited does not
+  // then spin as well.
   static constexpr std::chrono::nanoseconds kAccessTime = std::chrono::microseconds(1);
   // The slowest access a port may be given: at this pace a byte's poll limit
   // lasts the calculator's whole patience. A slower one would have the PC
@@ -30,6 +35,7 @@ class VirtualCableRegisters : public Registers {
   // look at the cut-off between two accesses for as long.
   static constexpr std::chrono::nanoseconds kLongestAccessTime =
       std::chrono::nanoseconds(kCalculatorPatience) / kPollLimit;
+  static constexpr std::chrono::nanoseconds kAccessCredit = std::chrono::microseconds(8);
   // The reads right after a change are the PC's own steps, not a wait for the
   // other end: the settling reads after a bit, and the read that finds the
   // next bit already started. They return at once.
@@ -67,13 +73,15 @@ class VirtualCableRegisters : public Registers {
   VirtualCable& Cable() { return *cable_; }
 
  private:
-  void WaitOutAccess(Clock::time_point start) const;
+  void WaitOutAccess();
   // The cable as the status register shows it, paced as described above.
   CableWord ReadLines();
   void StartRun(const CableWord& word, Clock::time_point now);
 
   std::unique_ptr<VirtualCable> cable_;
+  SpinOrSleep spin_;
   std::chrono::nanoseconds accessTime_;
+  Clock::time_point accessDue_;  // when the latest access may return
   std::chrono::nanoseconds pace_;
   // The run of status reads that saw the same line word.
   bool inRun_ = false;
