@@ -221,6 +221,20 @@ CableWord VirtualCable::Word() const {
   return word;
 }
 
+std::atomic_ref<uint32_t> VirtualCable::TransferCounter() const {
+  static_assert(kCableTransferOffset % alignof(uint32_t) == 0 &&
+                std::atomic_ref<uint32_t>::is_always_lock_free, "shared with the other process");
+  return std::atomic_ref<uint32_t>(*reinterpret_cast<uint32_t*>(bytes_ + kCableTransferOffset));
+}
+
+uint32_t VirtualCable::Transfer() const { return TransferCounter().load(); }
+
+void VirtualCable::StartTransfer() {
+  TransferCounter().fetch_add(1);
+  // Landed in the stand-in bytes: they keep reading as a fresh cable.
+  if (guard_->Lost()) TransferCounter().store(0);
+}
+
 void VirtualCable::Wake() const {
   if (Futex(bytes_ + kCableWordOffset, FUTEX_WAKE, INT32_MAX, nullptr) < 0 && errno == EFAULT)
     guard_->Touch();

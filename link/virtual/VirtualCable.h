@@ -7,7 +7,17 @@
 // - Byte 8: the last value the PC wrote to its data register (low byte); 3
 //   when created. Byte 9: the lines the calculator holds low, bit 0 line A
 //   (status bit 0x10), bit 1 line B (status bit 0x20); 0 when created.
-//   Bytes 10-63: zero, reserved.
+//   Bytes 10-11: zero, reserved.
+// - Bytes 12-15: the transfer counter, one aligned 32-bit word in the
+//   machine's own byte order, read and written as a sequentially consistent
+//   atomic; 0 when created. The calculator adds 1 to it (wrapping) at the
+//   start of each transfer it sends, before it takes a line for the first
+//   bit, and the PC only reads it: a change while the PC receives a transfer
+//   means the calculator gave that one up and started another, whose bits are
+//   not to be taken for the rest of the first. A calculator that never
+//   changes it leaves it 0, and the PC then tells transfers apart by the
+//   lines alone. It is outside the line word: changing it wakes no one.
+// - Bytes 16-63: zero, reserved.
 // - Line A is high unless byte 9 bit 0 is set or byte 8 has bit 0x02 clear;
 //   line B is high unless byte 9 bit 1 is set or byte 8 has bit 0x01 clear.
 // - A 16-bit read of the status register gives 0xFFCF, with 0x10 set while
@@ -38,6 +48,7 @@
 //   kills this process: from then on the cable reads idle and Lost() is true.
 #pragma once
 
+#include <atomic>
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
@@ -55,6 +66,7 @@ inline constexpr char kCableMagic[] = "VLPT0001";  // the first 8 bytes, without
 inline constexpr size_t kCableDataOffset = 8;
 inline constexpr size_t kCableHeldOffset = 9;
 inline constexpr size_t kCableWordOffset = 8;  // the line word, bytes 8-11
+inline constexpr size_t kCableTransferOffset = 12;  // the transfer counter, bytes 12-15
 inline constexpr uint8_t kCableIdleData = 3;
 
 // Which end of the cable a process attaches as. An onlooker claims nothing
@@ -89,6 +101,10 @@ class VirtualCable {
   uint8_t CalculatorHeld() const;
   void SetCalculatorHeld(uint8_t lines);
   CableWord Word() const;
+  // The transfer counter (bytes 12-15): which transfer the calculator is in.
+  uint32_t Transfer() const;
+  // The calculator's end, as a transfer starts: adds 1 to the counter.
+  void StartTransfer();
 
   // Blocks until the line word differs from seen, at most for timeout; may
   // return early (a signal, a spurious wake-up), so callers look again.
@@ -114,6 +130,7 @@ class VirtualCable {
  private:
   VirtualCable(std::string path, uint8_t* bytes, int fd);
   void Store(size_t offset, uint8_t value, uint8_t idle);
+  std::atomic_ref<uint32_t> TransferCounter() const;
   void Wake() const;
 
   std::string path_;

@@ -55,6 +55,7 @@ class VirtualCableRegisters : public Registers {
   void Write(uint16_t address, uint16_t value) override;
   bool CanWaitForLineChange() const override { return true; }
   bool WaitForLineChange(std::chrono::milliseconds limit) override;
+  uint32_t TransferNumber() const override { return cable_->Transfer(); }
   std::string LostReason() const override { return cable_->Lost() ? cable_->LostText() : ""; }
 
   VirtualCable& Cable() { return *cable_; }
