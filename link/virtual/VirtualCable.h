@@ -38,6 +38,13 @@
 //   first holds its claim; the kernel drops a claim when its holder ends, even
 //   by SIGKILL. On attaching, the PC sets byte 8 to 3 and the calculator byte
 //   9 to 0, so nothing that a killed predecessor held stays held.
+// - Who may use it: a new file is made 0600, for its maker alone. A file
+//   that another user owns, or that its group or others may write, is
+//   refused ("<path> belongs to another user" / "<path> may be written by
+//   others (mode 0666)") unless the cable is shared on purpose (the
+//   programs' --shared-cable): anyone who may open it can watch the
+//   handshake, take either end's byte, or lock both ends out with a lock of
+//   their own.
 // - Either end may create the file, and no one may ever see it half written:
 //   the 64 bytes go to a temporary file in the same folder, which is then
 //   published under the name without replacing an existing file (link(2) and
@@ -69,6 +76,10 @@ inline constexpr size_t kCableWordOffset = 8;  // the line word, bytes 8-11
 inline constexpr size_t kCableTransferOffset = 12;  // the transfer counter, bytes 12-15
 inline constexpr uint8_t kCableIdleData = 3;
 
+// Whether a cable may be one that another user owns or may write: only
+// when the user says it is shared on purpose.
+enum class CableSharing { kOwnOnly, kShared };
+
 // Which end of the cable a process attaches as. An onlooker claims nothing
 // and changes nothing on opening (for checking a cable from outside).
 enum class CableEnd { kPc, kCalculator, kOnlooker };
@@ -86,10 +97,12 @@ class VirtualCable {
  public:
   // Maps the cable file at path, first creating it when there is none, and
   // claims the end's byte. Gives nullptr with error set when the file cannot
-  // be had, is no cable file or the end is taken; a file that is no cable
-  // file is left exactly as it was.
+  // be had, is no cable file, is another user's or writable by others while
+  // not shared, or the end is taken; a file that is no cable file is left
+  // exactly as it was.
   static std::unique_ptr<VirtualCable> Open(const std::string& path, CableEnd end,
-                                            std::string& error);
+                                            std::string& error,
+                                            CableSharing sharing = CableSharing::kOwnOnly);
   ~VirtualCable();
   VirtualCable(const VirtualCable&) = delete;
   VirtualCable& operator=(const VirtualCable&) = delete;

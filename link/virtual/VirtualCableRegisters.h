@@ -41,7 +41,8 @@ class VirtualCableRegisters : public Registers {
   // Opens (or creates) the cable file as its PC end; nullptr with error set
   // when it cannot, or when another PC is attached.
   static std::unique_ptr<VirtualCableRegisters> Open(const std::string& path, std::string& error,
-                                                   std::chrono::nanoseconds accessTime = kAccessTime);
+                                                   std::chrono::nanoseconds accessTime = kAccessTime,
+                                                   CableSharing sharing = CableSharing::kOwnOnly);
 
   explicit VirtualCableRegisters(std::unique_ptr<VirtualCable> cable,
                                std::chrono::nanoseconds accessTime = kAccessTime,

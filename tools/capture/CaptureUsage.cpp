@@ -38,7 +38,8 @@ std::string ModelEntry() {
 
 std::string CaptureUsage() {
   return "Usage: lumigrab-capture [--port lpt1|lpt2 | --cable CABLE]\n"
-         "                        [--virtual-cable FILE [--access-time MICROSECONDS] | --demo]\n"
+         "                        [--virtual-cable FILE [--access-time MICROSECONDS]\n"
+         "                         [--shared-cable] | --demo]\n"
          "                        [--count N | --request-screen [--model MODEL] [--full]]\n"
          "                        [--wait SECONDS]\n"
          "                        [--format bmp|png] [--scale N] [--verbose] [--] OUTPUT\n"
@@ -89,6 +90,10 @@ std::string CaptureUsage() {
          "                        this long (default 1, as on a real port). The time-out\n"
          "                        for a byte, 20000 polls, grows with it; meant for a\n"
          "                        busy machine, where the other end is not always running\n"
+         "  --shared-cable        use the virtual cable even though another user owns it\n"
+         "                        or others may write it: it is shared on purpose.\n"
+         "                        Without it such a cable is refused; a new one is made\n"
+         "                        for its maker alone (mode 0600)\n"
          "  --help                show this text and exit\n"
          "  --version             show the version and exit\n"
          "  --                    end of the options: OUTPUT may start with -\n"
