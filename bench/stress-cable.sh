@@ -4,9 +4,9 @@
 # first transfer, either end stopped with SIGSTOP for up to 2.5 s, CPU-bound
 # processes beside them), each round ending with transfers sent in calm.
 # It looks for two things:
-#   - a hang: a transfer sent in calm that the PC never answered ("the PC
-#     did not answer within 10 s"), as after a failed transfer the capture
-#     once stopped answering altogether;
+#   - a hang: the round's last transfer, sent after calm ones, never answered
+#     ("the PC did not answer within 10 s"), as after a failed transfer the
+#     capture once stopped answering altogether;
 #   - a picture saved as good that is not one whole transfer (each saved BMP
 #     is compared byte for byte with what virtual-ti92 sends).
 # Figures only: it prints what it saw and exits 1 when a round hung or a
@@ -33,6 +33,7 @@ cleanup() {
   rm -rf "$work"
 }
 trap cleanup EXIT
+trap 'exit 1' INT TERM
 for layers in 1 2 3; do "$reference" $layers "$work/expected$layers.bmp" || exit 1; done
 
 count=8        # transfers a round
@@ -48,7 +49,8 @@ begun() { grep -c ': sending ' "$round/calculator.out" 2>/dev/null; }
 for ((r = 1; r <= rounds; r++)); do
   round=$work/round$r
   mkdir "$round"
-  layers=$(pick 1 2 3)
+  layers=$(pick 1 1 2 3)  # mostly short transfers, so that a round stays short
+  roundStops=$stops roundHogs=$hogs
   interval=$(pick 0 0 0.3 1)
   record=$(pick yes no)
   options=(--count $count --layers "$layers" --interval "$interval")
@@ -91,9 +93,10 @@ for ((r = 1; r <= rounds; r++)); do
 
   roundSent=$(grep -c ': sent$' "$round/calculator.out")
   roundTimeOuts=$(grep -c 'time-out after' "$round/calculator.out")
-  # A first bit left unanswered for 10 s among the calm transfers: the PC hung.
-  calmHung=$(grep ': time-out after 0 of .* within 10 s' "$round/calculator.out" |
-    awk -v from=$((count - calmTail + 1)) '{ if ($2 + 0 >= from) n++ } END { print n + 0 }')
+  # The last transfer, sent after the calm ones before it, left unanswered
+  # for 10 s: a PC that had recovered from the faults would have answered it.
+  calmHung=$(grep -c "^Picture $count of $count: time-out after 0 of .* within 10 s" \
+    "$round/calculator.out")
   roundErrors=$(grep -c 'Error recieving picture' "$round/capture.err")
   ((sent += roundSent, timeOuts += roundTimeOuts, errors += roundErrors))
   verdict=ok
@@ -111,7 +114,8 @@ for ((r = 1; r <= rounds; r++)); do
       fi
     done
   fi
-  echo "round $r: ${options[*]} $([ "$record" = yes ] && echo --record): sent $roundSent," \
+  echo "round $r: ${options[*]} $([ "$record" = yes ] && echo --record):" \
+    "$((stops - roundStops)) SIGSTOPs, $((hogs - roundHogs)) hogs; sent $roundSent," \
     "calculator time-outs $roundTimeOuts, capture errors $roundErrors: $verdict"
   if [ "$verdict" != ok ]; then
     mkdir -p "$build/stress-failures" && cp -r "$round" "$build/stress-failures/round$r"
