@@ -119,6 +119,11 @@ CommandLine ParseCommandLine(const QStringList& arguments) {
           QStringLiteral(". A TI-89's screen is its top-left 160 x 100; with --demo, the calculator "
                          "the demo plays."),
       QStringLiteral("model"));
+  const QCommandLineOption sharedCableOption(
+      QStringLiteral("shared-cable"),
+      QStringLiteral("With --virtual-cable: use the cable even though another user owns it or "
+                     "others may write it, as it is shared on purpose. Without it such a cable "
+                     "is refused; a new one is made for its maker alone (mode 0600)."));
   const QCommandLineOption verboseOption(
       QStringLiteral("verbose"),
       QStringLiteral("Show the cable library's own messages on standard error."));
@@ -126,6 +131,7 @@ CommandLine ParseCommandLine(const QStringList& arguments) {
   parser.addOption(cableOption);
   parser.addOption(linkCableOption);
   parser.addOption(modelOption);
+  parser.addOption(sharedCableOption);
   parser.addOption(verboseOption);
 
   CommandLine result;
@@ -146,6 +152,9 @@ CommandLine ParseCommandLine(const QStringList& arguments) {
     result.action = CommandLine::Action::kError;
     result.message = ErrorText(QStringLiteral("unexpected argument '") +
                                parser.positionalArguments().first() + QStringLiteral("'."));
+  } else if (parser.isSet(sharedCableOption) && !parser.isSet(cableOption)) {
+    result.action = CommandLine::Action::kError;
+    result.message = ErrorText(QStringLiteral("--shared-cable is for a virtual cable only."));
   } else if (LinkOptionsGiven(parser, {&demoOption, &cableOption, &linkCableOption}) > 1) {
     result.action = CommandLine::Action::kError;
     result.message = ErrorText(
@@ -164,6 +173,7 @@ CommandLine ParseCommandLine(const QStringList& arguments) {
     }
   }
   result.backend.verbose = parser.isSet(verboseOption);
+  result.backend.sharedCable = parser.isSet(sharedCableOption);
   return result;
 }
 

@@ -1,5 +1,5 @@
-// The program's command line: --help, --version, --demo, --virtual-cable FILE,
-// --cable CABLE, --model MODEL and --verbose. Without options the window talks
+// The program's command line: --help, --version, --demo, --virtual-cable FILE
+// (--shared-cable), --cable CABLE, --model MODEL and --verbose. Without options the window talks
 // to the real ports and its screen requests find the calculator's model.
 #pragma once
 

@@ -113,6 +113,9 @@ class Listening : public CalculatorLoop::Policy {
 CalculatorLoop::Result CalculatorLoop::Send(const std::vector<uint8_t>& bytes,
                                             const std::atomic<bool>& stop) {
   Sending sending(bytes, transitionTimeout_, firstAnswerTimeout_);
+  // Counted before the first line is taken: a PC still waiting in the one
+  // before knows this for a new transfer.
+  cable_.StartTransfer();
   Result result = Run(sending, stop);
   if (result.outcome == Outcome::kQuiet) result = {Outcome::kSent, bytes.size(), {}};
   if (result.outcome == Outcome::kTimedOut) {

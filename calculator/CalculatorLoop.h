@@ -54,7 +54,8 @@ class CalculatorLoop {
   // Sends bytes, bit by bit, and returns when all are sent, on a time-out,
   // when the cable file is lost, or soon after stop becomes true. After a
   // time-out both lines stay released a moment before it returns, as while a
-  // calculator shows its error.
+  // calculator shows its error. Each Send adds 1 to the cable's transfer
+  // counter first.
   Result Send(const std::vector<uint8_t>& bytes, const std::atomic<bool>& stop);
 
   // Listens until `until`, answering screen requests through responder, and

@@ -38,7 +38,9 @@ std::unique_ptr<Link> OpenDirectLink(const BackendChoice& request, std::string&)
 }
 
 std::unique_ptr<Link> OpenVirtualCable(const BackendChoice& request, std::string& error) {
-  auto registers = VirtualCableRegisters::Open(request.cablePath, error, request.cableAccessTime);
+  auto registers = VirtualCableRegisters::Open(
+      request.cablePath, error, request.cableAccessTime,
+      request.sharedCable ? CableSharing::kShared : CableSharing::kOwnOnly);
   if (!registers) return nullptr;
   return std::make_unique<HandshakeLink>(std::move(registers));
 }

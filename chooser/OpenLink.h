@@ -28,6 +28,9 @@ struct BackendChoice {
   // time-out (20000 polls) with it, for a calculator process that a busy
   // machine may leave waiting.
   std::chrono::nanoseconds cableAccessTime = std::chrono::microseconds(1);
+  // The virtual cable may be another user's, or writable by others
+  // (--shared-cable): the user shares it on purpose.
+  bool sharedCable = false;
   // The ppdev node of kParport, the serial port of a serial cable.
   std::string device = {};
   // Lets the cable library's own log through to standard error.

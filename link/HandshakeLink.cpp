@@ -38,7 +38,7 @@ int HandshakeLink::Receive(const ByteWait& wait, const CutOff& cutOff) {
   if (wait.what == ByteWait::For::kExchange) return ReceiveByteWithin(wait.within, cutOff);
   // A transfer's start and its later bytes alike: the count of polls, as the
   // calculator's own pace on a real port made it.
-  return ReceiveCounted(cutOff);
+  return ReceiveCounted(cutOff, wait.what == ByteWait::For::kTransferStart);
 }
 
 std::string HandshakeLink::Send(const std::vector<uint8_t>& bytes, const CutOff& cutOff) {
@@ -47,7 +47,7 @@ std::string HandshakeLink::Send(const std::vector<uint8_t>& bytes, const CutOff&
   return {};
 }
 
-int HandshakeLink::ReceiveCounted(const CutOff& cutOff) {
+int HandshakeLink::ReceiveCounted(const CutOff& cutOff, bool first) {
   int polls = 0;  // shared by every wait of all eight bits
   // Waits for `line` to read 1, counting each poll. False when the count
   // passes the limit first.
@@ -66,6 +66,15 @@ int HandshakeLink::ReceiveCounted(const CutOff& cutOff) {
     while (s == kBothLines) {
       s = ReadPort(StatusPort) & kBothLines;
       if (++polls > kPollLimit || cutOff.Reached()) return -1;
+    }
+    // Read after the lines: the calculator counts a transfer before it takes
+    // its first line, so a bit of the next transfer is never taken for one of
+    // this. That one was given up; its bits so far make no picture.
+    const uint32_t transfer = registers_.TransferNumber();
+    if (first && bit == 0) {
+      transfer_ = transfer;
+    } else if (transfer != transfer_) {
+      return -1;
     }
     // Line B low alone: a 1, answered on line A while waiting for B to be
     // released. Line A low (B either way): a 0, answered on B, waiting for A.
@@ -93,6 +102,10 @@ bool HandshakeLink::WaitWhileIdle(std::chrono::milliseconds limit, const CutOff&
 std::optional<bool> HandshakeLink::LinesIdle() {
   if (!Usable()) return std::nullopt;
   return (ReadPort(StatusPort) & kBothLines) == kBothLines;
+}
+
+bool HandshakeLink::AnotherTransferStarted() {
+  return Usable() && registers_.TransferNumber() != transfer_;
 }
 
 }  // namespace lumigrab

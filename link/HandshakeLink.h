@@ -40,6 +40,7 @@ class HandshakeLink : public Link {
 
   bool WaitWhileIdle(std::chrono::milliseconds limit, const CutOff& cutOff = {}) override;
   std::optional<bool> LinesIdle() override;
+  bool AnotherTransferStarted() override;
   std::string LostReason() const override { return registers_.LostReason(); }
 
   std::string Describe() const override { return registers_.Describe(); }
@@ -57,8 +58,11 @@ class HandshakeLink : public Link {
   // Receives one byte, least significant bit first. -1 when the calculator
   // did not complete it within kPollLimit counted polls, or cutOff was
   // reached. Nothing is written while no bit has started; an answer given
-  // is let go (3 written) before giving up.
-  int ReceiveCounted(const CutOff& cutOff);
+  // is let go (3 written) before giving up. The first byte of a transfer
+  // (first) notes which transfer the registers say the calculator is in; a
+  // later byte whose bit starts in another is -1 at once, that bit not
+  // answered, so that the calculator's next transfer can be read whole.
+  int ReceiveCounted(const CutOff& cutOff, bool first);
   // Sends one byte, least significant bit first. It first releases its own
   // lines (writes kReleased) and waits until both lines have been idle for
   // kIdleBeforeSending. For each bit the PC holds line B low for a 1
@@ -78,6 +82,8 @@ class HandshakeLink : public Link {
   std::unique_ptr<Registers> owned_;
   Registers& registers_;
   std::chrono::milliseconds transitionTimeout_;
+  // The transfer the calculator was in at the last transfer's first bit.
+  uint32_t transfer_ = 0;
   // The chosen pair; 0 while none is.
   uint16_t StatusPort = 0;
   uint16_t DataPort = 0;

@@ -92,6 +92,11 @@ class Link {
   // Whether both lines read released, so that no transfer has begun; nothing
   // for a link without lines to look at (a byte cable) or out of reach.
   virtual std::optional<bool> LinesIdle() { return std::nullopt; }
+  // Whether the calculator has started another transfer since the first
+  // byte of the last one received, where the link can tell (a virtual
+  // cable's transfer counter); false where it cannot. A line held then is
+  // the new transfer's first bit, not the middle of the old one.
+  virtual bool AnotherTransferStarted() { return false; }
 
   // Why the link went away for good (a virtual cable whose file was cut
   // short, a cable pulled out); empty while it works.

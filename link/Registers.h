@@ -39,6 +39,10 @@ class Registers {
     (void)limit;
     return false;
   }
+  // Which transfer the calculator is in, where the registers can tell (a
+  // virtual cable's transfer counter): a change while a transfer is received
+  // means the calculator started another. Always 0 where they cannot.
+  virtual uint32_t TransferNumber() const { return 0; }
   // Why the registers went away for good (a virtual cable whose file was cut
   // short); empty while they work. They read idle from then on.
   virtual std::string LostReason() const { return {}; }

@@ -70,7 +70,7 @@ int ByteCableLink::Receive(const ByteWait& wait, const CutOff&) {
       }
       return Take(kIdleWait);
     case ByteWait::For::kNextByte:
-      return Take(kByteTimeOut);
+      return Take(kTransferSilence);
     case ByteWait::For::kExchange:
       draining_ = false;
       return Take(wait.within);

@@ -4,8 +4,12 @@
 //
 // How long a receive waits is what the caller waits for:
 // - The start of a transfer: at most kIdleWait, so a timer tick stays short.
-// - The next byte inside a transfer: up to kByteTimeOut, the calculator's own
-//   patience; a byte that does not come is a time-out.
+// - The next byte inside a transfer: up to kTransferSilence. A silence that
+//   long ends the transfer: a calculator that gave up and started again
+//   within its own patience must not have its next transfer taken for the
+//   rest of this one. The cable itself holds what arrives while this
+//   process is not running, so the bound need only be far longer than the
+//   gaps a cable shows inside one transfer (bench/README.md has them).
 // - A byte of an exchange the PC started: the caller's wait.
 // After a failed transfer the cable may still hold, or go on delivering, the
 // rest of it; those bytes must not be read as a new header. The caller says
@@ -37,7 +41,14 @@ class ByteCableLink : public Link {
   using Now = std::function<Clock::time_point()>;
 
   static constexpr std::chrono::milliseconds kIdleWait{100};
-  static constexpr std::chrono::milliseconds kByteTimeOut = kCalculatorPatience;
+  // On the cables' fixtures, on a machine loaded far past its two cores, the
+  // longest gap between bytes was 310 ms on the GrayLink and a byte took up
+  // to 900 ms on the BlackLink, whose library bounds each wait on a line
+  // rather than the byte (bench/README.md). A calculator that gives up on
+  // the PC waits 1.5 s first. The library counts in tenths of a second.
+  static constexpr std::chrono::milliseconds kTransferSilence{1000};
+  static_assert(kTransferSilence < kCalculatorPatience,
+                "a calculator that gave up and started again must be told apart");
   static constexpr std::chrono::milliseconds kRetryEvery{500};
 
   explicit ByteCableLink(std::unique_ptr<ByteCable> cable, Now now = Clock::now);
@@ -54,7 +65,7 @@ class ByteCableLink : public Link {
   // Opens the cable the first time (and again after a failed try or while it
   // is lost); the same cable answers for either entry.
   std::string Open(int entry) override;
-  // A byte cable keeps its own time-outs (a byte at most kByteTimeOut), so a
+  // A byte cable keeps its own time-outs (a byte at most kTransferSilence), so a
   // cut-off holds within one of them without standing between.
   int Receive(const ByteWait& wait, const CutOff& cutOff) override;
   std::string Send(const std::vector<uint8_t>& bytes, const CutOff& cutOff) override;

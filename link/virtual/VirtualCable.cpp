@@ -1,6 +1,7 @@
 #include "link/virtual/VirtualCable.h"
 
 #include <fcntl.h>
+#include <pwd.h>
 #include <linux/futex.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
@@ -93,7 +94,8 @@ std::string Publish(const std::string& path) {
   static std::atomic<unsigned> serial{0};
   const std::string temporary =
       path + ".new-" + std::to_string(getpid()) + "-" + std::to_string(serial++);
-  const int fd = open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+  // For its maker alone, whatever the umask lets through: see AccessProblem.
+  const int fd = open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
   if (fd < 0) return Failure("cannot create the virtual cable", path, errno);
   const bool written = WriteAll(fd, contents.data(), contents.size());
   const int writeError = errno;
@@ -113,10 +115,34 @@ std::string Publish(const std::string& path) {
   return error == 0 ? std::string() : Failure("cannot create the virtual cable", path, error);
 }
 
+// Why a cable that is not shared on purpose may not be used: it belongs to
+// another user, or its group or others may write it. Anyone who may open
+// it can watch the handshake, take an end, or lock both ends out. Empty
+// when it may be used.
+std::string AccessProblem(const std::string& path, const struct stat& info) {
+  const std::string remedy = "; give --shared-cable if it is shared on purpose";
+  if (info.st_uid != geteuid()) {
+    passwd entry {};
+    passwd* owner = nullptr;
+    std::vector<char> buffer(16384);
+    getpwuid_r(info.st_uid, &entry, buffer.data(), buffer.size(), &owner);
+    const std::string name =
+        owner ? std::string(owner->pw_name) : "user " + std::to_string(info.st_uid);
+    return "the virtual cable " + path + " belongs to another user (" + name + ")" + remedy;
+  }
+  if ((info.st_mode & (S_IWGRP | S_IWOTH)) == 0) return {};
+  const char* who = (info.st_mode & S_IWOTH) == 0   ? "its group"
+                    : (info.st_mode & S_IWGRP) == 0 ? "others"
+                                                    : "its group and others";
+  char mode[8];
+  std::snprintf(mode, sizeof mode, "%04o", static_cast<unsigned>(info.st_mode & 07777));
+  return "the virtual cable " + path + " may be written by " + who + " (mode " + mode + ")" + remedy;
+}
+
 }  // namespace
 
 std::unique_ptr<VirtualCable> VirtualCable::Open(const std::string& path, CableEnd end,
-                                                 std::string& error) {
+                                                 std::string& error, CableSharing sharing) {
   error.clear();
   if (path.empty()) {
     error = "no virtual cable file given";
@@ -147,7 +173,8 @@ std::unique_ptr<VirtualCable> VirtualCable::Open(const std::string& path, CableE
     error = NotACable(path);
     return nullptr;
   }
-  error = Claim(fd, end, path);
+  if (sharing == CableSharing::kOwnOnly) error = AccessProblem(path, info);
+  if (error.empty()) error = Claim(fd, end, path);
   if (!error.empty()) {
     close(fd);
     return nullptr;
@@ -233,6 +260,20 @@ CableWord VirtualCable::Word() const {
   word.held = bytes[kCableHeldOffset - kCableWordOffset];
   std::memcpy(&word.raw, bytes, sizeof word.raw);
   return word;
+}
+
+std::atomic_ref<uint32_t> VirtualCable::TransferCounter() const {
+  static_assert(kCableTransferOffset % alignof(uint32_t) == 0 &&
+                std::atomic_ref<uint32_t>::is_always_lock_free, "shared with the other process");
+  return std::atomic_ref<uint32_t>(*reinterpret_cast<uint32_t*>(bytes_ + kCableTransferOffset));
+}
+
+uint32_t VirtualCable::Transfer() const { return TransferCounter().load(); }
+
+void VirtualCable::StartTransfer() {
+  TransferCounter().fetch_add(1);
+  // Landed in the stand-in bytes: they keep reading as a fresh cable.
+  if (guard_->Lost()) TransferCounter().store(0);
 }
 
 void VirtualCable::Wake() {

@@ -7,8 +7,18 @@
 // - Byte 8: the last value the PC wrote to its data register (low byte); 3
 //   when created. Byte 9: the lines the calculator holds low, bit 0 line A
 //   (status bit 0x10), bit 1 line B (status bit 0x20); 0 when created.
-//   Bytes 10-15: zero, reserved. Bytes 16-23: the ends' running words
-//   (below). Bytes 24-63: zero, reserved.
+//   Bytes 10-11: zero, reserved.
+// - Bytes 12-15: the transfer counter, one aligned 32-bit word in the
+//   machine's own byte order, read and written as a sequentially consistent
+//   atomic; 0 when created. The calculator adds 1 to it (wrapping) at the
+//   start of each transfer it sends, before it takes a line for the first
+//   bit, and the PC only reads it: a change while the PC receives a transfer
+//   means the calculator gave that one up and started another, whose bits are
+//   not to be taken for the rest of the first. A calculator that never
+//   changes it leaves it 0, and the PC then tells transfers apart by the
+//   lines alone. It is outside the line word: changing it wakes no one.
+// - Bytes 16-23: the ends' running words (below). Bytes 24-63: zero,
+//   reserved.
 // - Line A is high unless byte 9 bit 0 is set or byte 8 has bit 0x02 clear;
 //   line B is high unless byte 9 bit 1 is set or byte 8 has bit 0x01 clear.
 // - A 16-bit read of the status register gives 0xFFCF, with 0x10 set while
@@ -42,6 +52,13 @@
 //   first holds its claim; the kernel drops a claim when its holder ends, even
 //   by SIGKILL. On attaching, the PC sets byte 8 to 3 and the calculator byte
 //   9 to 0, so nothing that a killed predecessor held stays held.
+// - Who may use it: a new file is made 0600, for its maker alone. A file
+//   that another user owns, or that its group or others may write, is
+//   refused ("<path> belongs to another user" / "<path> may be written by
+//   others (mode 0666)") unless the cable is shared on purpose (the
+//   programs' --shared-cable): anyone who may open it can watch the
+//   handshake, take either end's byte, or lock both ends out with a lock of
+//   their own.
 // - Either end may create the file, and no one may ever see it half written:
 //   the 64 bytes go to a temporary file in the same folder, which is then
 //   published under the name without replacing an existing file (link(2) and
@@ -70,11 +87,16 @@ inline constexpr char kCableMagic[] = "VLPT0001";  // the first 8 bytes, without
 inline constexpr size_t kCableDataOffset = 8;
 inline constexpr size_t kCableHeldOffset = 9;
 inline constexpr size_t kCableWordOffset = 8;  // the line word, bytes 8-11
+inline constexpr size_t kCableTransferOffset = 12;  // the transfer counter, bytes 12-15
 inline constexpr uint8_t kCableIdleData = 3;
 inline constexpr size_t kCablePcRunningOffset = 16;          // bytes 16-19
 inline constexpr size_t kCableCalculatorRunningOffset = 20;  // bytes 20-23
 // A running word younger than this says its end is on a processor.
 inline constexpr std::chrono::microseconds kRunningFresh{5};
+
+// Whether a cable may be one that another user owns or may write: only
+// when the user says it is shared on purpose.
+enum class CableSharing { kOwnOnly, kShared };
 
 // Which end of the cable a process attaches as. An onlooker claims nothing
 // and changes nothing on opening (for checking a cable from outside).
@@ -93,10 +115,12 @@ class VirtualCable {
  public:
   // Maps the cable file at path, first creating it when there is none, and
   // claims the end's byte. Gives nullptr with error set when the file cannot
-  // be had, is no cable file or the end is taken; a file that is no cable
-  // file is left exactly as it was.
+  // be had, is no cable file, is another user's or writable by others while
+  // not shared, or the end is taken; a file that is no cable file is left
+  // exactly as it was.
   static std::unique_ptr<VirtualCable> Open(const std::string& path, CableEnd end,
-                                            std::string& error);
+                                            std::string& error,
+                                            CableSharing sharing = CableSharing::kOwnOnly);
   ~VirtualCable();
   VirtualCable(const VirtualCable&) = delete;
   VirtualCable& operator=(const VirtualCable&) = delete;
@@ -108,6 +132,10 @@ class VirtualCable {
   uint8_t CalculatorHeld() const;
   void SetCalculatorHeld(uint8_t lines);
   CableWord Word() const;
+  // The transfer counter (bytes 12-15): which transfer the calculator is in.
+  uint32_t Transfer() const;
+  // The calculator's end, as a transfer starts: adds 1 to the counter.
+  void StartTransfer();
 
   // Blocks until the line word differs from seen, at most for timeout; may
   // return early (a signal, a spurious wake-up), so callers look again. The
@@ -147,6 +175,7 @@ class VirtualCable {
   void Wake();
   std::atomic_ref<uint32_t> RunningWord(size_t offset) const;
   void SayAsleep() const;
+  std::atomic_ref<uint32_t> TransferCounter() const;
 
   std::string path_;
   uint8_t* bytes_;  // the shared mapping of the whole file

@@ -19,8 +19,9 @@ constexpr auto kMostBehind = std::chrono::milliseconds(2);
 
 std::unique_ptr<VirtualCableRegisters> VirtualCableRegisters::Open(const std::string& path,
                                                                std::string& error,
-                                                               std::chrono::nanoseconds accessTime) {
-  auto cable = VirtualCable::Open(path, CableEnd::kPc, error);
+                                                               std::chrono::nanoseconds accessTime,
+                                                               CableSharing sharing) {
+  auto cable = VirtualCable::Open(path, CableEnd::kPc, error, sharing);
   if (!cable) return nullptr;
   return std::make_unique<VirtualCableRegisters>(std::move(cable), accessTime);
 }

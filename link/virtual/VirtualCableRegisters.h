@@ -54,7 +54,8 @@ class VirtualCableRegisters : public Registers {
   // Opens (or creates) the cable file as its PC end; nullptr with error set
   // when it cannot, or when another PC is attached.
   static std::unique_ptr<VirtualCableRegisters> Open(const std::string& path, std::string& error,
-                                                   std::chrono::nanoseconds accessTime = kAccessTime);
+                                                   std::chrono::nanoseconds accessTime = kAccessTime,
+                                                   CableSharing sharing = CableSharing::kOwnOnly);
 
   explicit VirtualCableRegisters(std::unique_ptr<VirtualCable> cable,
                                std::chrono::nanoseconds accessTime = kAccessTime,
@@ -68,6 +69,7 @@ class VirtualCableRegisters : public Registers {
   void Write(uint16_t address, uint16_t value) override;
   bool CanWaitForLineChange() const override { return true; }
   bool WaitForLineChange(std::chrono::milliseconds limit) override;
+  uint32_t TransferNumber() const override { return cable_->Transfer(); }
   std::string LostReason() const override { return cable_->Lost() ? cable_->LostText() : ""; }
 
   VirtualCable& Cable() { return *cable_; }

@@ -36,6 +36,9 @@ TEST(CommandLineTest, OptionsChooseWhatTheProgramDoes) {
       {{"--virtual-cable", ""}, Action::kError, Kind::kHardware, ""},
       {{"--virtual-cable", "/tmp/a", "--virtual-cable", "/tmp/b"}, Action::kError, Kind::kHardware, ""},
       {{"--virtual-cable=/tmp/a", "--virtual-cable=/tmp/a"}, Action::kError, Kind::kHardware, ""},
+      {{"--virtual-cable", "/tmp/c", "--shared-cable"}, Action::kRun, Kind::kVirtualCable, "/tmp/c"},
+      {{"--shared-cable"}, Action::kError, Kind::kHardware, ""},  // only a virtual cable is shared
+      {{"--demo", "--shared-cable"}, Action::kError, Kind::kHardware, ""},
   };
   for (const auto& c : cases) {
     const QString shown = c.arguments.join(' ');
@@ -44,6 +47,7 @@ TEST(CommandLineTest, OptionsChooseWhatTheProgramDoes) {
     if (line.action != Action::kRun) continue;
     EXPECT_EQ(line.backend.kind, c.kind) << shown.toStdString();
     EXPECT_EQ(line.backend.cablePath, c.cablePath) << shown.toStdString();
+    EXPECT_EQ(line.backend.sharedCable, c.arguments.contains("--shared-cable")) << shown.toStdString();
   }
 }
 

@@ -27,7 +27,8 @@ TEST(CaptureCommand, ReadsEveryOption) {
   EXPECT_EQ(defaults.options.output, "shot.bmp");
 
   const CaptureCommand all = Parse({"--port", "lpt2", "--virtual-cable", "/tmp/cable", "--count", "3",
-                                    "--wait", "2.5", "--access-time", "20", "s{}.bmp"});
+                                    "--wait", "2.5", "--access-time", "20", "--shared-cable",
+                                    "s{}.bmp"});
   ASSERT_EQ(all.action, CaptureCommand::Action::kRun) << all.error;
   EXPECT_EQ(all.options.portIndex, 1);
   EXPECT_EQ(all.options.backend.kind, Kind::kVirtualCable);
@@ -37,6 +38,8 @@ TEST(CaptureCommand, ReadsEveryOption) {
   EXPECT_EQ(all.options.backend.cableAccessTime, std::chrono::microseconds(20));
   EXPECT_EQ(Parse({"--virtual-cable", "c", "--access-time", "75", "x.bmp"}).options.backend.cableAccessTime,
             std::chrono::microseconds(75));
+  EXPECT_TRUE(all.options.backend.sharedCable);
+  EXPECT_FALSE(defaults.options.backend.sharedCable);
   EXPECT_EQ(all.options.output, "s{}.bmp");
 
   EXPECT_EQ(Parse({"--demo", "x.bmp"}).options.backend.kind, Kind::kDemo);
@@ -164,6 +167,8 @@ TEST(CaptureCommand, RefusesWhatItCannotUse) {
       {"--loud", "x.bmp"},
       {"--access-time", "5", "x.bmp"},  // a real port's speed is its own
       {"--virtual-cable", "c", "--access-time", "0", "x.bmp"},
+      {"--shared-cable", "x.bmp"},  // only a virtual cable is a file others may share
+      {"--demo", "--shared-cable", "x.bmp"},
       {"--format", "x.bmp"},
       {"--format=", "x.bmp"},
       {"--request-screen=1", "x.bmp"},

@@ -103,10 +103,14 @@ TEST_F(EndToEnd, AfterAFaultyTransferTheNextPictureStillArrives) {
     const char* what;
     std::vector<std::string> faults;
     int layers;
+    const char* interval;
   };
   const Case cases[] = {
-      {"rejected header", {"--header", "68,83,4", "--stop-after", "3"}, 1},
-      {"transfer cut short", {"--stop-after", "1000"}, 1},
+      {"rejected header", {"--header", "68,83,4", "--stop-after", "3"}, 1, "3"},
+      {"transfer cut short", {"--stop-after", "1000"}, 1, "3"},
+      // The next transfer starts while the PC still waits for the cut one's
+      // next byte: the two must not make one picture.
+      {"transfer cut short and the next begun at once", {"--stop-after", "2000"}, 1, "1"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -115,7 +119,7 @@ TEST_F(EndToEnd, AfterAFaultyTransferTheNextPictureStillArrives) {
     std::vector<std::string> options = c.faults;
     for (const std::string& option :
          {std::string("--image"), WriteScreen(folder_, "png"), std::string("--layers"),
-          std::to_string(c.layers), std::string("--interval"), std::string("3")})
+          std::to_string(c.layers), std::string("--interval"), std::string(c.interval)})
       options.push_back(option);
     StartCalculator(options);
     ASSERT_EQ(FinishCapture(), kCaptureDone) << CaptureLog();

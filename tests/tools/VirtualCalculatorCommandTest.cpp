@@ -33,6 +33,8 @@ TEST(VirtualCalculatorCommand, ReadsEveryOption) {
   EXPECT_EQ(all.options.stopAfter, 100u);
 
   EXPECT_FALSE(defaults.options.badChecksumOnce);
+  EXPECT_FALSE(defaults.options.sharedCable);
+  EXPECT_TRUE(ParseVirtualCalculatorCommand({"--cable", "c", "--shared-cable"}).options.sharedCable);
   EXPECT_TRUE(ParseVirtualCalculatorCommand({"--bad-checksum-once", "--cable", "c"})
                   .options.badChecksumOnce);
   EXPECT_EQ(ParseVirtualCalculatorCommand({"--cable=c", "--count=2"}).options.count, 2);

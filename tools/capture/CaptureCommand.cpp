@@ -31,6 +31,7 @@ enum CaptureOptionId : int {
   kIntervalOption,
   kModelOption,
   kFullOption,
+  kSharedCableOption,
 };
 
 const std::vector<option> kCaptureOptions = {
@@ -49,6 +50,7 @@ const std::vector<option> kCaptureOptions = {
     {"interval", required_argument, nullptr, kIntervalOption},
     {"model", required_argument, nullptr, kModelOption},
     {"full", no_argument, nullptr, kFullOption},
+    {"shared-cable", no_argument, nullptr, kSharedCableOption},
 };
 
 // Whether value is name in any case.
@@ -164,6 +166,9 @@ CaptureCommand ParseCaptureCommand(const std::vector<std::string>& words) {
       case kFullOption:
         options.full = true;
         break;
+      case kSharedCableOption:
+        options.backend.sharedCable = true;
+        break;
       case OptionReader::kOperand:
         if (outputGiven) return std::string("only one OUTPUT file name may be given");
         outputGiven = true;
@@ -186,6 +191,8 @@ CaptureCommand ParseCaptureCommand(const std::vector<std::string>& words) {
   if (portGiven && cableGiven) return fail("--port and --cable cannot both be given");
   if (accessTimeGiven && !RowOf(options.backend.kind).pacedAccess)
     return fail("--access-time is for a virtual cable only");
+  if (options.backend.sharedCable && options.backend.kind != LinkKind::kVirtualCable)
+    return fail("--shared-cable is for a virtual cable only");
   if (RowOf(options.backend.kind).requestsOnly && !options.requestScreen)
     return fail(std::string("--cable ") + RowOf(options.backend.kind).name +
                 " answers screen requests only: it needs --request-screen");

@@ -38,7 +38,8 @@ std::string ModelEntry() {
 
 std::string CaptureUsage() {
   return "Usage: lumigrab-capture [--port lpt1|lpt2 | --cable CABLE]\n"
-         "                        [--virtual-cable FILE [--access-time MICROSECONDS] | --demo]\n"
+         "                        [--virtual-cable FILE [--access-time MICROSECONDS]\n"
+         "                         [--shared-cable] | --demo]\n"
          "                        [--count N | --request-screen [--model MODEL] [--full]]\n"
          "                        [--wait SECONDS]\n"
          "                        [--format bmp|png] [--scale N] [--verbose] [--] OUTPUT\n"
@@ -93,6 +94,10 @@ std::string CaptureUsage() {
          "                        this long, from 1 (the default, as on a real port) to\n"
          "                        75, at which a byte's time-out of 20000 polls lasts as\n"
          "                        long as the calculator waits, 1.5 s\n"
+         "  --shared-cable        use the virtual cable even though another user owns it\n"
+         "                        or others may write it: it is shared on purpose.\n"
+         "                        Without it such a cable is refused; a new one is made\n"
+         "                        for its maker alone (mode 0600)\n"
          "  --help                show this text and exit\n"
          "  --version             show the version and exit\n"
          "  --                    end of the options: OUTPUT may start with -\n"

@@ -77,7 +77,9 @@ ReceiveEnd ReceivePictures(Link& link, const CutOff& cutOff, std::ostream& log,
       SleepForChange(link, cutOff);
       continue;
     }
-    if (idle && quietBy && Clock::now() < *quietBy) {
+    // Unless the line held is the first bit of a transfer begun since, which
+    // waits for us.
+    if (idle && quietBy && Clock::now() < *quietBy && !link.AnotherTransferStarted()) {
       SleepForChange(link, cutOff);
       continue;
     }

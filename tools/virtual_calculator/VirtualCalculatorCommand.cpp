@@ -41,6 +41,7 @@ enum VirtualCalculatorOptionId : int {
   kModelOption,
   kAnyAddressOption,
   kListenOption,
+  kSharedCableOption,
 };
 
 const std::vector<option> kVirtualCalculatorOptions = {
@@ -55,6 +56,7 @@ const std::vector<option> kVirtualCalculatorOptions = {
     {"model", required_argument, nullptr, kModelOption},
     {"any-address", no_argument, nullptr, kAnyAddressOption},
     {"listen", no_argument, nullptr, kListenOption},
+    {"shared-cable", no_argument, nullptr, kSharedCableOption},
 };
 
 // The options that say how often pictures are sent and how their transfer
@@ -70,13 +72,15 @@ std::string VirtualCalculatorUsage() {
   return "Usage: virtual-ti92 --cable FILE [--image PICTURE] [--layers 1|2|3] [--count N]\n"
          "                    [--interval SECONDS] [--header B0,B1,B2] [--stop-after BYTES]\n"
          "                    [--bad-checksum-once] [--model MODEL] [--any-address]\n"
+         "                    [--shared-cable]\n"
          "       virtual-ti92 --cable FILE --listen [--image PICTURE] [--model MODEL]\n"
-         "                    [--any-address] [--bad-checksum-once]\n"
+         "                    [--any-address] [--bad-checksum-once] [--shared-cable]\n"
          "       virtual-ti92 --help | --version\n"
          "Plays a TI-92 at the far end of a virtual cable: sends a picture N times, then\n"
          "exits. With --listen it only answers the PC's screen requests.\n"
          "\n"
-         "  --cable FILE        the virtual cable file (created if missing)\n"
+         "  --cable FILE        the virtual cable file (created if missing, for its\n"
+         "                      maker alone: mode 0600)\n"
          "  --image PICTURE     the picture to send: PNG, BMP, PGM or another format Qt\n"
          "                      reads. A 240 x 128 picture is sent as it is; any other\n"
          "                      size is scaled to fit inside 240 x 128, keeping its\n"
@@ -104,6 +108,9 @@ std::string VirtualCalculatorUsage() {
          "  --listen            send no picture: only answer screen requests, for as\n"
          "                      long as it runs (until SIGINT or SIGTERM); --count,\n"
          "                      --interval, --header and --stop-after cannot go with it\n"
+         "  --shared-cable      use the cable even though another user owns it or\n"
+         "                      others may write it: it is shared on purpose.\n"
+         "                      Without it such a cable is refused\n"
          "  --help              show this text and exit\n"
          "  --version           show the version and exit\n"
          "\n"
@@ -182,6 +189,9 @@ VirtualCalculatorCommand ParseVirtualCalculatorCommand(const std::vector<std::st
         break;
       case kListenOption:
         options.listen = true;
+        break;
+      case kSharedCableOption:
+        options.sharedCable = true;
         break;
       case OptionReader::kOperand:
         return "unexpected argument " + *value;

@@ -27,6 +27,7 @@ struct VirtualCalculatorOptions {
   CalculatorModel model = CalculatorModel::kAuto;  // answers screen requests as this (auto: a TI-92)
   bool anyAddress = false;  // takes up a request addressed to any model, not only its own
   bool listen = false;      // sends nothing: only answers requests until stopped
+  bool sharedCable = false;  // the cable may be another user's or writable by others
 };
 
 using VirtualCalculatorCommand = ToolCommand<VirtualCalculatorOptions>;

@@ -60,7 +60,9 @@ int main(int argc, char** argv) {
     }
     screen = *image;
   }
-  const auto cable = VirtualCable::Open(options.cable, CableEnd::kCalculator, error);
+  const auto cable =
+      VirtualCable::Open(options.cable, CableEnd::kCalculator, error,
+                         options.sharedCable ? CableSharing::kShared : CableSharing::kOwnOnly);
   if (!cable) {
     Complain(error);
     return kCalculatorFailed;

@@ -37,10 +37,13 @@ TEST_F(ByteCableTest, WholePicturesArrivePixelForPixel) {
     EXPECT_EQ(view_.picture, NearestGreys(screen, layers)) << layers << " layers";
     Cycle();  // back to idle ticks
   }
-  // Inside a transfer each byte may take the calculator's own time; idle ticks stay short.
-  EXPECT_NE(std::find(cable_->waits.begin(), cable_->waits.end(), 1500ms), cable_->waits.end());
-  EXPECT_TRUE(std::all_of(cable_->waits.begin(), cable_->waits.end(),
-                          [](auto wait) { return wait == 100ms || wait == 1500ms; }));
+  // Inside a transfer each byte may take up to the silence that ends one;
+  // idle ticks stay short.
+  EXPECT_NE(std::find(cable_->waits.begin(), cable_->waits.end(), ByteCableLink::kTransferSilence),
+            cable_->waits.end());
+  EXPECT_TRUE(std::all_of(cable_->waits.begin(), cable_->waits.end(), [](auto wait) {
+    return wait == 100ms || wait == ByteCableLink::kTransferSilence;
+  }));
 }
 
 // The calculator stops after 5000 layer bytes, then a late tail of the same
@@ -57,6 +60,30 @@ TEST_F(ByteCableTest, ATimeOutInsideATransferDrainsItsRestBeforeTheNextPicture) 
   const std::vector<uint8_t> headerLike = {'D', 'S', 1};
   std::copy(headerLike.begin(), headerLike.end(), tail.begin());
   cable_->Arrive(5003ms + 1500ms + 200ms, tail);
+  const Picture next = SampleScreens()[2].picture;
+  cable_->Arrive(20000ms, EncodeTransfer(next, 3));
+
+  CycleUntilDone();
+  EXPECT_EQ(StatusTexts(), (std::vector<std::string>{
+                               "Recieving a 2 layer picture...", "Error recieving picture",
+                               "Waiting to recieve...", "Recieving a 3 layer picture...",
+                               "Recieving a 3 layer picture...Done", "Waiting to recieve..."}));
+  EXPECT_EQ(view_.picture, NearestGreys(next, 3));
+}
+
+// The calculator gives a transfer up and starts the next one sooner than it
+// would itself give up on the PC: the silence between them ends the first,
+// so no picture is made of both. The next one, streaming in during the
+// error's pause, cannot be told from the rest of the first and is thrown
+// away; the one after arrives whole.
+TEST_F(ByteCableTest, ATransferBegunAgainAfterASilenceIsNotJoinedToTheCutOne) {
+  Connect();
+  std::vector<uint8_t> cut = EncodeTransfer(SampleScreens()[1].picture, 2);
+  cut.resize(3 + 1000);
+  cable_->Arrive(0ms, cut);
+  const auto silence = ByteCableLink::kTransferSilence + 300ms;
+  static_assert(ByteCableLink::kTransferSilence + 300ms < kCalculatorPatience);
+  cable_->Arrive(1003ms + silence, EncodeTransfer(SampleScreens()[0].picture, 1));
   const Picture next = SampleScreens()[2].picture;
   cable_->Arrive(20000ms, EncodeTransfer(next, 3));
 
