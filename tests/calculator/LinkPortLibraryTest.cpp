@@ -7,8 +7,11 @@
 // tested against it.
 #include <gtest/gtest.h>
 
+// The calculator library's headers use C's restrict, which C++ spells __restrict.
+#define restrict __restrict
 #include <ticables.h>
 #include <ticalcs.h>
+#undef restrict
 
 #include <mutex>
 
