@@ -178,7 +178,8 @@ class Search {
     const CalculatorRow* row = &ready;
     exact = NamedByItsIds(ready);
     if (!exact && ready.readyCheck) {
-      const int hardware = AskHardware(wire_, ready, probeWait_);
+      // It has shown it is there: it gets the whole wait, as for its screen.
+      const int hardware = AskHardware(wire_, ready, wait_);
       const CalculatorModel model = hardware < 0 ? CalculatorModel::kAuto
                                                  : ModelOfHardware(static_cast<uint8_t>(hardware));
       if (model != CalculatorModel::kAuto && CalculatorRowOf(model).answerId == ready.answerId) {
