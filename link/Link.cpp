@@ -41,7 +41,7 @@ std::string Link::FetchScreen(CalculatorModel asked, std::chrono::milliseconds w
                               CalculatorModel& answered, const CutOff& cutOff) {
   answeredExactly_ = true;
   std::string error = AskForScreen(asked, wait, screen, answered, cutOff);
-  if (error.empty() && asked == CalculatorModel::kAuto) preferred_ = answered;
+  if (error.empty() && asked == CalculatorModel::kAuto) PreferModel(answered, answeredExactly_);
   // A link that went away meanwhile is why, whatever the exchange ran into.
   if (!error.empty()) {
     const std::string lost = LostReason();
@@ -52,7 +52,7 @@ std::string Link::FetchScreen(CalculatorModel asked, std::chrono::milliseconds w
 
 std::string Link::AskForScreen(CalculatorModel asked, std::chrono::milliseconds wait, Screen& screen,
                                CalculatorModel& answered, const CutOff& cutOff) {
-  bool exactly = true;
+  bool exactly = preferredExactly_;
   std::string error = ExchangeScreen(*this, asked, wait, screen, answered, cutOff, preferred_, &exactly);
   answeredExactly_ = exactly;
   return error;

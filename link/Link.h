@@ -81,8 +81,12 @@ class Link {
   std::string FetchScreen(CalculatorModel asked, std::chrono::milliseconds wait, Screen& screen,
                           CalculatorModel& answered, const CutOff& cutOff = {});
   // The model auto asks first: the one the settings remember at the start,
-  // then each that answered auto. kAuto for none.
-  void PreferModel(CalculatorModel model) { preferred_ = model; }
+  // then each that answered auto. kAuto for none. `exactly`: it is known to
+  // be that very model, not only one with its ids.
+  void PreferModel(CalculatorModel model, bool exactly = false) {
+    preferred_ = model;
+    preferredExactly_ = exactly;
+  }
   CalculatorModel PreferredModel() const { return preferred_; }
   // Whether the last screen fetched named its model exactly; false where only
   // the ids were seen, which some models share (a TI-92 Plus or Voyage 200).
@@ -126,6 +130,7 @@ class Link {
   int entry_ = -1;
   std::string problem_;
   CalculatorModel preferred_ = CalculatorModel::kAuto;
+  bool preferredExactly_ = false;
   bool answeredExactly_ = true;
 };
 

@@ -127,13 +127,22 @@ class Search {
   Search(PacketWire& wire, std::chrono::milliseconds wait, Screen& screen)
       : wire_(wire), wait_(wait), probeWait_(std::min(wait, kProbeWait)), screen_(screen) {}
 
-  // Whichever calculator is there, `first` asked first.
-  std::string Run(CalculatorModel first, CalculatorModel& answered, bool& exact) {
+  // Whichever calculator is there, `first` asked first; firstExactly says
+  // whether it was named exactly when it answered last.
+  std::string Run(CalculatorModel first, bool firstExactly, CalculatorModel& answered, bool& exact) {
     const CalculatorRow& firstRow = CalculatorRowOf(first);
     std::vector<uint8_t> asked;
-    // A model that answers the ready check is found first by it anyway.
-    if (OnLinkPort(firstRow) && !firstRow.readyCheck) {
-      if (Probe(firstRow.pcId, probeWait_) != Asking::kUnanswered) return Found(answered, exact);
+    if (OnLinkPort(firstRow)) {
+      const Asking asking = Probe(firstRow.pcId, probeWait_);
+      // The model of last time answering by its ids again is that model.
+      if (asking == Asking::kAnswered && calculator_->answerId == firstRow.answerId) {
+        calculator_ = &firstRow;
+        if (firstExactly) {
+          exact = true;
+          return TakeScreen(answered);
+        }
+      }
+      if (asking != Asking::kUnanswered) return Found(answered, exact);
       asked.push_back(firstRow.pcId);
     }
     if (!wire_.SendPacket(kAnyCalculator, kReadyCheck)) return kRequestNotTaken;
@@ -164,12 +173,30 @@ class Search {
     return asking_;
   }
 
-  // The screen of the calculator a probe found, or why not.
+  // The screen of the calculator that acknowledged, named as it is.
+  std::string TakeScreen(CalculatorModel& answered) {
+    answered = calculator_->model;
+    return ReceiveAnsweredScreen(wire_, *calculator_, wait_, screen_);
+  }
+
+  // The screen of the calculator a probe found, or why not. A model whose
+  // ids others share and whose version tells them apart is then asked it.
   std::string Found(CalculatorModel& answered, bool& exact) {
     if (asking_ != Asking::kAnswered) return error_;
-    answered = calculator_->model;
     exact = NamedByItsIds(*calculator_);
-    return ReceiveAnsweredScreen(wire_, *calculator_, wait_, screen_);
+    if (std::string error = TakeScreen(answered); !error.empty()) return error;
+    if (!exact && calculator_->readyCheck) {
+      const int hardware = AskHardware(wire_, *calculator_, wait_);
+      const CalculatorModel model = hardware < 0 ? CalculatorModel::kAuto
+                                                 : ModelOfHardware(static_cast<uint8_t>(hardware));
+      if (model != CalculatorModel::kAuto && CalculatorRowOf(model).answerId == calculator_->answerId) {
+        answered = model;
+        exact = true;
+      } else {
+        wire_.Drain();  // the screen is in: only the name stays open
+      }
+    }
+    return {};
   }
 
   // A calculator answered the ready check: which of those with its ids it
@@ -208,7 +235,7 @@ class Search {
 
 std::string Exchange(PacketWire& wire, CalculatorModel asked, std::chrono::milliseconds wait, Screen& screen,
                      CalculatorModel& answered, CalculatorModel first, bool& exact) {
-  if (asked == CalculatorModel::kAuto) return Search(wire, wait, screen).Run(first, answered, exact);
+  if (asked == CalculatorModel::kAuto) return Search(wire, wait, screen).Run(first, exact, answered, exact);
   if (std::string unreachable = UnreachableOnLinkPort(asked); !unreachable.empty()) return unreachable;
   const CalculatorRow& row = CalculatorRowOf(asked);
   std::string error;
@@ -250,7 +277,7 @@ std::vector<uint8_t> ProbeAddresses() {
 std::string ExchangeScreen(Link& link, CalculatorModel asked, std::chrono::milliseconds wait, Screen& screen,
                            CalculatorModel& answered, const CutOff& cutOff, CalculatorModel first, bool* exact) {
   PacketWire wire(link, cutOff);
-  bool named = true;
+  bool named = exact != nullptr && *exact;
   std::string error = Exchange(wire, asked, wait, screen, answered, first, named);
   if (exact) *exact = named;
   if (!error.empty()) wire.Drain();

@@ -33,15 +33,17 @@ std::vector<uint8_t> ProbeAddresses();
 
 // An explicit model is addressed by its own id and only its answer is taken.
 // kAuto looks for whichever calculator is there: first the model `first`
-// (the one that answered last), then the ready check to any address (the
+// (the one that answered last) at its address, then the ready check to any address (the
 // TI-73, TI-83 Plus and TI-84 Plus answer it; a version request then tells
 // the last two apart), then a screen request to each of ProbeAddresses();
 // all but the last within kProbeWait. A screen a probing request brings is
-// the screen taken. After a failure whatever the calculator still sends is
+// the screen taken (and the version asked after it where it tells the model). After a failure whatever the calculator still sends is
 // read and dropped until it falls silent, so nothing of it is later taken
-// for the start of a transfer. `exact`, when given, says whether `answered`
-// is the very model or only the first of those sharing its ids. Empty on
-// success, otherwise why not, in words for the user.
+// for the start of a transfer. `exact`, when given, says on the way in
+// whether `first` was named exactly when it answered last (then the same ids
+// answering again are that model, with no version asked), and on the way
+// out whether `answered` is the very model or only the first of those sharing
+// its ids. Empty on success, otherwise why not, in words for the user.
 std::string ExchangeScreen(Link& link, CalculatorModel asked, std::chrono::milliseconds wait,
                            Screen& screen, CalculatorModel& answered, const CutOff& cutOff = {},
                            CalculatorModel first = CalculatorModel::kAuto, bool* exact = nullptr);

@@ -109,6 +109,31 @@ TEST(LinkPortModels, AutoLooksAgainWhenTheCalculatorWasSwapped) {
   }
 }
 
+TEST(LinkPortModels, ALiveViewAsksTheModelThatAnsweredStraightAway) {
+  for (CalculatorModel model : {kTi84Plus, kTi86, kTi73}) {
+    const CalculatorRow& row = CalculatorRowOf(model);
+    SCOPED_TRACE(row.name);
+    ResponderLink link = Calculator(model);
+    Screen screen;
+    CalculatorModel answered = kAuto;
+    ASSERT_EQ(link.FetchScreen(kAuto, kAnswerWait, screen, answered), "");
+    link.sent.clear();
+    ASSERT_EQ(link.FetchScreen(kAuto, kAnswerWait, screen, answered), "");
+    EXPECT_EQ(answered, model);
+    EXPECT_TRUE(link.AnsweredExactly());
+    EXPECT_EQ(link.sent, (Bytes{row.pcId, kScreenCommand, 0, 0, row.pcId, kAcknowledge, 0, 0}));
+  }
+  // A TI-84 Plus found by a probe at the TI-82's address is named by its version.
+  ResponderLink link = Calculator(kTi84Plus);
+  link.PreferModel(kTi82);
+  Screen screen;
+  CalculatorModel answered = kAuto;
+  ASSERT_EQ(link.FetchScreen(kAuto, kAnswerWait, screen, answered), "");
+  EXPECT_EQ(answered, kTi84Plus);
+  EXPECT_TRUE(link.AnsweredExactly());
+  EXPECT_EQ(screen.bytes, link.responder.ScreenBytes());
+}
+
 TEST(LinkPortModels, ABadChecksumIsAnsweredWithTheErrorPacketAndTheResendTaken) {
   for (CalculatorModel model : {kTi83, kTi84Plus, kTi86}) {
     SCOPED_TRACE(CalculatorRowOf(model).name);
