@@ -115,7 +115,7 @@ CommandLine ParseCommandLine(const QStringList& arguments) {
   const QCommandLineOption modelOption(
       QStringLiteral("model"),
       QStringLiteral("The calculator that F5 and Watch the screen ask for its screen: ") +
-          ModelChoices(QStringLiteral("the default: each address in turn")) +
+          ModelChoices(QStringLiteral("the default: whichever is there")) +
           QStringLiteral(". A TI-89's screen is its top-left 160 x 100; with --demo, the calculator "
                          "the demo plays."),
       QStringLiteral("model"));

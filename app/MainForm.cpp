@@ -153,6 +153,8 @@ void TMainForm::FormCreate() {
   // selection (and never computes number - 1 for a number that cannot take it).
   const int number = LoadPortNumber();
   ComboBox->setCurrentIndex(number == 1 || number == 2 ? number - 1 : -1);
+  if (const CalculatorRow* row = CalculatorNamed(LoadCalculatorName())) rememberedCalculator_ = row->model;
+  link_->PreferModel(rememberedCalculator_);
   link_->SelectPort(ComboBox->currentIndex());
   ShowPortState();
 }
@@ -173,6 +175,11 @@ void TMainForm::ShowPortState() {
 void TMainForm::closeEvent(QCloseEvent* event) { FormClose(event); }
 
 void TMainForm::FormClose(QCloseEvent* event) {
+  // Only a change is written, so a file that held no calculator stays as it was.
+  if (const CalculatorModel answered = link_->PreferredModel();
+      answered != CalculatorModel::kAuto && answered != rememberedCalculator_ &&
+      SaveCalculatorName(CalculatorRowOf(answered).option).empty())
+    rememberedCalculator_ = answered;
   const std::string error = SavePortNumber(ComboBox->currentIndex() + 1);
   // The port would be forgotten: the window stays, once, so the user learns
   // of it and can mend the file. Closing again tries the write again but
@@ -211,6 +218,8 @@ void TMainForm::SaveBtnClick() {
 void TMainForm::CancelBtnClick() { close(); }
 
 void TMainForm::ComboBoxChange() {
+  if (const CalculatorRow* row = CalculatorNamed(LoadCalculatorName())) rememberedCalculator_ = row->model;
+  link_->PreferModel(rememberedCalculator_);
   link_->SelectPort(ComboBox->currentIndex());
   ShowPortState();
 }

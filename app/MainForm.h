@@ -96,6 +96,9 @@ class TMainForm : public QWidget, public PictureView {
   QString lastSaveFileName_;
   // The last close was refused because the port could not be stored.
   bool closeRefused_ = false;
+  // The calculator the settings named at the start, which the link asks first
+  // on auto; the one that answered last is kept in its place on closing.
+  CalculatorModel rememberedCalculator_ = CalculatorModel::kAuto;
   // The lost link's status last shown, until the link is back.
   std::string lostShown_;
   // Ended when the window closes.

@@ -72,10 +72,9 @@ void WatchCommand::RequestOnce() {
     Stop();
     return;
   }
-  // Auto would try each address on every frame, and a calculator that
-  // ignores the first would keep the view waiting for it each time; the view
-  // is of one calculator, so once it has answered it is asked by its own id.
-  asking_ = answered;
+  // On auto the link asks the calculator that answered last first, so a
+  // frame costs no search; after a failed one it looks again, so a swapped
+  // calculator is found rather than asked for by the old one's id for ever.
   if (watching_) Continue();
 }
 

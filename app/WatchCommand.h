@@ -3,8 +3,8 @@
 // arrived, until it is chosen again, another port is chosen or a request
 // fails. Each request goes through the screen request command (F5's path),
 // and the next one starts from the event loop, so the window takes clicks
-// and keys between them. With the model left to auto, the first answer names
-// the calculator, and the rest of the view asks that one directly.
+// and keys between them. With the model left to auto, the link asks the
+// calculator that answered last first.
 #pragma once
 
 #include <QObject>

@@ -12,7 +12,15 @@ namespace lumigrab {
 namespace {
 
 CalculatorModel Answering(CalculatorModel model) {
-  return model == CalculatorModel::kAuto ? CalculatorModel::kTi92 : model;
+  return OnLinkPort(CalculatorRowOf(model)) ? model : CalculatorModel::kTi92;
+}
+
+// What a TI-83 Plus or TI-84 Plus says of itself when asked its version: the
+// operating system and boot code versions, the battery, then the hardware
+// (0 a TI-83 Plus, 2 a TI-84 Plus), language and sub-language.
+std::vector<uint8_t> VersionOf(CalculatorModel model) {
+  const uint8_t hardware = model == CalculatorModel::kTi84Plus ? 2 : 0;
+  return {2, 55, 1, 2, 1, hardware, 9, 0, 0, 0, 0};
 }
 
 }  // namespace
@@ -22,9 +30,22 @@ ScreenResponder::ScreenResponder(CalculatorModel model, Addressing addressing)
       pcId_(CalculatorRowOf(model_).pcId),
       answerId_(CalculatorRowOf(model_).answerId),
       addressing_(addressing),
-      screen_(kLayerBytes, 0) {}
+      screen_(Screen::RowBytes(CalculatorRowOf(model_).width, PixelFormat::kMono1) *
+                  static_cast<size_t>(CalculatorRowOf(model_).height),
+              0) {}
 
-void ScreenResponder::SetScreen(const Picture& picture) { screen_ = EncodeLayers(picture, 1); }
+void ScreenResponder::SetScreen(const Picture& picture) {
+  const std::vector<uint8_t> layer = EncodeLayers(picture, 1);
+  const CalculatorRow& row = CalculatorRowOf(model_);
+  // The layer is the 240 x 128 buffer; a smaller screen is its top-left part.
+  const size_t rowBytes = Screen::RowBytes(row.width, row.format);
+  const size_t layerRow = kPictureWidth / 8;
+  screen_.clear();
+  for (int y = 0; y < row.height; ++y) {
+    const auto start = layer.begin() + static_cast<long>(static_cast<size_t>(y) * layerRow);
+    screen_.insert(screen_.end(), start, start + static_cast<long>(rowBytes));
+  }
+}
 
 std::vector<uint8_t> ScreenResponder::Take(uint8_t byte) {
   packet_.push_back(byte);
@@ -34,9 +55,12 @@ std::vector<uint8_t> ScreenResponder::Take(uint8_t byte) {
   const size_t length = packet_[2] | packet_[3] << 8;
   if (packet_.size() < 4 + (length > 0 ? length + 2 : 0)) return {};
   const std::vector<uint8_t> packet = std::exchange(packet_, {});
-  const bool addressed = addressing_ == Addressing::kAny || packet[0] == pcId_;
+  const CalculatorRow& row = CalculatorRowOf(model_);
+  if (length == 0 && packet[1] == kReadyCheck && row.readyCheck) return Packet(kAcknowledge, {});
+  const bool addressed = addressing_ == Addressing::kAny || Takes(row, packet[0]);
   if (!addressed || length > 0) {
     awaitingReply_ = false;
+    versionAsked_ = false;
     return {};
   }
   return Answer(packet[1]);
@@ -44,6 +68,18 @@ std::vector<uint8_t> ScreenResponder::Take(uint8_t byte) {
 
 std::vector<uint8_t> ScreenResponder::Answer(uint8_t command) {
   const bool replyDue = std::exchange(awaitingReply_, false);
+  const bool versionDue = std::exchange(versionAsked_, false);
+  const bool hasVersion = model_ == CalculatorModel::kTi83Plus || model_ == CalculatorModel::kTi84Plus;
+  if (command == kVersionRequest && hasVersion) {
+    versionAsked_ = true;
+    return Packet(kAcknowledge, {});
+  }
+  if (command == kContinue && versionDue) {
+    std::vector<uint8_t> answer = Packet(kAcknowledge, {});
+    const std::vector<uint8_t> version = Packet(kData, VersionOf(model_));
+    answer.insert(answer.end(), version.begin(), version.end());
+    return answer;
+  }
   if (command == kScreenCommand) {
     std::vector<uint8_t> answer = {answerId_, kAcknowledge, 0, 0};
     const std::vector<uint8_t> data = DataPacket();
@@ -53,6 +89,18 @@ std::vector<uint8_t> ScreenResponder::Answer(uint8_t command) {
   if (replyDue && command == kChecksumError) return DataPacket();
   if (replyDue && command == kAcknowledge) ++screensAcknowledged_;
   return {};
+}
+
+std::vector<uint8_t> ScreenResponder::Packet(uint8_t command, const std::vector<uint8_t>& data) const {
+  std::vector<uint8_t> packet = {answerId_, command, static_cast<uint8_t>(data.size() & 0xFF),
+                                 static_cast<uint8_t>(data.size() >> 8)};
+  if (data.empty()) return packet;
+  unsigned sum = 0;
+  for (uint8_t byte : data) sum += byte;
+  packet.insert(packet.end(), data.begin(), data.end());
+  packet.push_back(sum & 0xFF);
+  packet.push_back((sum >> 8) & 0xFF);
+  return packet;
 }
 
 std::vector<uint8_t> ScreenResponder::DataPacket() {

@@ -1,8 +1,11 @@
 // The calculator's side of a screen request: it gathers the bytes the PC
 // sends into packets and says what the calculator sends back, the
-// acknowledgement and its screen as one layer in a data packet, again after a
-// checksum error, until the PC acknowledges. It answers as one model of the
-// family: with that model's id, to packets addressed to it.
+// acknowledgement and its screen at one bit a pixel in a data packet, again
+// after a checksum error, until the PC acknowledges. It answers as one model
+// with a link port (protocol/Calculators.h): with that model's id and screen
+// size, to packets addressed to an id the model takes; anything else it
+// receives whole and drops. The TI-73, TI-83 Plus and TI-84 Plus also answer
+// the ready check sent to any address, and the last two their version.
 #pragma once
 
 #include <cstdint>
@@ -20,7 +23,7 @@ class ScreenResponder {
   // the address).
   enum class Addressing { kOwnOnly, kAny };
 
-  // kAuto answers as a TI-92.
+  // kAuto, or a model without a link port, answers as a TI-92.
   explicit ScreenResponder(CalculatorModel model = CalculatorModel::kTi92,
                            Addressing addressing = Addressing::kOwnOnly);
 
@@ -29,6 +32,9 @@ class ScreenResponder {
   // The picture the calculator would send, reduced to one layer: each pixel
   // black or white, whichever is nearer.
   void SetScreen(const Picture& picture);
+  // The screen's bytes as its data packet carries them: rows from the top,
+  // the leftmost pixel in a byte's top bit, a set bit dark.
+  const std::vector<uint8_t>& ScreenBytes() const { return screen_; }
   // The next data packet goes out with a wrong checksum; its resend is right.
   void FailChecksumOnce() { failChecksumOnce_ = true; }
 
@@ -51,6 +57,7 @@ class ScreenResponder {
  private:
   std::vector<uint8_t> Answer(uint8_t command);
   std::vector<uint8_t> DataPacket();
+  std::vector<uint8_t> Packet(uint8_t command, const std::vector<uint8_t>& data) const;
 
   CalculatorModel model_;
   uint8_t pcId_;      // what the PC addresses it with
@@ -59,6 +66,7 @@ class ScreenResponder {
   std::vector<uint8_t> screen_;
   std::vector<uint8_t> packet_;  // the PC's packet so far
   bool awaitingReply_ = false;   // a data packet went out and wants an answer
+  bool versionAsked_ = false;    // a version request was acknowledged; "continue" brings it
   bool failChecksumOnce_ = false;
   int screensSent_ = 0;
   int screensAcknowledged_ = 0;

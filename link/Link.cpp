@@ -39,7 +39,9 @@ std::string Link::SendBytes(const std::vector<uint8_t>& bytes, const CutOff& cut
 
 std::string Link::FetchScreen(CalculatorModel asked, std::chrono::milliseconds wait, Screen& screen,
                               CalculatorModel& answered, const CutOff& cutOff) {
+  answeredExactly_ = true;
   std::string error = AskForScreen(asked, wait, screen, answered, cutOff);
+  if (error.empty() && asked == CalculatorModel::kAuto) PreferModel(answered, answeredExactly_);
   // A link that went away meanwhile is why, whatever the exchange ran into.
   if (!error.empty()) {
     const std::string lost = LostReason();
@@ -50,7 +52,10 @@ std::string Link::FetchScreen(CalculatorModel asked, std::chrono::milliseconds w
 
 std::string Link::AskForScreen(CalculatorModel asked, std::chrono::milliseconds wait, Screen& screen,
                                CalculatorModel& answered, const CutOff& cutOff) {
-  return ExchangeScreen(*this, asked, wait, screen, answered, cutOff);
+  bool exactly = preferredExactly_;
+  std::string error = ExchangeScreen(*this, asked, wait, screen, answered, cutOff, preferred_, &exactly);
+  answeredExactly_ = exactly;
+  return error;
 }
 
 bool Link::WaitWhileIdle(std::chrono::milliseconds, const CutOff&) { return false; }

@@ -80,6 +80,17 @@ class Link {
   // the packets, nothing goes out while the entry cannot be reached.
   std::string FetchScreen(CalculatorModel asked, std::chrono::milliseconds wait, Screen& screen,
                           CalculatorModel& answered, const CutOff& cutOff = {});
+  // The model auto asks first: the one the settings remember at the start,
+  // then each that answered auto. kAuto for none. `exactly`: it is known to
+  // be that very model, not only one with its ids.
+  void PreferModel(CalculatorModel model, bool exactly = false) {
+    preferred_ = model;
+    preferredExactly_ = exactly;
+  }
+  CalculatorModel PreferredModel() const { return preferred_; }
+  // Whether the last screen fetched named its model exactly; false where only
+  // the ids were seen, which some models share (a TI-92 Plus or Voyage 200).
+  bool AnsweredExactly() const { return answeredExactly_; }
 
   // For a caller that would otherwise poll idle lines: where the link can
   // sleep until its lines change (a virtual cable), or knows they never will
@@ -116,10 +127,16 @@ class Link {
   // library runs a protocol of its own fetches it through that.
   virtual std::string AskForScreen(CalculatorModel asked, std::chrono::milliseconds wait,
                                    Screen& screen, CalculatorModel& answered, const CutOff& cutOff);
+  // For AskForScreen: whether the answer named its model exactly (true
+  // unless it says otherwise).
+  void SetAnsweredExactly(bool exactly) { answeredExactly_ = exactly; }
 
  private:
   int entry_ = -1;
   std::string problem_;
+  CalculatorModel preferred_ = CalculatorModel::kAuto;
+  bool preferredExactly_ = false;
+  bool answeredExactly_ = true;
 };
 
 }  // namespace lumigrab

@@ -1,130 +1,64 @@
 #include "link/ScreenPackets.h"
 
 #include <algorithm>
-#include <array>
-#include <cstdio>
 
+#include "link/PacketWire.h"
 #include "protocol/Packets.h"
-#include "protocol/Patience.h"
 
 namespace lumigrab {
 
 namespace {
 
-// Within a packet the calculator sends its bytes back to back; a gap as long
-// as it would itself tolerate means it has stopped.
-constexpr std::chrono::milliseconds kByteWait = kCalculatorPatience;
-// Silence this long after a failure means the calculator has nothing more to send.
-constexpr std::chrono::milliseconds kQuiet{100};
-// The most a drain reads: the longest packet there can be.
-constexpr int kMaxDrain = 4 + 0xFFFF + 2;
-
-using Header = std::array<int, 4>;
-
-// The link with the request's cut-off, as the exchange uses it: one byte at
-// a time each way.
-class Wire {
- public:
-  Wire(Link& link, const CutOff& cutOff) : link_(link), cutOff_(cutOff) {}
-  bool Send(uint8_t byte) { return link_.SendBytes({byte}, cutOff_).empty(); }
-  int Receive(std::chrono::milliseconds wait) { return link_.ReceiveByte(ByteWait::Within(wait), cutOff_); }
-
- private:
-  Link& link_;
-  const CutOff& cutOff_;
-};
-
-std::string Hex(const Header& header) {
-  std::string text;
-  for (int byte : header) {
-    char digits[4];
-    std::snprintf(digits, sizeof digits, "%02X", byte & 0xFF);
-    if (!text.empty()) text += ' ';
-    text += digits;
-  }
-  return text;
-}
-
-bool SendPacket(Wire& link, uint8_t address, uint8_t command) {
-  for (uint8_t byte : {address, command, uint8_t{0}, uint8_t{0}}) {
-    if (!link.Send(byte)) return false;
-  }
-  return true;
-}
-
-// The four header bytes; false on silence (the first within firstWait, the
-// rest within kByteWait).
-bool ReceiveHeader(Wire& link, std::chrono::milliseconds firstWait, Header& header) {
-  for (size_t i = 0; i < header.size(); ++i) {
-    header[i] = link.Receive(i == 0 ? firstWait : kByteWait);
-    if (header[i] < 0) return false;
-  }
-  return true;
-}
-
-bool Is(const Header& header, uint8_t id, uint8_t command, int length) {
-  return header == Header{id, command, length & 0xFF, length >> 8};
-}
-
-void Drain(Wire& link) {
-  for (int drained = 0; drained < kMaxDrain && link.Receive(kQuiet) >= 0; ++drained) {
-  }
-}
-
 enum class Packet { kGood, kBadChecksum, kFailed };
 
-// One data packet with the screen from the calculator whose id is `id`;
-// kFailed with error set when it is not one or does not arrive whole.
-Packet ReceiveDataPacket(Wire& link, uint8_t id, std::chrono::milliseconds answerWait,
-                         Screen& screen, std::string& error) {
-  Header header;
-  if (!ReceiveHeader(link, answerWait, header)) {
+// Whether no other model's packets carry the ids this one's carry.
+bool NamedByItsIds(const CalculatorRow& row) { return CalculatorAnswering(row.answerId) == &row &&
+                                                      ModelsAnswering(row.answerId) == row.name; }
+
+// One data packet with the screen of `calculator`; kFailed with error set
+// when it is not one, is not of the size the model's screen has, or does not
+// arrive whole.
+Packet ReceiveScreenPacket(PacketWire& wire, const CalculatorRow& calculator, std::chrono::milliseconds wait,
+                           Screen& screen, std::string& error) {
+  PacketHeader header;
+  if (!wire.ReceiveHeader(wait, header)) {
     error = "the calculator did not send its screen";
     return Packet::kFailed;
   }
-  if (!Is(header, id, kData, kScreenBytes)) {
+  const size_t length = Screen::RowBytes(calculator.width, calculator.format) *
+                        static_cast<size_t>(calculator.height);
+  if (header[0] == calculator.answerId && header[1] == kData && Length(header) != static_cast<int>(length)) {
+    error = "the calculator sent " + Hex(header) + ": a screen of " + std::to_string(Length(header)) +
+            " bytes, where the " + ModelsAnswering(calculator.answerId) + " sends " + std::to_string(length) +
+            " (" + std::to_string(calculator.width) + " x " + std::to_string(calculator.height) + ")";
+    return Packet::kFailed;
+  }
+  if (!IsPacket(header, calculator.answerId, kData, static_cast<int>(length))) {
     error = "the calculator sent " + Hex(header) + " instead of its screen";
     return Packet::kFailed;
   }
-  // The packet holds the 240 x 128 buffer, one bit a pixel.
-  screen = {240, 128, PixelFormat::kMono1, std::vector<uint8_t>(kScreenBytes)};
-  unsigned sum = 0;
-  for (int i = 0; i < kScreenBytes; ++i) {
-    const int byte = link.Receive(kByteWait);
-    if (byte < 0) {
-      error = "the screen stopped after " + std::to_string(i) + " of " +
-              std::to_string(kScreenBytes) + " bytes";
-      return Packet::kFailed;
-    }
-    screen.bytes[i] = static_cast<uint8_t>(byte);
-    sum += byte;
-  }
-  const int low = link.Receive(kByteWait);
-  const int high = low < 0 ? -1 : link.Receive(kByteWait);
-  if (high < 0) {
-    error = "the screen's checksum did not arrive";
-    return Packet::kFailed;
-  }
-  return (sum & 0xFFFF) == static_cast<unsigned>(low | high << 8) ? Packet::kGood
-                                                                  : Packet::kBadChecksum;
+  screen = {calculator.width, calculator.height, calculator.format, {}};
+  bool sumRight = false;
+  if (!wire.ReceiveData(length, screen.bytes, sumRight, error)) return Packet::kFailed;
+  return sumRight ? Packet::kGood : Packet::kBadChecksum;
 }
 
 // The screen once a calculator has acknowledged the request.
-std::string ReceiveAnsweredScreen(Wire& link, const CalculatorRow& calculator,
-                                  std::chrono::milliseconds answerWait, Screen& screen) {
+std::string ReceiveAnsweredScreen(PacketWire& wire, const CalculatorRow& calculator,
+                                  std::chrono::milliseconds wait, Screen& screen) {
   for (int tries = 1;; ++tries) {
     std::string error;
-    switch (ReceiveDataPacket(link, calculator.answerId, answerWait, screen, error)) {
+    switch (ReceiveScreenPacket(wire, calculator, wait, screen, error)) {
       case Packet::kFailed:
         return error;
       case Packet::kGood:
-        if (!SendPacket(link, calculator.pcId, kAcknowledge))
+        if (!wire.SendPacket(calculator.pcId, kAcknowledge))
           return "the calculator did not take the acknowledgement";
         return {};
       case Packet::kBadChecksum:
         if (tries >= kScreenTries)
           return "the screen arrived with a bad checksum " + std::to_string(tries) + " times";
-        if (!SendPacket(link, calculator.pcId, kChecksumError))
+        if (!wire.SendPacket(calculator.pcId, kChecksumError))
           return "the calculator did not take the resend request";
         break;
     }
@@ -133,96 +67,220 @@ std::string ReceiveAnsweredScreen(Wire& link, const CalculatorRow& calculator,
 
 enum class Asking { kAnswered, kUnanswered, kFailed };
 
-// Sends the request to `address` and reads the calculator's acknowledgement.
-// kAnswered with `calculator` set to who answered; kUnanswered with error
-// set when nobody took it up (silence, or another packet); kFailed when the
-// request could not be sent at all.
-Asking Ask(Wire& link, CalculatorModel asked, uint8_t address, std::chrono::milliseconds wait,
-           const CalculatorRow*& calculator, std::string& error) {
-  if (!SendPacket(link, address, kScreenCommand)) {
+// Sends the screen request to `address` and reads the acknowledgement.
+// kAnswered with `calculator` set to who answered (the asked model when it
+// is one of those with the answer's ids); kUnanswered with error set when
+// nobody took it up (silence, or another packet); kFailed when the request
+// could not be sent at all. askedRow is nullptr for whichever answers.
+Asking AskScreen(PacketWire& wire, const CalculatorRow* askedRow, uint8_t address, std::chrono::milliseconds wait,
+                 const CalculatorRow*& calculator, std::string& error) {
+  if (!wire.SendPacket(address, kScreenCommand)) {
     error = kRequestNotTaken;
     return Asking::kFailed;
   }
-  const CalculatorRow& askedRow = CalculatorRowOf(asked);
-  Header header;
-  if (!ReceiveHeader(link, wait, header)) {
-    error = asked == CalculatorModel::kAuto
-                ? "the calculator did not answer the screen request"
-                : std::string("the ") + askedRow.name +
-                      " did not answer the screen request; try --model auto";
+  PacketHeader header;
+  if (!wire.ReceiveHeader(wait, header)) {
+    error = askedRow == nullptr ? "the calculator did not answer the screen request"
+                                : std::string("the ") + askedRow->name +
+                                      " did not answer the screen request; try --model auto";
     return Asking::kUnanswered;
   }
   const CalculatorRow* answering = CalculatorAnswering(static_cast<uint8_t>(header[0]));
-  if (answering == nullptr || !Is(header, answering->answerId, kAcknowledge, 0)) {
+  if (answering == nullptr || !IsPacket(header, answering->answerId, kAcknowledge, 0)) {
     error = "the calculator answered the screen request with " + Hex(header);
     return Asking::kUnanswered;
   }
-  if (asked == CalculatorModel::kAuto) {
+  if (askedRow == nullptr) {
     calculator = answering;
-  } else if (answering->answerId == askedRow.answerId) {
-    calculator = &askedRow;  // a Titanium answers as a TI-89 does
+  } else if (answering->answerId == askedRow->answerId) {
+    calculator = askedRow;  // a Titanium answers as a TI-89 does
   } else {
     error = "the calculator answered the screen request with " + Hex(header) + ": a " +
-            answering->name + ", not the " + askedRow.name + "; try --model auto";
+            ModelsAnswering(answering->answerId) + ", not the " + askedRow->name + "; try --model auto";
     return Asking::kUnanswered;
   }
   return Asking::kAnswered;
 }
 
-std::string Exchange(Wire& link, CalculatorModel asked, std::chrono::milliseconds wait,
-                     Screen& screen, CalculatorModel& answered) {
+// Asks the calculator that answered as `row` for its version; the hardware
+// byte, or -1 when the exchange did not run whole.
+int AskHardware(PacketWire& wire, const CalculatorRow& row, std::chrono::milliseconds wait) {
+  PacketHeader header;
+  const auto acknowledged = [&] {
+    return wire.ReceiveHeader(wait, header) && IsPacket(header, row.answerId, kAcknowledge, 0);
+  };
+  if (!wire.SendPacket(row.pcId, kVersionRequest) || !acknowledged()) return -1;
+  if (!wire.SendPacket(row.pcId, kContinue) || !acknowledged()) return -1;
+  if (!wire.ReceiveHeader(wait, header) || header[0] != row.answerId || header[1] != kData ||
+      Length(header) < 6 || Length(header) > 64)
+    return -1;
+  std::vector<uint8_t> version;
+  bool sumRight = false;
+  std::string error;
+  if (!wire.ReceiveData(static_cast<size_t>(Length(header)), version, sumRight, error) || !sumRight) return -1;
+  if (!wire.SendPacket(row.pcId, kAcknowledge)) return -1;
+  return version[5];
+}
+
+class Search {
+ public:
+  Search(PacketWire& wire, std::chrono::milliseconds wait, Screen& screen)
+      : wire_(wire), wait_(wait), probeWait_(std::min(wait, kProbeWait)), screen_(screen) {}
+
+  // Whichever calculator is there, `first` asked first; firstExactly says
+  // whether it was named exactly when it answered last.
+  std::string Run(CalculatorModel first, bool firstExactly, CalculatorModel& answered, bool& exact) {
+    const CalculatorRow& firstRow = CalculatorRowOf(first);
+    std::vector<uint8_t> asked;
+    if (OnLinkPort(firstRow)) {
+      const Asking asking = Probe(firstRow.pcId, probeWait_);
+      // The model of last time answering by its ids again is that model.
+      if (asking == Asking::kAnswered && calculator_->answerId == firstRow.answerId) {
+        calculator_ = &firstRow;
+        if (firstExactly) {
+          exact = true;
+          return TakeScreen(answered);
+        }
+      }
+      if (asking != Asking::kUnanswered) return Found(answered, exact);
+      asked.push_back(firstRow.pcId);
+    }
+    if (!wire_.SendPacket(kAnyCalculator, kReadyCheck)) return kRequestNotTaken;
+    PacketHeader header;
+    const CalculatorRow* ready = nullptr;
+    if (wire_.ReceiveHeader(probeWait_, header)) {
+      ready = CalculatorAnswering(static_cast<uint8_t>(header[0]));
+      if (ready && !IsPacket(header, ready->answerId, kAcknowledge, 0)) ready = nullptr;
+    }
+    if (ready) return AskReady(*ready, answered, exact);
+    wire_.Drain();
+    const std::vector<uint8_t> all = ProbeAddresses();
+    std::vector<uint8_t> left;
+    for (uint8_t address : all)
+      if (std::find(asked.begin(), asked.end(), address) == asked.end()) left.push_back(address);
+    for (size_t i = 0; i < left.size(); ++i) {
+      const bool last = i + 1 == left.size();
+      if (Probe(left[i], last ? wait_ : probeWait_) != Asking::kUnanswered || last) return Found(answered, exact);
+    }
+    return error_;
+  }
+
+ private:
+  // A screen request to address; on silence or another answer what came is dropped.
+  Asking Probe(uint8_t address, std::chrono::milliseconds wait) {
+    asking_ = AskScreen(wire_, nullptr, address, wait, calculator_, error_);
+    if (asking_ == Asking::kUnanswered) wire_.Drain();
+    return asking_;
+  }
+
+  // The screen of the calculator that acknowledged, named as it is.
+  std::string TakeScreen(CalculatorModel& answered) {
+    answered = calculator_->model;
+    return ReceiveAnsweredScreen(wire_, *calculator_, wait_, screen_);
+  }
+
+  // The screen of the calculator a probe found, or why not. A model whose
+  // ids others share and whose version tells them apart is then asked it.
+  std::string Found(CalculatorModel& answered, bool& exact) {
+    if (asking_ != Asking::kAnswered) return error_;
+    exact = NamedByItsIds(*calculator_);
+    if (std::string error = TakeScreen(answered); !error.empty()) return error;
+    if (!exact && calculator_->readyCheck) {
+      const int hardware = AskHardware(wire_, *calculator_, wait_);
+      const CalculatorModel model = hardware < 0 ? CalculatorModel::kAuto
+                                                 : ModelOfHardware(static_cast<uint8_t>(hardware));
+      if (model != CalculatorModel::kAuto && CalculatorRowOf(model).answerId == calculator_->answerId) {
+        answered = model;
+        exact = true;
+      } else {
+        wire_.Drain();  // the screen is in: only the name stays open
+      }
+    }
+    return {};
+  }
+
+  // A calculator answered the ready check: which of those with its ids it
+  // is, where the version tells, then its screen.
+  std::string AskReady(const CalculatorRow& ready, CalculatorModel& answered, bool& exact) {
+    const CalculatorRow* row = &ready;
+    exact = NamedByItsIds(ready);
+    if (!exact && ready.readyCheck) {
+      // It has shown it is there: it gets the whole wait, as for its screen.
+      const int hardware = AskHardware(wire_, ready, wait_);
+      const CalculatorModel model = hardware < 0 ? CalculatorModel::kAuto
+                                                 : ModelOfHardware(static_cast<uint8_t>(hardware));
+      if (model != CalculatorModel::kAuto && CalculatorRowOf(model).answerId == ready.answerId) {
+        row = &CalculatorRowOf(model);
+        exact = true;
+      } else {
+        wire_.Drain();
+      }
+    }
+    const Asking asking = AskScreen(wire_, nullptr, row->pcId, wait_, calculator_, error_);
+    if (asking != Asking::kAnswered) return error_;
+    if (calculator_->answerId != row->answerId) exact = NamedByItsIds(*calculator_);
+    else calculator_ = row;
+    answered = calculator_->model;
+    return ReceiveAnsweredScreen(wire_, *calculator_, wait_, screen_);
+  }
+
+  PacketWire& wire_;
+  std::chrono::milliseconds wait_;
+  std::chrono::milliseconds probeWait_;
+  Screen& screen_;
+  Asking asking_ = Asking::kUnanswered;
+  const CalculatorRow* calculator_ = nullptr;
+  std::string error_ = "the calculator did not answer the screen request";
+};
+
+std::string Exchange(PacketWire& wire, CalculatorModel asked, std::chrono::milliseconds wait, Screen& screen,
+                     CalculatorModel& answered, CalculatorModel first, bool& exact) {
+  if (asked == CalculatorModel::kAuto) return Search(wire, wait, screen).Run(first, exact, answered, exact);
+  if (std::string unreachable = UnreachableOnLinkPort(asked); !unreachable.empty()) return unreachable;
+  const CalculatorRow& row = CalculatorRowOf(asked);
   std::string error;
   const CalculatorRow* calculator = nullptr;
-  if (asked != CalculatorModel::kAuto) {
-    if (Ask(link, asked, CalculatorRowOf(asked).pcId, wait, calculator, error) != Asking::kAnswered)
-      return error;
-  } else {
-    const std::vector<uint8_t> addresses = ProbeAddresses();
-    for (size_t i = 0;; ++i) {
-      const bool last = i + 1 == addresses.size();
-      const Asking asking =
-          Ask(link, asked, addresses[i], last ? wait : std::min(wait, kProbeWait), calculator, error);
-      if (asking == Asking::kAnswered) break;
-      if (asking == Asking::kFailed || last) return error;
-      // Whatever a calculator sends that was no answer to us must not be
-      // taken for the answer to the next address.
-      Drain(link);
-    }
-  }
-  answered = calculator->model;
-  return ReceiveAnsweredScreen(link, *calculator, wait, screen);
+  if (AskScreen(wire, &row, row.pcId, wait, calculator, error) != Asking::kAnswered) return error;
+  answered = asked;
+  exact = true;
+  return ReceiveAnsweredScreen(wire, row, wait, screen);
 }
 
 }  // namespace
 
 std::vector<uint8_t> ProbeAddresses() {
-  struct Address {
-    uint8_t id;
-    int models;
+  std::vector<const CalculatorRow*> left;
+  for (const CalculatorRow& row : kCalculatorRows)
+    if (OnLinkPort(row) && !row.readyCheck) left.push_back(&row);
+  const auto taking = [&left](uint8_t id) {
+    return std::count_if(left.begin(), left.end(), [id](const CalculatorRow* row) { return Takes(*row, id); });
   };
-  std::vector<Address> found;
-  for (const CalculatorRow& row : kCalculatorRows) {
-    if (row.model == CalculatorModel::kAuto) continue;
-    const auto known =
-        std::find_if(found.begin(), found.end(), [&row](const Address& a) { return a.id == row.pcId; });
-    if (known == found.end())
-      found.push_back({row.pcId, 1});
-    else
-      ++known->models;
-  }
-  // Ties keep the table's order.
-  std::stable_sort(found.begin(), found.end(),
-                   [](const Address& a, const Address& b) { return a.models > b.models; });
   std::vector<uint8_t> addresses;
-  for (const Address& address : found) addresses.push_back(address.id);
+  while (!left.empty()) {
+    uint8_t best = left.front()->pcId;
+    long most = 0;
+    for (const CalculatorRow* row : left) {
+      for (uint8_t id : row->takes) {
+        if (id != 0 && taking(id) > most) {
+          best = id;
+          most = taking(id);
+        }
+      }
+    }
+    addresses.push_back(best);
+    left.erase(std::remove_if(left.begin(), left.end(), [best](const CalculatorRow* row) { return Takes(*row, best); }),
+               left.end());
+  }
   return addresses;
 }
 
-std::string ExchangeScreen(Link& link, CalculatorModel asked, std::chrono::milliseconds wait,
-                           Screen& screen, CalculatorModel& answered, const CutOff& cutOff) {
-  Wire wire(link, cutOff);
-  std::string error = Exchange(wire, asked, wait, screen, answered);
-  if (!error.empty()) Drain(wire);
+std::string ExchangeScreen(Link& link, CalculatorModel asked, std::chrono::milliseconds wait, Screen& screen,
+                           CalculatorModel& answered, const CutOff& cutOff, CalculatorModel first, bool* exact) {
+  PacketWire wire(link, cutOff);
+  bool named = exact != nullptr && *exact;
+  std::string error = Exchange(wire, asked, wait, screen, answered, first, named);
+  if (exact) *exact = named;
+  if (!error.empty()) wire.Drain();
   return error;
 }
 

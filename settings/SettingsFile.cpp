@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <memory>
 #include <new>
+#include <optional>
 #include <string_view>
 #include <system_error>
 
@@ -29,6 +30,7 @@ namespace {
 constexpr std::string_view kFileName = "Lumigrab.ini";
 constexpr std::string_view kSection = "Settings";
 constexpr std::string_view kKey = "LPT";
+constexpr std::string_view kCalculatorKey = "Calculator";
 
 enum class FileState { kRead, kMissing, kUnreadable };
 
@@ -102,15 +104,19 @@ std::string SettingsFilePath() {
   return (directory / kFileName).string();
 }
 
-int LoadPortNumber() {
+namespace {
+
+// The value of key in [Settings]; nothing when the file cannot be read or
+// does not hold it.
+std::optional<std::string> LoadValue(std::string_view key) {
   FileDescriptor file;
-  if (OpenSettings(SettingsFilePath(), file) != FileState::kRead) return kDefaultPortNumber;
-  IniScanner scanner(kSection, kKey);
-  if (!Scan(file.Get(), scanner)) return kDefaultPortNumber;
-  return ParsePortNumber(scanner.Value().value_or(""));
+  if (OpenSettings(SettingsFilePath(), file) != FileState::kRead) return std::nullopt;
+  IniScanner scanner(kSection, key);
+  if (!Scan(file.Get(), scanner)) return std::nullopt;
+  return scanner.Value();
 }
 
-std::string SavePortNumber(int number) {
+std::string SaveValue(std::string_view key, const std::string& value) {
   const std::string path = SettingsFilePath();
   const std::string failure = "Unable to write to " + path;
 
@@ -123,20 +129,29 @@ std::string SavePortNumber(int number) {
   FileDescriptor old;
   const FileState state = OpenSettings(path, old);
   if (state == FileState::kUnreadable) return failure;
-  const std::string value = std::to_string(number);
   if (state == FileState::kMissing) {
-    const std::string text = SetIniValue("", kSection, kKey, value);
+    const std::string text = SetIniValue("", kSection, key, value);
     if (!SaveFile(path, std::vector<uint8_t>(text.begin(), text.end())).Ok()) return failure;
     return {};
   }
 
   // However large the file, only the changed line is held; the rest streams
   // from the old file to the new one.
-  IniScanner scanner(kSection, kKey);
+  IniScanner scanner(kSection, key);
   if (!Scan(old.Get(), scanner)) return failure;
   const IniEdit edit = scanner.SetValueEdit(value);
   if (!SaveSplicedFile(path, old.Get(), {edit.begin, edit.end, edit.text}).Ok()) return failure;
   return {};
 }
+
+}  // namespace
+
+int LoadPortNumber() { return ParsePortNumber(LoadValue(kKey).value_or("")); }
+
+std::string SavePortNumber(int number) { return SaveValue(kKey, std::to_string(number)); }
+
+std::string LoadCalculatorName() { return LoadValue(kCalculatorKey).value_or(""); }
+
+std::string SaveCalculatorName(const std::string& name) { return SaveValue(kCalculatorKey, name); }
 
 }  // namespace lumigrab

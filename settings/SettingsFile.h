@@ -1,5 +1,6 @@
 // The settings file, Lumigrab.ini in the user's configuration directory: it
-// remembers the chosen port between runs. Each call opens, reads or replaces
+// remembers the chosen port and the calculator that answered last between
+// runs, each under a key of its own in [Settings]. Each call opens, reads or replaces
 // the file and closes it again; nothing stays open in between. However large
 // the file, it is read and rewritten a chunk at a time, never held whole.
 #pragma once
@@ -20,5 +21,13 @@ int LoadPortNumber();
 // rename where that keeps what the user has, else rewritten in place); a file
 // that cannot be read, or is not a regular file, is never written.
 std::string SavePortNumber(int number);
+
+// The calculator that answered last, as --model names it ("ti83plus"), under
+// [Settings] Calculator; empty when the file, section or key is missing. The
+// port's key means what it always did, and a file without this key reads
+// as before.
+std::string LoadCalculatorName();
+// Stores name under [Settings] Calculator, as SavePortNumber stores the port.
+std::string SaveCalculatorName(const std::string& name);
 
 }  // namespace lumigrab

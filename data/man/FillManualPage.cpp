@@ -81,14 +81,18 @@ std::string CableList() {
 }
 
 // "auto, ti92, ... or ti89t (TI-89 Titanium)", the names in bold, each with
-// what its row says beside it; end closes the list.
-std::string ModelList(const std::string& end) {
+// what its row says beside it; end closes the list. With linkPortOnly only
+// the models a link port reaches (the ones virtual-ti92 plays).
+std::string ModelList(const std::string& end, bool linkPortOnly) {
+  std::vector<const CalculatorRow*> rows;
+  for (const CalculatorRow& row : kCalculatorRows)
+    if (!linkPortOnly || row.model == CalculatorModel::kAuto || OnLinkPort(row)) rows.push_back(&row);
   std::string list;
-  for (size_t i = 0; i < kCalculatorRows.size(); ++i) {
-    const CalculatorRow& row = kCalculatorRows[i];
-    const bool last = i + 1 == kCalculatorRows.size();
+  for (size_t i = 0; i < rows.size(); ++i) {
+    const CalculatorRow& row = *rows[i];
+    const bool last = i + 1 == rows.size();
     if (last && i > 0) list += "or\n";
-    const std::string after = last ? end : (i + 2 == kCalculatorRows.size() ? "" : ",");
+    const std::string after = last ? end : (i + 2 == rows.size() ? "" : ",");
     if (row.help && row.model != CalculatorModel::kAuto) {
       list += ".B " + Escaped(row.option) + "\n(" + Escaped(row.help) + ")" + after + "\n";
     } else if (after.empty()) {
@@ -121,7 +125,8 @@ int main(int argc, char** argv) {
   std::string line;
   while (std::getline(in, line)) {
     if (line == "@CABLES@") page << CableList();
-    else if (line.rfind("@MODELS@", 0) == 0) page << ModelList(line.substr(8));
+    else if (line.rfind("@MODELS@", 0) == 0) page << ModelList(line.substr(8), false);
+    else if (line.rfind("@LINK_PORT_MODELS@", 0) == 0) page << ModelList(line.substr(18), true);
     else page << line << "\n";
   }
   std::ofstream out(argv[2], std::ios::binary | std::ios::trunc);

@@ -42,12 +42,14 @@ TEST(ModelOptionTest, EachNameChoosesItsCalculator) {
 }
 
 TEST(ModelOptionTest, ANameOfNoCalculatorIsAUsageError) {
-  const QString names = "--model needs auto, ti92, ti92plus, v200, ti89 or ti89t.";
+  const QString names =
+      "--model needs auto, ti92, ti92plus, v200, ti89, ti89t, ti73, ti82, ti83, ti83plus, ti84plus, ti85, ti86, "
+      "ti84pluscse, ti84plusce, ti83premiumce, ti82advanced, ti84plust or nspire.";
   const struct {
     QStringList arguments;
     QString problem;
   } cases[] = {
-      {{"--model", "ti83"}, names},
+      {{"--model", "ti99"}, names},
       {{"--model", "TI89"}, names},
       {{"--model="}, names},
       {{"--model", "ti89", "--model", "ti89"}, "--model can be given only once."},
@@ -67,14 +69,14 @@ TEST(ModelOptionTest, HelpNamesEveryModel) {
   const QString help = ParseCommandLine({"lumigrab", "--help"}).message;
   EXPECT_TRUE(help.contains("--model <model>")) << help.toStdString();
   ExpectEveryModel(help.toStdString(), "lumigrab --help");
-  EXPECT_NE(OneLine(help.toStdString()).find("its screen: auto (the default: each address in turn), ti92,"),
+  EXPECT_NE(OneLine(help.toStdString()).find("its screen: auto (the default: whichever is there), ti92,"),
             std::string::npos)
       << help.toStdString();
 }
 
 TEST(ModelOptionTest, TheProgramRefusesABadModelWithExitStatus2) {
   QProcess program;
-  program.start(QStringLiteral(LUMIGRAB_EXE), {"--demo", "--model", "ti85"});
+  program.start(QStringLiteral(LUMIGRAB_EXE), {"--demo", "--model", "ti99"});
   ASSERT_TRUE(program.waitForFinished(60000));
   EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
   EXPECT_EQ(program.exitCode(), 2);

@@ -3,6 +3,7 @@
 // with its own display's size, and the demo plays the model it is told.
 #include <algorithm>
 
+#include <QFile>
 #include <QTest>
 
 #include "app/Image.h"
@@ -117,6 +118,42 @@ TEST_F(ModelRequestWindowTest, WatchingAsksTheCalculatorThatAnswered) {
   EXPECT_EQ(RequestsTo(ti92.Received(), 0x08), 1) << "auto tried the other address only once";
   EXPECT_EQ(RequestsTo(ti92.Received(), 0x09), ti92.Responder().ScreensAcknowledged());
   EXPECT_EQ(form->Image->ToPicture(), Shown(screen, Model::kTi92));
+}
+
+// The calculator that answered auto is kept in the settings file under a key
+// of its own when the window closes, and asked first at the next start: a
+// TI-85 found where a TI-86 was remembered replaces it, and a file that
+// named none and saw no answer keeps only its port.
+TEST_F(ModelRequestWindowTest, TheCalculatorThatAnsweredIsRememberedForTheNextStart) {
+  WriteSettings("[Settings]\nLPT=1\nCalculator=ti86\n");
+  ModelRegisters ti85(Model::kTi85);
+  ti85.Responder().SetScreen(screen);
+  {
+    const auto form = ActiveForm(Model::kAuto, ti85);
+    EXPECT_EQ(form->CalculatorLink().PreferredModel(), Model::kTi86);
+    QTest::keyClick(form.get(), Qt::Key_F5);
+    EXPECT_EQ(ti85.Responder().ScreensAcknowledged(), 1);
+    // The remembered TI-86 was asked first, at its own address.
+    const std::vector<uint8_t> sent = ti85.Received();
+    ASSERT_GE(sent.size(), 4u);
+    EXPECT_EQ(std::vector<uint8_t>(sent.begin(), sent.begin() + 4), (std::vector<uint8_t>{0x06, 0x6D, 0, 0}));
+    EXPECT_EQ(form->Image->ToPicture(), Shown(screen, Model::kTi85));
+    form->close();
+  }
+  QFile file(SettingsPath());
+  ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+  EXPECT_EQ(file.readAll(), QByteArray("[Settings]\nLPT=1\nCalculator=ti85\n"));
+  file.close();
+
+  WriteSettings("[Settings]\nLPT=1\n");
+  {
+    ModelRegisters nobody(Model::kTi92);
+    const auto form = ActiveForm(Model::kAuto, nobody);
+    EXPECT_EQ(form->CalculatorLink().PreferredModel(), Model::kAuto);
+    form->close();
+  }
+  ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+  EXPECT_EQ(file.readAll(), QByteArray("[Settings]\nLPT=1\n"));
 }
 
 TEST_F(ModelRequestWindowTest, TheDemoPlaysTheModelItIsTold) {

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "calculator/SimulatedCalculator.h"
 #include "calculator/ScreenResponder.h"
 #include "image/LayerEncoding.h"
@@ -94,6 +96,71 @@ TEST(ScreenResponder, AnswersAsItsModelToItsOwnAddressOrToAny) {
       EXPECT_EQ(responder.ScreensAcknowledged(), addressing == Addressing::kAny ? 2 : 0);
     }
   }
+}
+
+// Each model with a link port answers exactly the ids it takes and from the
+// id it sends with, as the calculators themselves were measured to: a
+// screen request to any other address is received whole and dropped, and so
+// is a packet with data; the ready check is answered from any address by the
+// TI-73, TI-83 Plus and TI-84 Plus only.
+TEST(ScreenResponder, EachModelTakesExactlyItsOwnIds) {
+  struct Case {
+    CalculatorModel model;
+    uint8_t answerId;
+    Bytes takes;
+    bool ready;
+  };
+  using enum CalculatorModel;
+  const Case cases[] = {
+      {kTi73, 0x74, {0x07}, true},
+      {kTi82, 0x82, {0x02}, false},
+      {kTi83, 0x83, {0x02, 0x03}, false},
+      {kTi83Plus, 0x73, {0x02, 0x03, 0x23}, true},
+      {kTi84Plus, 0x73, {0x02, 0x03, 0x23}, true},
+      {kTi85, 0x85, {0x05}, false},
+      {kTi86, 0x86, {0x05, 0x06}, false},
+      {kTi92, 0x89, {0x09}, false},
+      {kTi89, 0x98, {0x08}, false},
+  };
+  for (const Case& c : cases) {
+    const CalculatorRow& row = CalculatorRowOf(c.model);
+    SCOPED_TRACE(row.name);
+    const size_t screenBytes = static_cast<size_t>(row.width / 8 * row.height);
+    for (int address = 0; address < 256; ++address) {
+      ScreenResponder responder(c.model);
+      // A packet with data first, to this address: received whole, never answered.
+      EXPECT_EQ(Feed(responder, Bytes{static_cast<uint8_t>(address), 0x6D, 2, 0, 0x12, 0x34, 0x46, 0x00}), Bytes{});
+      const Bytes answer = Feed(responder, Bytes{static_cast<uint8_t>(address), 0x6D, 0, 0});
+      const bool taken = std::find(c.takes.begin(), c.takes.end(), address) != c.takes.end();
+      ASSERT_EQ(answer.size(), taken ? 4u + 4 + screenBytes + 2 : 0u) << "address " << address;
+      if (taken) {
+        EXPECT_EQ(Bytes(answer.begin(), answer.begin() + 8),
+                  (Bytes{c.answerId, 0x56, 0, 0, c.answerId, 0x15, static_cast<uint8_t>(screenBytes & 0xFF),
+                         static_cast<uint8_t>(screenBytes >> 8)}));
+      }
+      ScreenResponder ready(c.model);
+      EXPECT_EQ(Feed(ready, Bytes{static_cast<uint8_t>(address), 0x68, 0, 0}),
+                c.ready ? (Bytes{c.answerId, 0x56, 0, 0}) : Bytes{})
+          << "address " << address;
+    }
+  }
+}
+
+// The version a TI-83 Plus or TI-84 Plus sends, asked and continued: its
+// sixth byte tells the two apart.
+TEST(ScreenResponder, TheVersionTellsATi84PlusFromATi83Plus) {
+  for (auto [model, hardware] : {std::pair{CalculatorModel::kTi83Plus, 0}, std::pair{CalculatorModel::kTi84Plus, 2}}) {
+    ScreenResponder responder(model);
+    EXPECT_EQ(Feed(responder, Bytes{0x23, 0x2D, 0, 0}), (Bytes{0x73, 0x56, 0, 0}));
+    const Bytes version = Feed(responder, Bytes{0x23, 0x09, 0, 0});
+    ASSERT_GE(version.size(), 4u + 4 + 6 + 2);
+    EXPECT_EQ(Bytes(version.begin(), version.begin() + 6), (Bytes{0x73, 0x56, 0, 0, 0x73, 0x15}));
+    EXPECT_EQ(version[8 + 5], hardware);
+    // "Continue" on its own brings nothing.
+    EXPECT_EQ(Feed(responder, Bytes{0x23, 0x09, 0, 0}), Bytes{});
+  }
+  ScreenResponder older(CalculatorModel::kTi83);
+  EXPECT_EQ(Feed(older, Bytes{0x03, 0x2D, 0, 0}), Bytes{});
 }
 
 TEST(ScreenResponder, BadChecksumOnceSpoilsOnlyTheFirstPacket) {

@@ -1,12 +1,14 @@
 // Fuzzes the screen request: whatever the calculator answers (any length,
-// ids, commands, checksums) comes from the input. The first byte sets up the
-// exchange: its low three bits the model asked for (kCalculatorRows, from 6
-// on again from the start), the rest how many bytes the calculator takes
-// before it stops taking them (31: all). The rest of the input is what it
-// sends, byte by byte whatever the PC says; after it, silence.
+// ids, commands, checksums, screens of every model's size) comes from the
+// input. The first two bytes set up the exchange: the first the model asked
+// for (kCalculatorRows, again from the start past its end; auto searches
+// with the ready check, the version and every address), the low five bits
+// of the second how many bytes the calculator takes before it stops taking
+// them (31: all). The rest of the input is what it sends, byte by byte
+// whatever the PC says; after it, silence.
 // Checks: the exchange ends within its bound, asks for little past the
 // input's end, and on failure leaves the picture as it was; on success the
-// picture shows the display of a model of the family.
+// picture shows the display of a model a link port reaches, at its size.
 #include <cstddef>
 #include <cstdint>
 #include <span>
@@ -22,8 +24,13 @@ namespace lumigrab {
 namespace {
 
 // Header silences and drains that may each ask once more after the end: the
-// probe at each address, the drain after it, and the drain at the end.
-constexpr size_t kCallsPastEnd = 4;
+// ready check and the drain after it, the version and its drain, the probe
+// at each address and the drain after it, and the drain at the end.
+constexpr size_t kCallsPastEnd = 14;
+// Packets the PC sends at most: the ready check, the version's three, or
+// the screen request at each probed address, then the acknowledgement or
+// the resends.
+constexpr int kMostPackets = 5 + kScreenTries;
 constexpr int kAllSends = 31;
 
 class ScriptedAnswers : public ByteByByteLink {
@@ -65,16 +72,15 @@ Picture Before() {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  if (size == 0) return 0;
-  const CalculatorRow& asked = kCalculatorRows[(data[0] & 7) % kCalculatorRows.size()];
-  ScriptedAnswers link({data + 1, size - 1}, data[0] >> 3);
+  if (size < 2) return 0;
+  const CalculatorRow& asked = kCalculatorRows[data[0] % kCalculatorRows.size()];
+  ScriptedAnswers link({data + 2, size - 2}, data[1] & 31);
   static const Picture kBefore = Before();
   Picture picture = kBefore;
   std::string error;
   CalculatorModel answered = CalculatorModel::kAuto;
   const bool arrived = RequestScreen(link, asked.model, picture, error, kAnswerWait, &answered);
-  // Two requests, then an acknowledgement or resends, four bytes each.
-  Require(link.Sent() <= 4 * (2 + kScreenTries), "sent more packets than an exchange has");
+  Require(link.Sent() <= 4 * kMostPackets, "sent more packets than an exchange has");
   if (!arrived) {
     Require(!error.empty(), "a failure without a reason");
     Require(picture == kBefore, "a failed request changed the picture");
@@ -85,6 +91,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   Require(asked.model == CalculatorModel::kAuto || answered == asked.model,
           "another model taken for the one asked");
   const CalculatorRow& row = CalculatorRowOf(answered);
+  Require(OnLinkPort(row), "a model the link port cannot reach named as the answer");
   Require(picture.Width() == row.visibleWidth && picture.Height() == row.visibleHeight,
           "the picture is not the size of the display that answered");
   for (const uint32_t colour : picture.Pixels())

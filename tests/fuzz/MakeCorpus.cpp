@@ -162,16 +162,18 @@ void WriteLinkSeeds(const fs::path& dir) {
        ScriptWriter(kLpt2).Readings(modelHeader({}, {.responseDelay = 3})).Bytes(layers));
 }
 
-// A set-up byte (the model asked, every byte taken) and what a calculator of
-// `model` answers to a request at its own address.
+// The set-up bytes (the model asked, every byte taken) and what a calculator
+// of `model` answers to a request at its own address; for auto what each
+// model answers to the search, the ready check and the version included.
 void WriteScreenRequestSeeds(const fs::path& dir) {
-  constexpr uint8_t kAllTaken = 31 << 3;
-  const auto answer = [](CalculatorModel model, bool badChecksumOnce) {
+  constexpr uint8_t kAllTaken = 31;
+  const auto answer = [](CalculatorModel model, bool badChecksumOnce, const Bytes& asked) {
     ScreenResponder responder(model);
     responder.SetScreen(Bands());
     if (badChecksumOnce) responder.FailChecksumOnce();
     const uint8_t address = CalculatorRowOf(model).pcId;
     Bytes bytes;
+    for (uint8_t byte : asked) bytes = Concat(bytes, responder.Take(byte));
     for (uint8_t command : {uint8_t{0x6D}, uint8_t{0x5A}}) {
       for (uint8_t byte : Bytes{address, command, 0, 0}) bytes = Concat(bytes, responder.Take(byte));
       if (!badChecksumOnce) break;
@@ -180,15 +182,26 @@ void WriteScreenRequestSeeds(const fs::path& dir) {
   };
   for (size_t i = 0; i < kCalculatorRows.size(); ++i) {
     const CalculatorRow& row = kCalculatorRows[i];
-    const CalculatorModel model = row.model == CalculatorModel::kAuto ? CalculatorModel::kTi89 : row.model;
-    const Bytes good = answer(model, false);
-    Write(dir / (std::string(row.option) + "-answered"), Concat({uint8_t(kAllTaken | i)}, good));
+    if (!OnLinkPort(row)) continue;
+    const Bytes good = answer(row.model, false, {});
+    Write(dir / (std::string(row.option) + "-answered"), Concat({uint8_t(i), kAllTaken}, good));
     Write(dir / (std::string(row.option) + "-cut"),
-          Concat({uint8_t(kAllTaken | i)}, Bytes(good.begin(), good.begin() + 100)));
+          Concat({uint8_t(i), kAllTaken}, Bytes(good.begin(), good.begin() + 100)));
+    // Auto's search as this model meets it: the ready check (answered or
+    // not), the version where it tells, then the request at its address.
+    Bytes search = {0x00, 0x68, 0, 0};
+    if (row.readyCheck && (row.model == CalculatorModel::kTi83Plus || row.model == CalculatorModel::kTi84Plus))
+      search = Concat(search, Bytes{0x23, 0x2D, 0, 0, 0x23, 0x09, 0, 0, 0x23, 0x56, 0, 0});
+    Write(dir / (std::string("auto-") + row.option), Concat({0, kAllTaken}, answer(row.model, false, search)));
   }
-  Write(dir / "ti92-bad-checksum-once", Concat({kAllTaken | 1}, answer(CalculatorModel::kTi92, true)));
-  Write(dir / "silence", {kAllTaken});
-  Write(dir / "request-not-taken", Concat({2 << 3}, answer(CalculatorModel::kTi92, false)));
+  Write(dir / "ti92-bad-checksum-once", Concat({1, kAllTaken}, answer(CalculatorModel::kTi92, true, {})));
+  Write(dir / "ti86-bad-checksum-once", Concat({12, kAllTaken}, answer(CalculatorModel::kTi86, true, {})));
+  Write(dir / "silence", {0, kAllTaken});
+  Write(dir / "request-not-taken", Concat({1, 2}, answer(CalculatorModel::kTi92, false, {})));
+  // A TI-84 Plus's id with a screen of a TI-86's size.
+  Bytes wrongSize = {0x73, 0x56, 0, 0, 0x73, 0x15, 0x00, 0x04};
+  wrongSize.resize(wrongSize.size() + 1024 + 2, 0);
+  Write(dir / "ti84plus-screen-of-another-size", Concat({10, kAllTaken}, wrongSize));
 }
 
 void WriteSettingsSeed(const fs::path& file, int32_t number, const std::string& text) {

@@ -55,6 +55,24 @@ TEST_F(SettingsFileTest, MissingFileReadsOneAndFirstWriteCreatesIt) {
   EXPECT_TRUE(entries.contains("config/Lumigrab.ini"));
 }
 
+// The calculator that answered lives under a key of its own: a file with
+// only the port reads the port as before and no calculator, and each key is
+// written without touching the other.
+TEST_F(SettingsFileTest, TheCalculatorHasAKeyOfItsOwnBesideThePort) {
+  EXPECT_EQ(LoadCalculatorName(), "");
+  EXPECT_EQ(SavePortNumber(2), "");
+  EXPECT_EQ(LoadCalculatorName(), "");
+  EXPECT_EQ(LoadPortNumber(), 2);
+  EXPECT_EQ(SaveCalculatorName("ti83plus"), "");
+  EXPECT_EQ(ReadAll(SettingsPath()), "[Settings]\nLPT=2\nCalculator=ti83plus\n");
+  EXPECT_EQ(LoadCalculatorName(), "ti83plus");
+  EXPECT_EQ(LoadPortNumber(), 2);
+  EXPECT_EQ(SavePortNumber(1), "");
+  EXPECT_EQ(SaveCalculatorName("ti86"), "");
+  EXPECT_EQ(ReadAll(SettingsPath()), "[Settings]\nLPT=1\nCalculator=ti86\n");
+  EXPECT_EQ(LoadCalculatorName(), "ti86");
+}
+
 TEST_F(SettingsFileTest, WritingKeepsEveryOtherByte) {
   const std::string head =
       "; Lumigrab\r\n"

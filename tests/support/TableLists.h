@@ -56,10 +56,16 @@ inline void ExpectEveryLink(const std::string& text, bool helpOnly, const std::s
   }
 }
 
-// Every name --model takes is in text, with what its row says beside it.
-inline void ExpectEveryModel(const std::string& text, const std::string& where) {
+// Every name --model takes is in text, with what its row says beside it;
+// with linkPortOnly (virtual-ti92, which plays a calculator on the link port)
+// those of the models a link port reaches, and none of the others.
+inline void ExpectEveryModel(const std::string& text, const std::string& where, bool linkPortOnly = false) {
   const std::string line = OneLine(text);
   for (const CalculatorRow& row : kCalculatorRows) {
+    if (linkPortOnly && row.model != CalculatorModel::kAuto && !OnLinkPort(row)) {
+      EXPECT_FALSE(HasWord(line, row.option)) << where << " offers " << row.option << ":\n" << line;
+      continue;
+    }
     EXPECT_TRUE(HasWord(line, row.option)) << where << " does not name " << row.option << ":\n" << line;
     if (row.help && row.model != CalculatorModel::kAuto) {
       EXPECT_NE(line.find(std::string(row.option) + " (" + row.help + ")"), std::string::npos)

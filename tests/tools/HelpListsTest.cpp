@@ -92,7 +92,7 @@ TEST(HelpLists, CaptureHelpListsEveryLinkAndModel) {
 
 TEST(HelpLists, VirtualCalculatorHelpListsEveryModel) {
   const std::string usage = VirtualCalculatorUsage();
-  ExpectEveryModel(usage, "virtual-ti92 --help");
+  ExpectEveryModel(usage, "virtual-ti92 --help", true);
   EXPECT_NE(OneLine(usage).find("one of auto (the default: a TI-92), ti92,"), std::string::npos) << usage;
 }
 
@@ -131,7 +131,7 @@ TEST(HelpLists, ManualPagesListEveryCableAndModel) {
     EXPECT_EQ(roff.find('@'), std::string::npos) << c.page << " keeps a marker of its template";
     const std::string text = ManualText(roff);
     if (c.cables) ExpectEveryLink(text, false, c.page);
-    ExpectEveryModel(text, c.page);
+    ExpectEveryModel(text, c.page, !c.cables);
   }
 }
 

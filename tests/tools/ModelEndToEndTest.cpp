@@ -2,6 +2,7 @@
 // --listen made as one calculator on one end of a virtual cable,
 // lumigrab-capture on the other, as a user runs them.
 #include <csignal>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <thread>
@@ -73,6 +74,20 @@ TEST_F(ModelEndToEnd, EachCalculatorAnswersAsItsModel) {
       {{"--model", "ti92"}, {"--model", "ti89", "--wait", "5"}, kCaptureWaitedOut,
        "lumigrab-capture: no screen arrived within 5 s: the TI-89 did not answer the screen request; try "
        "--model auto"},
+      // The models with a link port beyond the 68k family, each at its own size.
+      {{"--model", "ti73"}, {}, kCaptureDone, "TI-73 answered", 96, 64},
+      {{"--model", "ti82"}, {}, kCaptureDone, "TI-82 answered", 96, 64},
+      {{"--model", "ti83"}, {"--model", "ti83"}, kCaptureDone, "TI-83 answered", 96, 64},
+      {{"--model", "ti83plus"}, {}, kCaptureDone, "TI-83 Plus answered", 96, 64},
+      {{"--model", "ti84plus"}, {"--model", "ti84plus"}, kCaptureDone, "TI-84 Plus answered", 96, 64},
+      {{"--model", "ti84plus"}, {}, kCaptureDone, "TI-84 Plus answered", 96, 64},
+      {{"--model", "ti85"}, {"--model", "ti85"}, kCaptureDone, "TI-85 answered", 128, 64},
+      {{"--model", "ti86"}, {}, kCaptureDone, "TI-86 answered", 128, 64},
+      {{"--model", "ti85"}, {"--model", "ti86"}, kCaptureFailed,
+       "lumigrab-capture: the TI-86 did not answer the screen request; try --model auto"},
+      {{"--model", "ti84plus"}, {"--model", "ti84plusce"}, kCaptureFailed,
+       "lumigrab-capture: the TI-84 Plus CE is a model the link cannot reach: it gives its screen only "
+       "through its own USB port; plug it into the PC by USB and use --cable directlink"},
   };
   // virtual-ti92 answers with its three-layer test screen reduced to one layer.
   const Picture screen = NearestGreys(SampleScreens()[2].picture, 1);
@@ -122,6 +137,27 @@ TEST_F(ModelEndToEnd, WithWaitACalculatorPluggedInLateIsAskedAgain) {
   EXPECT_EQ(DecodeBmp(ReadBytes(folder_ / "screen.bmp")), NearestGreys(SampleScreens()[2].picture, 1));
   calculator->Signal(SIGTERM);
   EXPECT_EQ(calculator->Wait(), kCalculatorDone) << ReadText(folder_ / "calculator.err");
+}
+
+// The calculator that answered auto is remembered in the settings file and
+// asked first at the next start; when another is there now, auto looks
+// again and finds it.
+TEST_F(ModelEndToEnd, AutoRemembersTheCalculatorAndFindsAnotherOneInItsPlace) {
+  const std::string config = folder_ / "config";
+  const char* before = std::getenv("XDG_CONFIG_HOME");
+  const std::string was = before ? before : "";
+  setenv("XDG_CONFIG_HOME", config.c_str(), 1);
+  for (const char* model : {"ti85", "ti83", "ti83"}) {
+    SCOPED_TRACE(model);
+    const auto calculator = Listen({"--model", model});
+    EXPECT_EQ(Capture({"--request-screen", "--wait", "30", folder_ / "screen.bmp"}), kCaptureDone) << Err();
+    EXPECT_NE(ReadText(std::filesystem::path(config) / "Lumigrab.ini").find(std::string("Calculator=") + model),
+              std::string::npos);
+    calculator->Signal(SIGTERM);
+    EXPECT_EQ(calculator->Wait(), kCalculatorDone);
+  }
+  if (before) setenv("XDG_CONFIG_HOME", was.c_str(), 1);
+  else unsetenv("XDG_CONFIG_HOME");
 }
 
 TEST_F(ModelEndToEnd, AListeningCalculatorSendsNothingOfItsOwnAndAnswersAgainAndAgain) {

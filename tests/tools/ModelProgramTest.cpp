@@ -73,9 +73,11 @@ TEST_F(ModelProgram, StandardOutputHoldsTheVisibleScreen) {
 }
 
 TEST_F(ModelProgram, ABadModelIsABadArgument) {
-  EXPECT_EQ(Run({"--demo", "--request-screen", "--model", "ti83", folder_ / "s.bmp"}),
+  EXPECT_EQ(Run({"--demo", "--request-screen", "--model", "ti99", folder_ / "s.bmp"}),
             kCaptureBadArguments);
-  EXPECT_EQ(Err(), "lumigrab-capture: --model needs auto, ti92, ti92plus, v200, ti89 or ti89t\n"
+  EXPECT_EQ(Err(), "lumigrab-capture: --model needs auto, ti92, ti92plus, v200, ti89, ti89t, ti73, ti82, ti83, "
+                   "ti83plus, ti84plus, ti85, ti86, ti84pluscse, ti84plusce, ti83premiumce, ti82advanced, "
+                   "ti84plust or nspire\n"
                    "Try 'lumigrab-capture --help' for more.\n");
   EXPECT_FALSE(std::filesystem::exists(folder_ / "s.bmp"));
 }

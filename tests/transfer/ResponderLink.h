@@ -21,6 +21,8 @@ class ResponderLink : public ByteByByteLink {
   std::deque<uint8_t> incoming;
   Bytes sent;
   std::vector<std::chrono::milliseconds> waits;
+  // The waits that ran out: how long the PC sat in silence.
+  std::chrono::milliseconds silence{0};
 
  protected:
   bool SendOne(uint8_t byte) override {
@@ -31,7 +33,10 @@ class ResponderLink : public ByteByByteLink {
   }
   int ReceiveOne(std::chrono::milliseconds wait) override {
     waits.push_back(wait);
-    if (incoming.empty()) return -1;
+    if (incoming.empty()) {
+      silence += wait;
+      return -1;
+    }
     const int byte = incoming.front();
     incoming.pop_front();
     return byte;

@@ -50,6 +50,8 @@ TEST(ScreenRequestFamily, AsksTheAddressOfTheModelAndNamesWhoAnswered) {
   };
   const Bytes to92 = Packet(0x09, 0x6D), toOthers = Packet(0x08, 0x6D);
   const Bytes ack92 = Packet(0x09, 0x56), ackOthers = Packet(0x08, 0x56);
+  // Auto's ready check, and its screen requests to the TI-82's and TI-85's addresses.
+  const Bytes ready = Packet(0x00, 0x68), to82 = Packet(0x02, 0x6D), to85 = Packet(0x05, 0x6D);
   const Case cases[] = {
       {"a TI-92 asked by name", kTi92, Addressing::kOwnOnly, kTi92, to92 + ack92, kTi92},
       {"a TI-92 Plus", kTi92Plus, Addressing::kOwnOnly, kTi92Plus, toOthers + ackOthers, kTi92Plus},
@@ -58,24 +60,30 @@ TEST(ScreenRequestFamily, AsksTheAddressOfTheModelAndNamesWhoAnswered) {
       {"a TI-89", kTi89, Addressing::kOwnOnly, kTi89, toOthers + ackOthers, kTi89},
       {"a TI-89 Titanium", kTi89Titanium, Addressing::kOwnOnly, kTi89Titanium,
        toOthers + ackOthers, kTi89Titanium},
-      // auto: the common address first, then the TI-92's.
-      {"auto finds a TI-92 that ignores the other address", kTi92, Addressing::kOwnOnly, kAuto,
-       toOthers + to92 + ack92, kTi92},
+      // auto: the ready check, then the common address first, the TI-92's last.
+      {"auto finds a TI-92 that ignores the other addresses", kTi92, Addressing::kOwnOnly, kAuto,
+       ready + toOthers + to82 + to85 + to92 + ack92, kTi92},
       {"auto and a TI-92 that answers any address", kTi92, Addressing::kAny, kAuto,
-       toOthers + ack92, kTi92},
-      {"auto and a TI-89", kTi89, Addressing::kOwnOnly, kAuto, toOthers + ackOthers, kTi89},
+       ready + toOthers + ack92, kTi92},
+      {"auto and a TI-89", kTi89, Addressing::kOwnOnly, kAuto, ready + toOthers + ackOthers, kTi89},
       {"auto and a TI-89 answering any address", kTi89, Addressing::kAny, kAuto,
-       toOthers + ackOthers, kTi89},
+       ready + toOthers + ackOthers, kTi89},
       {"auto names a Voyage 200 by its id", kVoyage200, Addressing::kOwnOnly, kAuto,
-       toOthers + ackOthers, kTi92Plus},
+       ready + toOthers + ackOthers, kTi92Plus},
       {"auto names a Titanium by its id", kTi89Titanium, Addressing::kOwnOnly, kAuto,
-       toOthers + ackOthers, kTi89},
+       ready + toOthers + ackOthers, kTi89},
       {"a TI-89 asked of a TI-92", kTi92, Addressing::kOwnOnly, kTi89, toOthers, std::nullopt,
        "the TI-89 did not answer the screen request; try --model auto"},
       {"a TI-92 asked of a TI-89", kTi89, Addressing::kOwnOnly, kTi92, to92, std::nullopt,
        "the TI-92 did not answer the screen request; try --model auto"},
       {"a TI-89 asked, a TI-92 answering", kTi92, Addressing::kAny, kTi89, toOthers, std::nullopt,
        "89 56 00 00: a TI-92, not the TI-89; try --model auto"},
+      {"a TI-89 asked, a Voyage 200 answering: both models of its id named", kVoyage200,
+       Addressing::kAny, kTi89, toOthers, std::nullopt,
+       "88 56 00 00: a TI-92 Plus or Voyage 200, not the TI-89; try --model auto"},
+      {"a model only USB reaches", kTi84Plus, Addressing::kAny, kTi84PlusCe, {}, std::nullopt,
+       "the TI-84 Plus CE is a model the link cannot reach: it gives its screen only through its own USB "
+       "port; plug it into the PC by USB and use --cable directlink"},
   };
   const Picture screen = NearestGreys(Black(), 1);
   for (const Case& c : cases) {

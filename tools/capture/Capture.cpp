@@ -6,6 +6,7 @@
 #include "link/CutOff.h"
 #include "tools/capture/OutputCheck.h"
 #include "tools/capture/PictureOutput.h"
+#include "tools/capture/RememberedCalculator.h"
 #include "tools/capture/ReceiveLoop.h"
 #include "tools/capture/Recording.h"
 #include "tools/capture/ScreenCapture.h"
@@ -66,6 +67,13 @@ int RunCapture(const CaptureOptions& options, Link& link, std::ostream& log,
     return kCaptureFailed;
   }
   if (const std::string where = link.PortDescription(); !where.empty()) log << where << "\n";
+  if (options.requestScreen && options.backend.model == CalculatorModel::kAuto) {
+    const CalculatorModel remembered = AskRememberedFirst(link);
+    const int status = options.record.empty() ? CaptureScreen(options, link, cutOff, log, saved)
+                                              : RecordPictures(options, link, cutOff, log, saved, pause);
+    RememberAnswer(link, remembered);
+    return status;
+  }
   if (!options.record.empty()) return RecordPictures(options, link, cutOff, log, saved, pause);
   if (options.requestScreen) return CaptureScreen(options, link, cutOff, log, saved, pause);
   return SavePictures(options, link, cutOff, log, saved, pause);

@@ -40,7 +40,6 @@ ReceiveEnd RequestScreens(const CaptureOptions& options, Link& link, const CutOf
                           const TakePicture& take, const std::function<bool()>& enough) {
   const Clock::duration interval =
       options.intervalSeconds ? WaitDuration(*options.intervalSeconds) : Clock::duration{};
-  CalculatorModel model = options.backend.model;
   while (!enough()) {
     if (const std::string lost = link.LostReason(); !lost.empty()) {
       log << "lumigrab-capture: " << lost << "\n";
@@ -50,7 +49,7 @@ ReceiveEnd RequestScreens(const CaptureOptions& options, Link& link, const CutOf
     const auto asked = Clock::now();
     Picture picture;
     std::string error;
-    if (RequestScreenOnce(options, link, model, kAnswerWait, picture, log, error, cutOff)) {
+    if (RequestScreenOnce(options, link, options.backend.model, kAnswerWait, picture, log, error, cutOff)) {
       if (!take(picture)) return ReceiveEnd::kNotKept;
     } else if (!cutOff.Reached()) {
       log << kErrorText + "\nlumigrab-capture: " + error + "\n" << std::flush;

@@ -10,33 +10,23 @@
 
 namespace lumigrab {
 
-std::string AnsweredText(CalculatorModel asked, CalculatorModel answered) {
+std::string AnsweredText(CalculatorModel asked, CalculatorModel answered, bool exactly) {
   if (asked != CalculatorModel::kAuto) return std::string(CalculatorRowOf(asked).name) + " answered";
-  // The link protocol's answer names the first model with its id; a link
-  // that knows its calculator exactly (the Titanium's own USB port) names
-  // another, which is then the one answer.
-  if (CalculatorAnswering(CalculatorRowOf(answered).answerId) != &CalculatorRowOf(answered))
-    return std::string(CalculatorRowOf(answered).name) + " answered";
+  const CalculatorRow& row = CalculatorRowOf(answered);
+  if (exactly || row.answerId == 0) return std::string(row.name) + " answered";
   // Calculators that answer alike cannot be told apart: all of them are named.
-  std::string names;
-  for (const CalculatorRow& row : kCalculatorRows) {
-    if (row.model == CalculatorModel::kAuto || row.answerId != CalculatorRowOf(answered).answerId)
-      continue;
-    names += (names.empty() ? "" : " or ") + std::string(row.name);
-  }
-  return names + " answered";
+  return ModelsAnswering(row.answerId) + " answered";
 }
 
-bool RequestScreenOnce(const CaptureOptions& options, Link& link, CalculatorModel& asked,
+bool RequestScreenOnce(const CaptureOptions& options, Link& link, CalculatorModel asked,
                        std::chrono::milliseconds answerWait, Picture& picture, std::ostream& log,
                        std::string& error, const CutOff& cutOff) {
   log << kRequestingText + "\n" << std::flush;
   CalculatorModel answered = asked;
   const ScreenPart part = options.full ? ScreenPart::kWholeBuffer : ScreenPart::kDisplay;
   if (!RequestScreen(link, asked, picture, error, answerWait, &answered, part, cutOff)) return false;
-  asked = answered;
   log << kRequestingText + kDoneSuffix + "\n"
-      << AnsweredText(options.backend.model, answered) << "\n"
+      << AnsweredText(options.backend.model, answered, link.AnsweredExactly()) << "\n"
       << std::flush;
   return true;
 }

@@ -17,16 +17,20 @@
 namespace lumigrab {
 
 // What the user is told of the calculator that answered ("TI-89 answered"):
-// the model asked for, or under auto every model that answers with its id.
-std::string AnsweredText(CalculatorModel asked, CalculatorModel answered);
+// the model asked for, the model itself where the link named it exactly,
+// or under auto every model that answers with its ids ("TI-92 Plus or
+// Voyage 200 answered").
+std::string AnsweredText(CalculatorModel asked, CalculatorModel answered, bool exactly);
 
 // One request through link for the model `asked`, its status texts and
 // who answered (named as the options ask) on log. On success the picture
 // holds the screen, its visible size the display's of the model that
-// answered (the whole buffer with --full), and asked becomes that model, so
-// the next request of a series goes straight to it. False with error set
-// otherwise (at once once cutOff is reached); the caller says so.
-bool RequestScreenOnce(const CaptureOptions& options, Link& link, CalculatorModel& asked,
+// answered (the whole buffer with --full). Under auto the link asks the
+// model that answered last first and looks again for whichever is there
+// when it does not answer, so a series goes on after the calculator is
+// swapped. False with error set otherwise (at once once cutOff is
+// reached); the caller says so.
+bool RequestScreenOnce(const CaptureOptions& options, Link& link, CalculatorModel asked,
                        std::chrono::milliseconds answerWait, Picture& picture, std::ostream& log,
                        std::string& error, const CutOff& cutOff = {});
 

@@ -1,6 +1,7 @@
 #include "tools/common/HelpText.h"
 
 #include <sstream>
+#include <vector>
 
 #include "protocol/Calculators.h"
 
@@ -8,13 +9,16 @@ namespace lumigrab {
 
 namespace {
 
-// "a, b or c": every row of the calculator table as entry shows it.
-template <class Entry>
-std::string ModelList(Entry entry) {
+// "a, b or c": every row of the calculator table that `take` takes as entry shows it.
+template <class Take, class Entry>
+std::string ModelList(Take take, Entry entry) {
+  std::vector<const CalculatorRow*> rows;
+  for (const CalculatorRow& row : kCalculatorRows)
+    if (take(row)) rows.push_back(&row);
   std::string list;
-  for (size_t i = 0; i < kCalculatorRows.size(); ++i) {
-    if (i > 0) list += i + 1 == kCalculatorRows.size() ? " or " : ", ";
-    list += entry(kCalculatorRows[i]);
+  for (size_t i = 0; i < rows.size(); ++i) {
+    if (i > 0) list += i + 1 == rows.size() ? " or " : ", ";
+    list += entry(*rows[i]);
   }
   return list;
 }
@@ -46,11 +50,15 @@ std::string HelpEntry(const std::string& lead, const std::string& text, size_t c
 }
 
 std::string ModelNames() {
-  return ModelList([](const CalculatorRow& row) { return std::string(row.option); });
+  return ModelList([](const CalculatorRow&) { return true; },
+                   [](const CalculatorRow& row) { return std::string(row.option); });
 }
 
-std::string ModelChoices(const std::string& autoNote) {
-  return ModelList([&](const CalculatorRow& row) {
+std::string ModelChoices(const std::string& autoNote, bool linkPortOnly) {
+  const auto take = [linkPortOnly](const CalculatorRow& row) {
+    return !linkPortOnly || row.model == CalculatorModel::kAuto || OnLinkPort(row);
+  };
+  return ModelList(take, [&](const CalculatorRow& row) {
     const std::string note = row.model == CalculatorModel::kAuto ? autoNote : row.help ? row.help : "";
     return row.option + (note.empty() ? "" : " (" + note + ")");
   });

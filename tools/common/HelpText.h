@@ -20,7 +20,8 @@ std::string HelpEntry(const std::string& lead, const std::string& text, size_t c
 std::string ModelNames();
 
 // The same names for the help, each with what its row says beside it, auto
-// with autoNote: "auto (autoNote), ti92, ..., ti89 or ti89t (TI-89 Titanium)".
-std::string ModelChoices(const std::string& autoNote);
+// with autoNote: "auto (autoNote), ti92, ..., ti89 or ti89t (TI-89 Titanium)";
+// with linkPortOnly only the models a link port reaches.
+std::string ModelChoices(const std::string& autoNote, bool linkPortOnly = false);
 
 }  // namespace lumigrab

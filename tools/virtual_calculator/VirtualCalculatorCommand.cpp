@@ -101,8 +101,9 @@ std::string VirtualCalculatorUsage() {
          "                      to show that the PC asks again\n" +
          HelpEntry("  --model MODEL",
                    "the calculator it answers screen requests as, one of " +
-                       ModelChoices("the default: a TI-92") +
-                       "; it takes up only a request addressed to that model, as the calculator does",
+                       ModelChoices("the default: a TI-92", true) +
+                       "; it takes up only a request addressed to an id that model takes, as the "
+                       "calculator does, and drops anything else",
                    kTextColumn) +
          "  --any-address       take up a screen request addressed to any model\n"
          "  --listen            send no picture: only answer screen requests, for as\n"
@@ -180,10 +181,14 @@ VirtualCalculatorCommand ParseVirtualCalculatorCommand(const std::vector<std::st
       case kBadChecksumOnceOption:
         options.badChecksumOnce = true;
         break;
-      case kModelOption:
+      case kModelOption: {
         if (modelGiven) return std::string("--model can be given only once");
         modelGiven = true;
-        return ReadModel(value, options.model);
+        std::string problem = ReadModel(value, options.model);
+        if (problem.empty() && !UnreachableOnLinkPort(options.model).empty())
+          problem = "--model " + *value + ": " + UnreachableOnLinkPort(options.model);
+        return problem;
+      }
       case kAnyAddressOption:
         options.anyAddress = true;
         break;
