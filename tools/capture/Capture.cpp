@@ -69,7 +69,7 @@ int RunCapture(const CaptureOptions& options, Link& link, std::ostream& log,
   if (const std::string where = link.PortDescription(); !where.empty()) log << where << "\n";
   if (options.requestScreen && options.backend.model == CalculatorModel::kAuto) {
     const CalculatorModel remembered = AskRememberedFirst(link);
-    const int status = options.record.empty() ? CaptureScreen(options, link, cutOff, log, saved)
+    const int status = options.record.empty() ? CaptureScreen(options, link, cutOff, log, saved, pause)
                                               : RecordPictures(options, link, cutOff, log, saved, pause);
     RememberAnswer(link, remembered);
     return status;
