@@ -42,7 +42,9 @@ class CalculatorLoopSendTest : public CableEndsTest {
 TEST_F(CalculatorLoopSendTest, SendsBytesThatThePcReceives) {
   const std::vector<uint8_t> bytes = {'D', 'S', 1, 0x00, 0xFF, 0x41, 0x80, 0x01, 0xA5, 0x5A};
   auto sending = SendInBackground(bytes, CalculatorLoop::kTransitionTimeout);
-  for (const uint8_t expected : bytes) ASSERT_EQ(link_->ReceiveByte(ByteWait::NextByte()), expected);
+  // The first byte opens the transfer, as the reception cycle reads it.
+  for (size_t i = 0; i < bytes.size(); ++i)
+    ASSERT_EQ(link_->ReceiveByte(i == 0 ? ByteWait::TransferStart() : ByteWait::NextByte()), bytes[i]);
   const CalculatorLoop::Result result = sending.get();
   EXPECT_EQ(result.outcome, CalculatorLoop::Outcome::kSent);
   EXPECT_EQ(result.bytesSent, bytes.size());
@@ -52,7 +54,7 @@ TEST_F(CalculatorLoopSendTest, SendsBytesThatThePcReceives) {
 
 TEST_F(CalculatorLoopSendTest, GivesUpWhenThePcStopsAnsweringAndLetsGoOfTheLines) {
   auto sending = SendInBackground({0x12, 0x34, 0x56, 0x78}, CalculatorLoop::kTransitionTimeout);
-  ASSERT_EQ(link_->ReceiveByte(ByteWait::NextByte()), 0x12);
+  ASSERT_EQ(link_->ReceiveByte(ByteWait::TransferStart()), 0x12);
   ASSERT_EQ(link_->ReceiveByte(ByteWait::NextByte()), 0x34);
   // The PC goes away in the middle of the transfer.
   const CalculatorLoop::Result result = sending.get();
@@ -72,7 +74,7 @@ TEST_F(CalculatorLoopSendTest, GivesUpWhenNoPcIsThere) {
 
 TEST_F(CalculatorLoopSendTest, StopsWhenAskedAndLetsGoOfTheLines) {
   auto sending = SendInBackground({0x12, 0x34}, std::chrono::hours(1));
-  ASSERT_EQ(link_->ReceiveByte(ByteWait::NextByte()), 0x12);
+  ASSERT_EQ(link_->ReceiveByte(ByteWait::TransferStart()), 0x12);
   stop_ = true;
   const CalculatorLoop::Result result = sending.get();
   EXPECT_EQ(result.outcome, CalculatorLoop::Outcome::kStopped);
@@ -84,7 +86,7 @@ TEST_F(CalculatorLoopSendTest, TheFirstBitWaitsLongerForABusyPc) {
   // later than that.
   auto sending = SendInBackground({0x12, 0x34}, milliseconds(1000), std::chrono::hours(1));
   std::this_thread::sleep_for(milliseconds(1300));
-  EXPECT_EQ(link_->ReceiveByte(ByteWait::NextByte()), 0x12);
+  EXPECT_EQ(link_->ReceiveByte(ByteWait::TransferStart()), 0x12);
   EXPECT_EQ(link_->ReceiveByte(ByteWait::NextByte()), 0x34);
   EXPECT_EQ(sending.get().outcome, CalculatorLoop::Outcome::kSent);
 }
@@ -99,7 +101,7 @@ TEST_F(CalculatorLoopSendTest, TheFirstBitStillGivesUpInTheEnd) {
 
 TEST_F(CalculatorLoopSendTest, StopsWhenTheCableFileIsCutShort) {
   auto sending = SendInBackground({0x12, 0x34, 0x56}, std::chrono::hours(1), std::chrono::hours(1));
-  ASSERT_EQ(link_->ReceiveByte(ByteWait::NextByte()), 0x12);
+  ASSERT_EQ(link_->ReceiveByte(ByteWait::TransferStart()), 0x12);
   ASSERT_EQ(truncate((folder_ / "cable").c_str(), 0), 0);
   const CalculatorLoop::Result result = sending.get();
   EXPECT_EQ(result.outcome, CalculatorLoop::Outcome::kCableLost);

@@ -12,6 +12,8 @@
 
 #include "link/direct/CalculatorLibraryLog.h"
 #include "link/direct/DirectLink.h"
+#include "link/direct/UsbCalculators.h"
+#include "protocol/Calculators.h"
 #include "tests/support/UsbCalculatorEnds.h"
 
 namespace lumigrab {
@@ -123,7 +125,12 @@ TEST(UsbCalculatorLink, FetchesEachCalculatorsScreenAsItIs) {
       CalculatorModel answered = CalculatorModel::kTi92;
       EXPECT_EQ(link.FetchScreen(CalculatorModel::kAuto, 2s, screen, answered), "");
       EXPECT_TRUE(screen == end.screen);
-      EXPECT_EQ(answered, CalculatorModel::kAuto);  // not one of the link table's models
+      // The calculator table's model of that name (the Silver Edition answers as a TI-84 Plus).
+      ASSERT_NE(UsbCalculatorCalled(end.name), nullptr);
+      const CalculatorRow* model = CalculatorNamed(UsbCalculatorCalled(end.name)->option);
+      ASSERT_NE(model, nullptr);
+      EXPECT_EQ(answered, model->model);
+      EXPECT_TRUE(link.AnsweredExactly());
     }
     EXPECT_EQ(port.ScreensSent(), 2);
   }
