@@ -191,8 +191,10 @@ TEST(CommandLineTest, SharedOptionsReadAsTheToolsReadThem) {
   const ProgramRun version = RunProgram({"--version", "extra"});
   EXPECT_EQ(version.exitCode, 2);
   EXPECT_EQ(version.out, "");
-  EXPECT_EQ(version.err, "lumigrab: --version goes alone, without other arguments.\nTry 'lumigrab --help' for "
-                         "the options.\n");
+  // Qt may warn first of a missing runtime folder; the reason ends the output.
+  EXPECT_TRUE(version.err.endsWith("lumigrab: --version goes alone, without other arguments.\nTry 'lumigrab "
+                                   "--help' for the options.\n"))
+      << version.err.toStdString();
 }
 
 // The program started by its full path still names itself as it is typed.

@@ -50,7 +50,7 @@ TEST(ModelOptionTest, ANameOfNoCalculatorIsAUsageError) {
     QString problem;
   } cases[] = {
       {{"--model", "ti99"}, names},
-      {{"--model", "TI89"}, names},
+      {{"--model", "TI-89"}, names},  // any case, but the option's own name
       {{"--model="}, names},
       {{"--model", "ti89", "--model", "ti89"}, "--model can be given only once."},
       {{"--demo", "--model", "voyage"}, names},

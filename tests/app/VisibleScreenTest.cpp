@@ -3,6 +3,7 @@
 // "Save...", Ctrl+C and a drag hold just that part; the next grey transfer
 // makes the whole picture visible again. A larger screen (320 x 240) grows
 // the window to show all of it.
+#include <QApplication>
 #include <QClipboard>
 #include <QElapsedTimer>
 #include <QFileDialog>
@@ -82,7 +83,10 @@ class VisibleScreenTest : public WindowTest {
                        });
     form.SaveBtn->click();
     EXPECT_TRUE(typeName.Answered());
-    // The keys go to the window again once the dialog has gone.
+    // The keys go to the window again once the dialog has gone, as a desktop
+    // hands the activation back; the offscreen platform leaves it with the
+    // hidden dialog when that was made after the window was shown.
+    QApplication::setActiveWindow(&form);
     form.activateWindow();
     EXPECT_TRUE(QTest::qWaitForWindowActive(&form));
     QFile file(path);

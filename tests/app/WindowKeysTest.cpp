@@ -105,7 +105,8 @@ TEST_F(WindowKeysTest, EnterPressesTheFocusedButtonOnly) {
       const auto form = ActiveFormShowingAllGreys();
       Press(form->CancelBtn, k.key, k.modifiers);
       EXPECT_EQ(form->isVisible(), !k.pressed);
-      EXPECT_FALSE(form->SaveDialog->isVisible());
+      // No save dialog was asked for, so none was made or shown.
+      EXPECT_TRUE(form->SaveDialog == nullptr || !form->SaveDialog->isVisible());
     }
   }
 }

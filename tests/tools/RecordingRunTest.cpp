@@ -95,7 +95,8 @@ TEST_F(RecordingRun, RequestsTheScreenAgainAndAgain) {
   for (auto at = sent.begin();
        (at = std::search(at, sent.end(), probe.begin(), probe.end())) != sent.end(); ++at)
     ++probes;
-  EXPECT_EQ(probes, 1);
+  // None where a TI-92 remembered from an earlier run is asked first.
+  EXPECT_LE(probes, 1);
   const std::vector<Picture> screens = Screens("r.gif");
   ASSERT_EQ(screens.size(), 1u);
   ExpectShows(screens[0], Enlarged(NearestGreys(AllGreys(), 1), 3));
