@@ -1,5 +1,6 @@
 #include "calculator/ScreenResponder.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <utility>
 
@@ -92,14 +93,19 @@ std::vector<uint8_t> ScreenResponder::Answer(uint8_t command) {
 }
 
 std::vector<uint8_t> ScreenResponder::Packet(uint8_t command, const std::vector<uint8_t>& data) const {
-  std::vector<uint8_t> packet = {answerId_, command, static_cast<uint8_t>(data.size() & 0xFF),
-                                 static_cast<uint8_t>(data.size() >> 8)};
+  // Sized once and filled in place: GCC 12 at -O3 takes an insert after a
+  // four-byte list for a write past its end.
+  std::vector<uint8_t> packet(4 + (data.empty() ? 0 : data.size() + 2));
+  packet[0] = answerId_;
+  packet[1] = command;
+  packet[2] = static_cast<uint8_t>(data.size() & 0xFF);
+  packet[3] = static_cast<uint8_t>(data.size() >> 8);
   if (data.empty()) return packet;
   unsigned sum = 0;
   for (uint8_t byte : data) sum += byte;
-  packet.insert(packet.end(), data.begin(), data.end());
-  packet.push_back(sum & 0xFF);
-  packet.push_back((sum >> 8) & 0xFF);
+  std::copy(data.begin(), data.end(), packet.begin() + 4);
+  packet[4 + data.size()] = sum & 0xFF;
+  packet[5 + data.size()] = (sum >> 8) & 0xFF;
   return packet;
 }
 
