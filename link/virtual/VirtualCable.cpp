@@ -242,10 +242,7 @@ void VirtualCable::Store(size_t offset, uint8_t value, uint8_t idle) {
   // before it sleeps, and the kernel compares the line word after that, so
   // either it sees our store or we see its 0 (both accesses are sequentially
   // consistent). That saves a system call on every step of a transfer.
-  if (end_ != CableEnd::kOnlooker &&
-      RunningWord(end_ == CableEnd::kPc ? kCableCalculatorRunningOffset : kCablePcRunningOffset)
-              .load() != 0)
-    return;
+  if (end_ != CableEnd::kOnlooker && RunningWordOf(Side::kOther).load() != 0) return;
   Wake();
 }
 
@@ -262,66 +259,10 @@ CableWord VirtualCable::Word() const {
   return word;
 }
 
-std::atomic_ref<uint32_t> VirtualCable::TransferCounter() const {
-  static_assert(kCableTransferOffset % alignof(uint32_t) == 0 &&
-                std::atomic_ref<uint32_t>::is_always_lock_free, "shared with the other process");
-  return std::atomic_ref<uint32_t>(*reinterpret_cast<uint32_t*>(bytes_ + kCableTransferOffset));
-}
-
-uint32_t VirtualCable::Transfer() const { return TransferCounter().load(); }
-
-void VirtualCable::StartTransfer() {
-  TransferCounter().fetch_add(1);
-  // Landed in the stand-in bytes: they keep reading as a fresh cable.
-  if (guard_->Lost()) TransferCounter().store(0);
-}
-
 void VirtualCable::Wake() {
   const long woken = Futex(bytes_ + kCableWordOffset, FUTEX_WAKE, INT32_MAX, nullptr);
   if (woken > 0) ++wakings_;
   if (woken < 0 && errno == EFAULT) guard_->Touch();
-}
-
-std::atomic_ref<uint32_t> VirtualCable::RunningWord(size_t offset) const {
-  return std::atomic_ref<uint32_t>(*reinterpret_cast<uint32_t*>(bytes_ + offset));
-}
-
-namespace {
-
-uint32_t Microseconds(std::chrono::steady_clock::time_point now) {
-  const auto micros = std::chrono::duration_cast<std::chrono::microseconds>(now.time_since_epoch());
-  const auto word = static_cast<uint32_t>(micros.count());
-  return word == 0 ? 1 : word;
-}
-
-}  // namespace
-
-void VirtualCable::SayRunning(std::chrono::steady_clock::time_point now) const {
-  if (end_ == CableEnd::kOnlooker || guard_->Lost()) return;
-  const uint32_t word = Microseconds(now);
-  if (word == said_) return;
-  said_ = word;
-  RunningWord(end_ == CableEnd::kPc ? kCablePcRunningOffset : kCableCalculatorRunningOffset)
-      .store(word, std::memory_order_relaxed);
-}
-
-void VirtualCable::SayAsleep() const {
-  if (end_ == CableEnd::kOnlooker || guard_->Lost()) return;
-  said_ = 0;
-  RunningWord(end_ == CableEnd::kPc ? kCablePcRunningOffset : kCableCalculatorRunningOffset).store(0);
-}
-
-bool VirtualCable::OtherRunning(std::chrono::steady_clock::time_point now) const {
-  if (end_ == CableEnd::kOnlooker) return false;
-  const uint32_t other =
-      RunningWord(end_ == CableEnd::kPc ? kCableCalculatorRunningOffset : kCablePcRunningOffset)
-          .load(std::memory_order_relaxed);
-  if (other == 0) return false;
-  // Either way round: the other end may have read the clock a moment after
-  // this one did. Modulo 2^32, so a word left by an end long gone reads fresh
-  // at most for kRunningFresh once in 71 minutes, and never for longer.
-  const auto age = static_cast<int32_t>(Microseconds(now) - other);
-  return age < kRunningFresh.count() && age > -kRunningFresh.count();
 }
 
 void VirtualCable::WaitForChange(const CableWord& seen, std::chrono::nanoseconds timeout) const {

@@ -173,9 +173,11 @@ class VirtualCable {
   VirtualCable(std::string path, uint8_t* bytes, int fd, CableEnd end);
   void Store(size_t offset, uint8_t value, uint8_t idle);
   void Wake();
-  std::atomic_ref<uint32_t> RunningWord(size_t offset) const;
+  // One of the file's aligned 32-bit words, shared with the other end.
+  std::atomic_ref<uint32_t> SharedWord(size_t offset) const;
+  enum class Side { kOwn, kOther };
+  std::atomic_ref<uint32_t> RunningWordOf(Side side) const;
   void SayAsleep() const;
-  std::atomic_ref<uint32_t> TransferCounter() const;
 
   std::string path_;
   uint8_t* bytes_;  // the shared mapping of the whole file
