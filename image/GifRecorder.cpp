@@ -14,10 +14,9 @@
 #include <vector>
 
 #include "files/FileDescriptor.h"
-#include "files/InPlaceWrite.h"
-#include "files/SaveFile.h"
 #include "files/TemporaryFile.h"
 #include "image/Enlargement.h"
+#include "image/GifFrameFile.h"
 #include "image/GifPalette.h"
 #include "image/PictureRegion.h"
 
@@ -28,7 +27,6 @@ namespace {
 // A frame's delay is a 16-bit count of hundredths; a picture shown longer
 // than that is continued by further frames (see WriteContinuation).
 constexpr long kMaxDelay = 0xFFFF;
-constexpr GifByteType kTrailer = 0x3B;
 // Where the screen's width and height sit: after "GIF89a".
 constexpr off_t kScreenSizeOffset = 6;
 
@@ -50,21 +48,12 @@ ColorMapObject* ColourMap(const std::vector<uint32_t>& colours) {
   return map;
 }
 
-std::string NotRegular(const std::string& path) {
-  return "cannot record into " + path + ": not a regular file";
-}
-
-// The file is written in whole frames. Until it holds its first one, the
-// bytes stay in memory and nothing at the path changes; the first frame
-// then takes the path's place as a save does (a new file beside it, renamed
-// over it), and every later frame is encoded in memory, given its room on
-// disk, and written after the trailer that ends the file so far: the byte
-// that replaces that trailer goes last, in one write. So the file at the
-// path always ends at a whole frame, however the recorder stops; only bytes
-// after the trailer, which readers never look at, may be left by a kill.
+// Each frame is encoded in memory and handed whole to the file
+// (GifFrameFile), which ends at a whole frame however the recorder stops.
+// Until the first frame, the start stays in memory with it.
 class FileGifRecorder : public GifRecorder {
  public:
-  FileGifRecorder(int scale, std::string path) : scale_(scale), path_(std::move(path)) {}
+  FileGifRecorder(int scale, std::string path) : scale_(scale), path_(path), file_(std::move(path)) {}
 
   ~FileGifRecorder() override {
     // Dropped without Finish: the picture on show still becomes the last frame.
@@ -116,8 +105,8 @@ class FileGifRecorder : public GifRecorder {
     EGifCloseFile(gif_, nullptr);
     gif_ = nullptr;
     staged_.clear();
-    if (file_.Get() >= 0 && !file_.Close() && failure_.empty())
-      failure_ = SystemError("cannot write " + path_, errno);
+    const std::string closed = file_.Close();
+    if (failure_.empty()) failure_ = closed;
     return failure_;
   }
 
@@ -143,51 +132,11 @@ class FileGifRecorder : public GifRecorder {
     return failure_;
   }
 
-  // The frame just encoded goes to the file: the first one with the start
-  // (and the trailer) as the file's whole content, later ones as above.
+  // The frame just encoded goes to the file (the first one with the start).
   std::string CommitFrame() {
-    if (!placed_) {
-      staged_.push_back(kTrailer);
-      FileDescriptor kept;
-      const SaveResult saved = SaveAndKeepFile(path_, staged_, kept);
-      if (!saved.Ok()) {
-        const bool notRegular = saved.failure == SaveFailure::kCannotCreate &&
-                                (saved.error == EISDIR || saved.error == EINVAL);
-        return Fail(notRegular ? NotRegular(path_) : SystemError("cannot write " + path_, saved.error));
-      }
-      file_.Reset(kept.Get() >= 0 ? ::fcntl(kept.Get(), F_DUPFD_CLOEXEC, 0) : -1);
-      if (file_.Get() < 0) return Fail(SystemError("cannot write " + path_, errno));
-      placed_ = true;
-      trailerAt_ = static_cast<off_t>(staged_.size()) - 1;
-      staged_.clear();
-      return {};
-    }
-    const std::string error = AppendStaged();
+    std::string error = file_.Append(staged_);
     staged_.clear();
-    return error;
-  }
-
-  // Writes the frame in staged_ over the trailer at trailerAt_: first its
-  // room is claimed, then all but its first byte go after the trailer,
-  // followed by a new trailer, and only then its first byte replaces the
-  // old trailer. A failure cuts the file back to the old trailer.
-  std::string AppendStaged() {
-    const int fd = file_.Get();
-    const off_t length = static_cast<off_t>(staged_.size());
-    if (length == 0) return {};
-    const int reserved = ::fallocate(fd, FALLOC_FL_KEEP_SIZE, trailerAt_, length + 1) == 0 ? 0 : errno;
-    if (reserved != 0 && reserved != EOPNOTSUPP && reserved != ENOSYS && reserved != EINVAL)
-      return Fail(SystemError("cannot write " + path_, reserved));
-    const bool written = WriteAt(fd, staged_.data() + 1, staged_.size() - 1, trailerAt_ + 1) &&
-                         WriteAt(fd, &kTrailer, 1, trailerAt_ + length) &&
-                         WriteAt(fd, staged_.data(), 1, trailerAt_);
-    if (!written) {
-      const int error = errno;
-      (void)!::ftruncate(fd, trailerAt_ + 1);
-      return Fail(SystemError("cannot write " + path_, error));
-    }
-    trailerAt_ += length;
-    return {};
+    return error.empty() ? error : Fail(std::move(error));
   }
 
   bool PutLoopForever() {
@@ -269,9 +218,7 @@ class FileGifRecorder : public GifRecorder {
   std::string path_;
   GifFileType* gif_ = nullptr;
   std::vector<GifByteType> staged_;  // encoded, not yet in the file
-  FileDescriptor file_;              // once the first frame is at the path
-  bool placed_ = false;
-  off_t trailerAt_ = 0;              // where the file's trailer is
+  GifFrameFile file_;
   std::string failure_;
   int canvasWidth_ = kPictureWidth;
   int canvasHeight_ = kPictureHeight;
@@ -300,7 +247,7 @@ std::unique_ptr<GifRecorder> GifRecorder::Create(const std::string& path, int sc
   struct stat existing {};
   if (::stat(path.c_str(), &existing) == 0) {
     if (!S_ISREG(existing.st_mode)) {
-      error = NotRegular(path);
+      error = GifFrameFile::NotRegular(path);
       return nullptr;
     }
     // Opened only to ask whether we may write it; it is left as it is.
