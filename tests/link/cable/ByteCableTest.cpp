@@ -16,6 +16,23 @@ namespace {
 using namespace std::chrono_literals;
 using byte_cable_test::ByteCableTest;
 
+// A two-layer transfer is cut; long after it, a whole three-layer one
+// arrives. The cut one must be told and no picture made of it, and the
+// next one must arrive whole.
+class ByteCableCutTest : public ByteCableTest {
+ protected:
+  void ExpectTheCutOneToldAndTheNextWhole() {
+    const Picture next = SampleScreens()[2].picture;
+    cable_->Arrive(20000ms, EncodeTransfer(next, 3));
+    CycleUntilDone();
+    EXPECT_EQ(StatusTexts(), (std::vector<std::string>{
+                                 "Recieving a 2 layer picture...", "Error recieving picture",
+                                 "Waiting to recieve...", "Recieving a 3 layer picture...",
+                                 "Recieving a 3 layer picture...Done", "Waiting to recieve..."}));
+    EXPECT_EQ(view_.picture, NearestGreys(next, 3));
+  }
+};
+
 TEST_F(ByteCableTest, IdleTicksWaitBrieflyAndChangeNothing) {
   Connect();
   for (int tick = 0; tick < 50; ++tick) Cycle();
@@ -49,7 +66,7 @@ TEST_F(ByteCableTest, WholePicturesArrivePixelForPixel) {
 // The calculator stops after 5000 layer bytes, then a late tail of the same
 // transfer trickles in that starts like a header: it must not be taken for
 // one, and the next picture must arrive whole.
-TEST_F(ByteCableTest, ATimeOutInsideATransferDrainsItsRestBeforeTheNextPicture) {
+TEST_F(ByteCableCutTest, ATimeOutInsideATransferDrainsItsRestBeforeTheNextPicture) {
   Connect();
   std::vector<uint8_t> cut = EncodeTransfer(SampleScreens()[0].picture, 2);
   cut.resize(3 + 5000);
@@ -60,15 +77,7 @@ TEST_F(ByteCableTest, ATimeOutInsideATransferDrainsItsRestBeforeTheNextPicture) 
   const std::vector<uint8_t> headerLike = {'D', 'S', 1};
   std::copy(headerLike.begin(), headerLike.end(), tail.begin());
   cable_->Arrive(5003ms + 1500ms + 200ms, tail);
-  const Picture next = SampleScreens()[2].picture;
-  cable_->Arrive(20000ms, EncodeTransfer(next, 3));
-
-  CycleUntilDone();
-  EXPECT_EQ(StatusTexts(), (std::vector<std::string>{
-                               "Recieving a 2 layer picture...", "Error recieving picture",
-                               "Waiting to recieve...", "Recieving a 3 layer picture...",
-                               "Recieving a 3 layer picture...Done", "Waiting to recieve..."}));
-  EXPECT_EQ(view_.picture, NearestGreys(next, 3));
+  ExpectTheCutOneToldAndTheNextWhole();
 }
 
 // The calculator gives a transfer up and starts the next one sooner than it
@@ -76,7 +85,7 @@ TEST_F(ByteCableTest, ATimeOutInsideATransferDrainsItsRestBeforeTheNextPicture) 
 // so no picture is made of both. The next one, streaming in during the
 // error's pause, cannot be told from the rest of the first and is thrown
 // away; the one after arrives whole.
-TEST_F(ByteCableTest, ATransferBegunAgainAfterASilenceIsNotJoinedToTheCutOne) {
+TEST_F(ByteCableCutTest, ATransferBegunAgainAfterASilenceIsNotJoinedToTheCutOne) {
   Connect();
   std::vector<uint8_t> cut = EncodeTransfer(SampleScreens()[1].picture, 2);
   cut.resize(3 + 1000);
@@ -84,15 +93,7 @@ TEST_F(ByteCableTest, ATransferBegunAgainAfterASilenceIsNotJoinedToTheCutOne) {
   const auto silence = ByteCableLink::kTransferSilence + 300ms;
   static_assert(ByteCableLink::kTransferSilence + 300ms < kCalculatorPatience);
   cable_->Arrive(1003ms + silence, EncodeTransfer(SampleScreens()[0].picture, 1));
-  const Picture next = SampleScreens()[2].picture;
-  cable_->Arrive(20000ms, EncodeTransfer(next, 3));
-
-  CycleUntilDone();
-  EXPECT_EQ(StatusTexts(), (std::vector<std::string>{
-                               "Recieving a 2 layer picture...", "Error recieving picture",
-                               "Waiting to recieve...", "Recieving a 3 layer picture...",
-                               "Recieving a 3 layer picture...Done", "Waiting to recieve..."}));
-  EXPECT_EQ(view_.picture, NearestGreys(next, 3));
+  ExpectTheCutOneToldAndTheNextWhole();
 }
 
 // A rejected header leaves the rest of its transfer streaming in, bytes that
