@@ -77,7 +77,10 @@ TMainForm::TMainForm(std::unique_ptr<Link> link, QWidget* parent)
       ShowError([this](const QString& message) { ShowStandardError(this, message); }) {
   CreateComponents();
   ports_ = new PortList(*ComboBox, std::move(link), this);
-  ports_->chosen = [this] { OpenChosenEntry(); };
+  ports_->chosen = [this] {
+    if (watch_) watch_->Stop();  // as on any other choice of port
+    OpenChosenEntry();
+  };
   FormCreate();
   // Copy, save and Enter keys, and dragging the picture out as a PNG file,
   // both at the copy size chosen in the picture's context menu.
@@ -134,7 +137,6 @@ void TMainForm::CreateComponents() {
   Timer->setInterval(1);
   connect(Timer, &QTimer::timeout, this, &TMainForm::TimerTimer);
   Timer->start();
-
 }
 
 void TMainForm::MakeSaveDialog() {

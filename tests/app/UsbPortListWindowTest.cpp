@@ -176,7 +176,8 @@ TEST_F(UsbPortListWindowTest, ASettingsFileWithOnlyTheLptKeyIsUnchanged) {
 }
 
 // The USB link the settings remember is chosen again, even beside a
-// working LPT1, and pictures arrive over it.
+// working LPT1, and pictures arrive over it, before and after it is pulled
+// out and plugged back in.
 TEST_F(UsbPortListWindowTest, TheRememberedUsbLinkIsChosenAgain) {
   WriteSettings("[Settings]\nLPT=1\nLink=silverlink 0451:e001\n");
   FakeUsbFarEnd cable(0xe001);
@@ -190,6 +191,19 @@ TEST_F(UsbPortListWindowTest, TheRememberedUsbLinkIsChosenAgain) {
   cable.Send(EncodeTransfer(screen, 3));
   ASSERT_TRUE(QTest::qWaitFor([&] { return statuses.contains("Recieving a 3 layer picture...Done"); }, kBoundMs));
   EXPECT_EQ(form->Image->ToPicture(), NearestGreys(screen, 3));
+
+  // Pulled out, the cable says so as it does when named on the command
+  // line; plugged back in, it is opened again and pictures arrive as before.
+  cable.Unplug();
+  ASSERT_TRUE(QTest::qWaitFor(
+      [&] { return form->StatusText() == "No access to SilverLink: the cable was unplugged"; }, kBoundMs));
+  cable.PlugIn();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return form->StatusText() == kWaitingText; }, kBoundMs));
+  EXPECT_EQ(Entries(*form), (QStringList{"LPT1", "LPT2", "SilverLink"}));
+  EXPECT_EQ(form->ComboBox->currentIndex(), 2);
+  statuses.clear();
+  cable.Send(EncodeTransfer(screen, 3));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return statuses.contains("Recieving a 3 layer picture...Done"); }, kBoundMs));
 
   // Choosing LPT1 by hand is remembered in turn.
   form->ComboBox->setCurrentIndex(0);
