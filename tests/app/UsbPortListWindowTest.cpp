@@ -148,8 +148,8 @@ TEST_F(UsbPortListWindowTest, ACalculatorPulledOutAndPluggedBackInWorksAgain) {
   EXPECT_TRUE(F5Shows(*form, calculator.Shown()));
 }
 
-// A LPT1 that works stays chosen: the calculator is only listed, and the
-// settings file gets no key it did not have.
+// A LPT1 that works stays chosen: the calculator is only listed, as long as
+// it is plugged in, and the settings file gets no key it did not have.
 TEST_F(UsbPortListWindowTest, AWorkingLpt1StaysChosen) {
   PlusCeOnUsb calculator;
   RecordingRegisters ports;
@@ -157,6 +157,14 @@ TEST_F(UsbPortListWindowTest, AWorkingLpt1StaysChosen) {
   EXPECT_EQ(Entries(*form), (QStringList{"LPT1", "LPT2", "TI-84 Plus CE (USB)"}));
   EXPECT_EQ(form->ComboBox->currentIndex(), 0);
   EXPECT_EQ(form->StatusText(), kWaitingText);
+
+  // An entry not chosen goes with its device, and comes back with it.
+  calculator.device.Unplug();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return form->ComboBox->count() == 2; }, kBoundMs));
+  calculator.device.PlugIn();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return form->ComboBox->count() == 3; }, kBoundMs));
+  EXPECT_EQ(Entries(*form), (QStringList{"LPT1", "LPT2", "TI-84 Plus CE (USB)"}));
+  EXPECT_EQ(form->ComboBox->currentIndex(), 0);
   form->close();
   EXPECT_EQ(Settings(), "[Settings]\nLPT=1\n");
 }
