@@ -20,6 +20,7 @@
 #include "app/Image.h"
 #include "app/PictureDrag.h"
 #include "app/PictureFile.h"
+#include "app/PortList.h"
 #include "app/RecordCommand.h"
 #include "app/ScreenRequestCommand.h"
 #include "app/WatchCommand.h"
@@ -73,9 +74,13 @@ class TSaveDialog : public QFileDialog {
 
 TMainForm::TMainForm(std::unique_ptr<Link> link, QWidget* parent)
     : QWidget(parent),
-      ShowError([this](const QString& message) { ShowStandardError(this, message); }),
-      link_(std::move(link)) {
+      ShowError([this](const QString& message) { ShowStandardError(this, message); }) {
   CreateComponents();
+  ports_ = new PortList(*ComboBox, std::move(link), this);
+  ports_->chosen = [this] {
+    if (watch_) watch_->Stop();  // as on any other choice of port
+    OpenChosenEntry();
+  };
   FormCreate();
   // Copy, save and Enter keys, and dragging the picture out as a PNG file,
   // both at the copy size chosen in the picture's context menu.
@@ -132,7 +137,6 @@ void TMainForm::CreateComponents() {
   Timer->setInterval(1);
   connect(Timer, &QTimer::timeout, this, &TMainForm::TimerTimer);
   Timer->start();
-
 }
 
 void TMainForm::MakeSaveDialog() {
@@ -149,22 +153,26 @@ void TMainForm::FormCreate() {
   Image->SetBrushColour(kWhite);
   Image->Clear();
   SetStatusText(kWaitingText);
-  // Only 1 and 2 name an entry; any other number leaves the list without a
-  // selection (and never computes number - 1 for a number that cannot take it).
-  const int number = LoadPortNumber();
-  ComboBox->setCurrentIndex(number == 1 || number == 2 ? number - 1 : -1);
+  ports_->Restore();
+  OpenChosenEntry();
+}
+
+Link& TMainForm::CalculatorLink() { return ports_->Current(); }
+
+std::string TMainForm::WatchUsb() { return ports_->WatchUsb(); }
+
+void TMainForm::OpenChosenEntry() {
   if (const CalculatorRow* row = CalculatorNamed(LoadCalculatorName())) rememberedCalculator_ = row->model;
-  link_->PreferModel(rememberedCalculator_);
-  link_->SelectPort(ComboBox->currentIndex());
+  ports_->OpenChosen(rememberedCalculator_);
   ShowPortState();
 }
 
 void TMainForm::ShowPortState() {
-  const std::string text = link_->NoAccessText();
+  const std::string text = CalculatorLink().NoAccessText();
   if (text.empty()) {
     SetStatusText(kWaitingText);
     // What stands behind the entry ("LPT1 is /dev/parport0 at 0xD010").
-    StatusBar->setToolTip(QString::fromStdString(link_->PortDescription()));
+    StatusBar->setToolTip(QString::fromStdString(ports_->Description()));
     return;
   }
   // The reason rarely fits the bar; the tool tip shows it whole.
@@ -176,11 +184,11 @@ void TMainForm::closeEvent(QCloseEvent* event) { FormClose(event); }
 
 void TMainForm::FormClose(QCloseEvent* event) {
   // Only a change is written, so a file that held no calculator stays as it was.
-  if (const CalculatorModel answered = link_->PreferredModel();
+  if (const CalculatorModel answered = CalculatorLink().PreferredModel();
       answered != CalculatorModel::kAuto && answered != rememberedCalculator_ &&
       SaveCalculatorName(CalculatorRowOf(answered).option).empty())
     rememberedCalculator_ = answered;
-  const std::string error = SavePortNumber(ComboBox->currentIndex() + 1);
+  const std::string error = ports_->Store();
   // The port would be forgotten: the window stays, once, so the user learns
   // of it and can mend the file. Closing again tries the write again but
   // closes even if it still fails, or the program could never be ended.
@@ -218,10 +226,8 @@ void TMainForm::SaveBtnClick() {
 void TMainForm::CancelBtnClick() { close(); }
 
 void TMainForm::ComboBoxChange() {
-  if (const CalculatorRow* row = CalculatorNamed(LoadCalculatorName())) rememberedCalculator_ = row->model;
-  link_->PreferModel(rememberedCalculator_);
-  link_->SelectPort(ComboBox->currentIndex());
-  ShowPortState();
+  ports_->ChosenByUser();
+  OpenChosenEntry();
 }
 
 void TMainForm::TimerTimer() {
@@ -233,13 +239,14 @@ void TMainForm::TimerTimer() {
   // would spend 20000 polls at a real port's pace on every tick. Every other
   // link runs the cycle on every tick.
   constexpr std::chrono::milliseconds kIdleTickWait{20};
-  if (!link_->WaitWhileIdle(kIdleTickWait)) ReceptionCycle(*this, *link_);
+  Link& link = CalculatorLink();
+  if (!link.WaitWhileIdle(kIdleTickWait)) ReceptionCycle(*this, link);
   // A link that went away (a virtual cable whose file was cut short, a cable
   // pulled out) reads idle from then on; the window keeps running and says
   // why nothing arrives. A cable says it as a failed opening would ("No
   // access to SilverLink: the cable was unplugged"); once it is back and open
   // again, the window waits for pictures again.
-  const std::string lost = link_->LostStatus();
+  const std::string lost = link.LostStatus();
   if (lost.empty()) {
     if (lostShown_.empty()) return;
     if (StatusText() == std::exchange(lostShown_, {})) SetStatusText(kWaitingText);

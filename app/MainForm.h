@@ -22,6 +22,7 @@ class QTimer;
 
 namespace lumigrab {
 
+class PortList;
 class RecordCommand;
 class TImage;
 class WatchCommand;
@@ -52,9 +53,16 @@ class TMainForm : public QWidget, public PictureView {
   // auto asks each address in turn.
   CalculatorModel Model = CalculatorModel::kAuto;
 
-  // What the port list's entries stand behind; every transfer and screen
-  // request of the window goes over it.
-  Link& CalculatorLink() { return *link_; }
+  // What the port list's chosen entry stands behind; every transfer and
+  // screen request of the window goes over it.
+  Link& CalculatorLink();
+
+  // Lists the SilverLink and the calculators on USB after LPT1 and LPT2, as
+  // they are plugged in and pulled out, and chooses one by itself where the
+  // LPT entry cannot be used or the settings remember it (app/PortList.h).
+  // For the window started without a link option. Empty when watching, else
+  // why not.
+  std::string WatchUsb();
 
   // Handlers.
   void FormCreate();
@@ -85,13 +93,16 @@ class TMainForm : public QWidget, public PictureView {
   void CreateComponents();
   // SaveDialog, the first time it is needed.
   void MakeSaveDialog();
+  // Opens what the chosen entry stands behind, the remembered calculator
+  // asked first, and shows the outcome.
+  void OpenChosenEntry();
   // After a port choice: the port's problem if it cannot be reached, else the waiting text.
   void ShowPortState();
   // Sizes the picture area to the picture (at least 240 x 128), the controls
   // below it and the window with it.
   void FitToPicture();
 
-  std::unique_ptr<Link> link_;
+  PortList* ports_ = nullptr;
   // The name confirmed at the previous save; the dialog opens with it.
   QString lastSaveFileName_;
   // The last close was refused because the port could not be stored.

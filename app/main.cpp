@@ -73,6 +73,12 @@ int main(int argc, char* argv[]) {
 
   TMainForm MainForm(std::move(link));
   MainForm.Model = commandLine.backend.model;
+  // Started without a link option (from the desktop's menu, say): the port
+  // list also offers what is on USB, and takes it by itself where LPT1
+  // cannot be used. A link named on the command line is the one the user
+  // wants, and stays the only one. Where libusb cannot watch the bus, the
+  // list is LPT1 and LPT2 as before.
+  if (commandLine.backend.kind == LinkKind::kHardware) MainForm.WatchUsb();
   MainForm.show();
   return QApplication::exec();
 }

@@ -31,6 +31,7 @@ constexpr std::string_view kFileName = "Lumigrab.ini";
 constexpr std::string_view kSection = "Settings";
 constexpr std::string_view kKey = "LPT";
 constexpr std::string_view kCalculatorKey = "Calculator";
+constexpr std::string_view kLinkKey = "Link";
 
 enum class FileState { kRead, kMissing, kUnreadable };
 
@@ -153,5 +154,9 @@ std::string SavePortNumber(int number) { return SaveValue(kKey, std::to_string(n
 std::string LoadCalculatorName() { return LoadValue(kCalculatorKey).value_or(""); }
 
 std::string SaveCalculatorName(const std::string& name) { return SaveValue(kCalculatorKey, name); }
+
+std::string LoadLinkChoice() { return LoadValue(kLinkKey).value_or(""); }
+
+std::string SaveLinkChoice(const std::string& choice) { return SaveValue(kLinkKey, choice); }
 
 }  // namespace lumigrab

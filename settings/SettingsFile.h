@@ -1,6 +1,7 @@
 // The settings file, Lumigrab.ini in the user's configuration directory: it
-// remembers the chosen port and the calculator that answered last between
-// runs, each under a key of its own in [Settings]. Each call opens, reads or replaces
+// remembers the chosen port, the USB link chosen instead of it and the
+// calculator that answered last between runs, each under a key of its own
+// in [Settings]. Each call opens, reads or replaces
 // the file and closes it again; nothing stays open in between. However large
 // the file, it is read and rewritten a chunk at a time, never held whole.
 #pragma once
@@ -29,5 +30,13 @@ std::string SavePortNumber(int number);
 std::string LoadCalculatorName();
 // Stores name under [Settings] Calculator, as SavePortNumber stores the port.
 std::string SaveCalculatorName(const std::string& name);
+
+// The USB link or calculator chosen in the window's port list, as its kind
+// and USB id ("directlink 0451:e008"), under [Settings] Link; empty when
+// the file, section or key is missing, or an LPT entry was chosen last. LPT
+// keeps its meaning beside it (the LPT entry chosen last).
+std::string LoadLinkChoice();
+// Stores choice under [Settings] Link, as SavePortNumber stores the port.
+std::string SaveLinkChoice(const std::string& choice);
 
 }  // namespace lumigrab

@@ -3,7 +3,8 @@
 // an input shorter than four bytes means no file at all and the number 2.
 // Loading must give 1 or the number the stored text reads as (by an
 // independent reading of the rules); saving then loading must give back the
-// number saved, and every other line of the file must be kept byte for byte.
+// number saved, and every other line of the file must be kept byte for byte;
+// the USB link's key, saved after it, must leave the port as saved.
 #include <unistd.h>
 
 #include <algorithm>
@@ -107,6 +108,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   Require(FindIniValue(after, "Settings", "LPT") == std::to_string(number),
           "the value saved is not found again");
   Require(LoadPortNumber() == number, "the number saved does not load again");
+
+  // The USB link's key beside it: read by the same rules, and written
+  // without changing what the port reads as.
+  Require(LoadLinkChoice() == FindIniValue(after, "Settings", "Link").value_or(""),
+          "the link read is not the stored one");
+  const std::string link = "directlink 0451:e008";
+  Require(SaveLinkChoice(link).empty(), "saving the link failed");
+  Require(ReadFile(file) == SetIniValue(after, "Settings", "Link", link),
+          "the file saved with the link is not the text SetIniValue makes");
+  Require(LoadLinkChoice() == link, "the link saved does not load again");
+  Require(LoadPortNumber() == number, "saving the link changed the port");
   return 0;
 }
 

@@ -73,6 +73,26 @@ TEST_F(SettingsFileTest, TheCalculatorHasAKeyOfItsOwnBesideThePort) {
   EXPECT_EQ(LoadCalculatorName(), "ti86");
 }
 
+// The USB link chosen in the window has a key of its own too: a file with
+// only the port reads as before, with no link, and the port keeps its
+// meaning (the LPT entry chosen last) beside it.
+TEST_F(SettingsFileTest, TheUsbLinkHasAKeyOfItsOwnBesideThePort) {
+  WriteSettings("[Settings]\r\nLPT=2\r\n");
+  EXPECT_EQ(LoadLinkChoice(), "");
+  EXPECT_EQ(LoadPortNumber(), 2);
+  EXPECT_EQ(SaveLinkChoice("directlink 0451:e008"), "");
+  EXPECT_EQ(ReadAll(SettingsPath()), "[Settings]\r\nLPT=2\r\nLink=directlink 0451:e008\r\n");
+  EXPECT_EQ(LoadLinkChoice(), "directlink 0451:e008");
+  EXPECT_EQ(LoadPortNumber(), 2);
+  EXPECT_EQ(LoadCalculatorName(), "");
+  // Back on an LPT entry: the key stays, empty.
+  EXPECT_EQ(SaveLinkChoice(""), "");
+  EXPECT_EQ(SavePortNumber(1), "");
+  EXPECT_EQ(ReadAll(SettingsPath()), "[Settings]\r\nLPT=1\r\nLink=\r\n");
+  EXPECT_EQ(LoadLinkChoice(), "");
+  EXPECT_EQ(LoadPortNumber(), 1);
+}
+
 TEST_F(SettingsFileTest, WritingKeepsEveryOtherByte) {
   const std::string head =
       "; Lumigrab\r\n"

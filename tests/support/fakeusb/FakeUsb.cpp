@@ -7,8 +7,9 @@
 //
 // Only what the cable library calls is here, plus the few calls that go with
 // them: the device here, the line to the far end in FakeUsbClient.cpp, the
-// asynchronous transfers in FakeUsbAsync.cpp, and the look for the USB
-// device nodes in FakeUsbNodes.cpp.
+// asynchronous transfers in FakeUsbAsync.cpp, the hotplug events in
+// FakeUsbHotplug.cpp, and the look for the USB device nodes in
+// FakeUsbNodes.cpp.
 #include <libusb-1.0/libusb.h>
 
 #include <algorithm>
@@ -54,7 +55,7 @@ void libusb_free_device_list(libusb_device** list, int) { std::free(list); }
 libusb_device* libusb_ref_device(libusb_device* device) { return device; }
 void libusb_unref_device(libusb_device*) {}
 uint8_t libusb_get_bus_number(libusb_device*) { return 1; }
-uint8_t libusb_get_device_address(libusb_device*) { return 2; }
+uint8_t libusb_get_device_address(libusb_device* device) { return device->address; }
 
 int libusb_get_device_descriptor(libusb_device* device, libusb_device_descriptor* descriptor) {
   std::memset(descriptor, 0, sizeof *descriptor);

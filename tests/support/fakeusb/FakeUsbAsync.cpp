@@ -1,5 +1,7 @@
 // The fake libusb's asynchronous transfers: they wait in a list until events
-// are handled, and then run as one request each to the far end.
+// are handled, and then run as one request each to the far end. A context
+// that watches plugging handles its hotplug events instead
+// (FakeUsbHotplug.cpp): the program watches on a context of its own.
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
@@ -94,8 +96,9 @@ int libusb_cancel_transfer(libusb_transfer* transfer) {
   return LIBUSB_ERROR_NOT_FOUND;
 }
 
-int libusb_handle_events_timeout(libusb_context*, timeval* limit) {
+int libusb_handle_events_timeout(libusb_context* context, timeval* limit) {
   const auto wait = std::chrono::milliseconds(limit->tv_sec * 1000 + limit->tv_usec / 1000);
+  if (fake_usb::HandleHotplug(context, static_cast<int>(wait.count()))) return 0;
   HandleFor(std::max(wait, std::chrono::milliseconds(1)));
   return 0;
 }
@@ -104,7 +107,8 @@ int libusb_handle_events_timeout_completed(libusb_context* context, timeval* lim
   return libusb_handle_events_timeout(context, limit);
 }
 
-int libusb_handle_events(libusb_context*) {
+int libusb_handle_events(libusb_context* context) {
+  if (fake_usb::HandleHotplug(context, 60000)) return 0;
   HandleFor(std::chrono::milliseconds(60000));
   return 0;
 }

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
 #include <mutex>
 #include <string>
 
@@ -89,9 +90,18 @@ int Transfer(unsigned char endpoint, unsigned char* data, int length, int* trans
   return status;
 }
 
-bool Probe() {
+bool Probe() { return ProbeInto(theDevice); }
+
+bool ProbeInto(libusb_device& theDevice) {
   std::vector<uint8_t> reply;
   if (Ask({kProbe}, &reply) != 0 || reply.size() < 4) return false;
+  // The device number the far end's sys/ tree gives it, which changes as it
+  // is plugged in again.
+  if (const char* folder = std::getenv(kFolderVariable)) {
+    std::ifstream number(std::string(folder) + "/sys/bus/usb/devices/1-1/devnum");
+    int address = 0;
+    if (number >> address) theDevice.address = static_cast<uint8_t>(address);
+  }
   theDevice.vendor = static_cast<uint16_t>(reply[0] | reply[1] << 8);
   theDevice.product = static_cast<uint16_t>(reply[2] | reply[3] << 8);
   theDevice.release = reply.size() >= 6 ? static_cast<uint16_t>(reply[4] | reply[5] << 8) : 0;

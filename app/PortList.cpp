@@ -1,0 +1,160 @@
+#include "app/PortList.h"
+
+#include <QAbstractItemView>
+#include <QComboBox>
+#include <QFontMetrics>
+#include <QSize>
+#include <utility>
+
+#include "settings/SettingsFile.h"
+
+namespace lumigrab {
+
+namespace {
+
+constexpr int kLptEntries = 2;
+
+}  // namespace
+
+PortList::PortList(QComboBox& box, std::unique_ptr<Link> lptLink, QObject* parent)
+    : QObject(parent), box_(box), lptLink_(std::move(lptLink)) {}
+
+// The watch stops before anything it reports to goes.
+PortList::~PortList() { watcher_.reset(); }
+
+Link& PortList::Current() {
+  return ChosenUsb() >= 0 && usbLink_ ? *usbLink_ : *lptLink_;
+}
+
+int PortList::ChosenUsb() const {
+  const int index = box_.currentIndex() - kLptEntries;
+  return index >= 0 && index < static_cast<int>(found_.size()) ? index : -1;
+}
+
+void PortList::Restore() {
+  // Only 1 and 2 name an entry; any other number leaves the list without a
+  // selection (and never computes number - 1 for a number that cannot take it).
+  const int number = LoadPortNumber();
+  box_.setCurrentIndex(number == 1 || number == 2 ? number - 1 : -1);
+  rememberedLink_ = LoadLinkChoice();
+}
+
+void PortList::OpenChosen(CalculatorModel preferred) {
+  DropGone();
+  const int usb = ChosenUsb();
+  if (usb < 0) {
+    // An LPT entry: a USB link left open would keep its device from others.
+    usbLink_.reset();
+    if (box_.currentIndex() < kLptEntries) lptIndex_ = box_.currentIndex();
+    lptLink_->PreferModel(preferred);
+    lptLink_->SelectPort(box_.currentIndex());
+    return;
+  }
+  const Found& found = found_[static_cast<size_t>(usb)];
+  // Each device plugged in gets a link of its own; the same one chosen
+  // again opens again, as a cable's entry does.
+  if (!usbLink_ || !usbLinkDevice_.SamePlace(found.device) || usbLinkDevice_.product != found.device.product) {
+    std::string error;
+    usbLink_ = OpenUsbEntry(found.entry, error);
+    usbLinkDevice_ = found.device;
+  }
+  if (!usbLink_) return;
+  usbLink_->PreferModel(preferred);
+  usbLink_->SelectPort(0);
+}
+
+std::string PortList::Description() {
+  const int usb = ChosenUsb();
+  if (usb < 0) return lptLink_->PortDescription();
+  Link& link = Current();
+  const std::string what = link.Usable() ? link.Describe() : std::string();
+  return what.empty() ? std::string() : found_[static_cast<size_t>(usb)].entry.text + " is " + what;
+}
+
+std::string PortList::Store() {
+  std::string error = SavePortNumber(lptIndex_ + 1);
+  if (!watcher_ || !(choiceMade_ || userChose_)) return error;
+  const int usb = ChosenUsb();
+  const std::string link = usb >= 0 ? found_[static_cast<size_t>(usb)].entry.remembered : std::string();
+  if (link == rememberedLink_) return error;
+  const std::string linkError = SaveLinkChoice(link);
+  if (linkError.empty()) rememberedLink_ = link;
+  return error.empty() ? linkError : error;
+}
+
+std::string PortList::WatchUsb() {
+  if (watcher_) return {};
+  // Each event crosses to the window's thread before it touches the list;
+  // one still on its way when the list goes is dropped with it.
+  auto watcher = std::make_unique<UsbHotplugWatcher>([this](const FoundUsbDevice& device, bool arrived) {
+    QMetaObject::invokeMethod(
+        this, [this, device, arrived] { arrived ? Arrived(device) : Left(device); }, Qt::QueuedConnection);
+  });
+  std::vector<FoundUsbDevice> present;
+  const std::string error = watcher->Start(present);
+  if (!error.empty()) return error;
+  watcher_ = std::move(watcher);
+  for (const FoundUsbDevice& device : present) Arrived(device);
+  return {};
+}
+
+void PortList::Arrived(const FoundUsbDevice& device) {
+  const UsbEntry entry = UsbEntryOf(device);
+  for (size_t i = 0; i < found_.size(); ++i) {
+    Found& found = found_[i];
+    if (found.device.SamePlace(device) && !found.gone) return;  // told twice
+    // The chosen entry's device back again: its entry opens it afresh.
+    if (found.gone && found.entry.remembered == entry.remembered) {
+      found.device = device;
+      found.gone = false;
+      usbLink_.reset();
+      Choose(kLptEntries + static_cast<int>(i));
+      return;
+    }
+  }
+  found_.push_back({device, entry, false});
+  box_.addItem(QString::fromStdString(entry.text));
+  const int index = box_.count() - 1;
+  box_.setItemData(index, QSize(0, 13), Qt::SizeHintRole);
+  box_.setItemData(index, QString::fromStdString(entry.text), Qt::ToolTipRole);
+  // The list box keeps its width; the list it opens is as wide as its entries.
+  const int width = box_.fontMetrics().horizontalAdvance(QString::fromStdString(entry.text)) + 24;
+  if (box_.view()->minimumWidth() < width) box_.view()->setMinimumWidth(width);
+  if (ChooseByItself(found_.back())) Choose(index);
+}
+
+bool PortList::ChooseByItself(const Found& found) {
+  if (userChose_ || ChosenUsb() >= 0) return false;
+  return found.entry.remembered == rememberedLink_ || !lptLink_->Usable();
+}
+
+void PortList::Choose(int index) {
+  choiceMade_ = true;
+  box_.setCurrentIndex(index);
+  if (chosen) chosen();
+}
+
+void PortList::Left(const FoundUsbDevice& device) {
+  for (size_t i = 0; i < found_.size(); ++i) {
+    if (!found_[i].device.SamePlace(device) || found_[i].device.product != device.product) continue;
+    // The chosen entry stays: its link says it was lost, as a cable's does,
+    // and it comes back when the device does.
+    if (ChosenUsb() == static_cast<int>(i)) {
+      found_[i].gone = true;
+      return;
+    }
+    found_.erase(found_.begin() + static_cast<long>(i));
+    box_.removeItem(kLptEntries + static_cast<int>(i));
+    return;
+  }
+}
+
+void PortList::DropGone() {
+  for (size_t i = found_.size(); i-- > 0;)
+    if (found_[i].gone && ChosenUsb() != static_cast<int>(i)) {
+      found_.erase(found_.begin() + static_cast<long>(i));
+      box_.removeItem(kLptEntries + static_cast<int>(i));
+    }
+}
+
+}  // namespace lumigrab

@@ -1,0 +1,225 @@
+// The window started without a link option, watching USB: each SilverLink
+// or calculator found is listed after LPT1 and LPT2, and one is chosen by
+// itself where LPT1 cannot be used or the settings remember it, so F5 gets
+// the calculator's screen at once, whether it was plugged in before the
+// window started or after; a LPT1 that works stays chosen. Through the real
+// cable and calculator libraries and libusb's hotplug events, over the fake
+// libusb this program is linked with.
+#include <QComboBox>
+#include <QStatusBar>
+#include <QTest>
+
+#include <mutex>
+
+#include "app/Image.h"
+#include "calculator/SampleScreens.h"
+#include "image/LayerEncoding.h"
+#include "image/ScreenPicture.h"
+#include "link/cable/CableLibraryLog.h"
+#include "link/direct/CalculatorLibraryLog.h"
+#include "tests/support/FakeUsbFarEnd.h"
+#include "tests/support/UsbCalculatorEnds.h"
+#include "tests/support/WindowTest.h"
+#include "transfer/ReceptionCycle.h"
+
+namespace lumigrab {
+
+namespace {
+
+// Every wait ends as soon as what it waits for is there; the bound only
+// keeps a failure from hanging.
+constexpr int kBoundMs = 30000;
+constexpr const char* kNoLpt = "no parallel port at this address";
+
+// Parallel ports that are not there, or that work (nothing plugged in).
+class NoParallelPort : public RecordingRegisters {
+ public:
+  NoParallelPort() { claimProblem = kNoLpt; }
+};
+
+// A TI-84 Plus CE on its own USB port, answering screen requests.
+class PlusCeOnUsb {
+ public:
+  PlusCeOnUsb() : end_(DusbCalculatorEnds()[4]), device(end_.identity), calculator_(DusbParameters(end_), 32) {
+    device.onWrite = [this](const std::vector<uint8_t>& bytes) {
+      std::lock_guard<std::mutex> lock(mutex_);
+      for (const auto& packet : calculator_.FromPc(bytes)) device.SendPacket(packet);
+    };
+  }
+  Picture Shown() const { return ScreenPicture(end_.screen); }
+
+ private:
+  UsbCalculatorEnd end_;
+
+ public:
+  FakeUsbFarEnd device;
+
+ private:
+  std::mutex mutex_;
+  DusbCalculator calculator_;
+};
+
+class UsbPortListWindowTest : public WindowTest {
+ protected:
+  void SetUp() override {
+    WindowTest::SetUp();
+    RouteCalculatorLibraryLog(false);
+    RouteCableLibraryLog(false);
+  }
+
+  // A shown, active window over ports, watching USB.
+  std::unique_ptr<TMainForm> WatchingForm(Registers& ports) {
+    auto form = ActiveFormRecordingStatuses(LinkOn(ports));
+    EXPECT_EQ(form->WatchUsb(), "");
+    return form;
+  }
+
+  static QStringList Entries(const TMainForm& form) {
+    QStringList entries;
+    for (int i = 0; i < form.ComboBox->count(); ++i) entries << form.ComboBox->itemText(i);
+    return entries;
+  }
+
+  // F5, and whether the calculator's screen is then shown.
+  static bool F5Shows(TMainForm& form, const Picture& screen) {
+    QTest::keyClick(&form, Qt::Key_F5);
+    return form.Image->ToPicture() == screen;
+  }
+
+  std::string Settings() {
+    QFile file(SettingsPath());
+    return file.open(QIODevice::ReadOnly) ? file.readAll().toStdString() : std::string();
+  }
+};
+
+TEST_F(UsbPortListWindowTest, ACalculatorThereAtTheStartIsChosenWhereLpt1CannotBeUsed) {
+  PlusCeOnUsb calculator;
+  NoParallelPort ports;
+  auto form = WatchingForm(ports);
+  EXPECT_EQ(Entries(*form), (QStringList{"LPT1", "LPT2", "TI-84 Plus CE (USB)"}));
+  EXPECT_EQ(form->ComboBox->currentIndex(), 2);
+  EXPECT_EQ(form->StatusText(), kWaitingText);
+  EXPECT_EQ(form->StatusBar->toolTip(), "TI-84 Plus CE (USB) is the TI-84 Plus CE on USB");
+  EXPECT_TRUE(F5Shows(*form, calculator.Shown()));
+
+  // Remembered in a key of its own; LPT keeps the LPT entry, and the
+  // calculator that answered is kept as on any link.
+  form->close();
+  EXPECT_EQ(Settings(), "[Settings]\nCalculator=ti84plusce\nLPT=1\nLink=directlink 0451:e008\n");
+}
+
+TEST_F(UsbPortListWindowTest, ACalculatorPluggedInLaterIsChosenWhereLpt1CannotBeUsed) {
+  PlusCeOnUsb calculator;
+  calculator.device.Unplug();
+  NoParallelPort ports;
+  auto form = WatchingForm(ports);
+  EXPECT_EQ(Entries(*form), (QStringList{"LPT1", "LPT2"}));
+  EXPECT_EQ(form->StatusText(), std::string("No access to LPT1: ") + kNoLpt);
+
+  calculator.device.PlugIn();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return form->ComboBox->currentIndex() == 2; }, kBoundMs));
+  EXPECT_EQ(Entries(*form), (QStringList{"LPT1", "LPT2", "TI-84 Plus CE (USB)"}));
+  EXPECT_EQ(form->StatusText(), kWaitingText);
+  EXPECT_TRUE(F5Shows(*form, calculator.Shown()));
+}
+
+// Pulled out, the chosen calculator keeps its entry and the window says why
+// F5 gets nothing; plugged back in, it is opened afresh and F5 works again.
+TEST_F(UsbPortListWindowTest, ACalculatorPulledOutAndPluggedBackInWorksAgain) {
+  PlusCeOnUsb calculator;
+  NoParallelPort ports;
+  auto form = WatchingForm(ports);
+  ASSERT_TRUE(F5Shows(*form, calculator.Shown()));
+
+  calculator.device.Unplug();
+  form->Image->Clear();
+  statuses.clear();
+  QTest::keyClick(form.get(), Qt::Key_F5);
+  EXPECT_NE(form->Image->ToPicture(), calculator.Shown());
+  EXPECT_FALSE(statuses.contains("Requesting the screen...Done"));
+  EXPECT_EQ(form->ComboBox->currentIndex(), 2);
+
+  const int opens = calculator.device.Opens();
+  calculator.device.PlugIn();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return calculator.device.Opens() > opens; }, kBoundMs));
+  EXPECT_EQ(Entries(*form), (QStringList{"LPT1", "LPT2", "TI-84 Plus CE (USB)"}));
+  EXPECT_EQ(form->ComboBox->currentIndex(), 2);
+  EXPECT_EQ(form->StatusText(), kWaitingText);
+  EXPECT_TRUE(F5Shows(*form, calculator.Shown()));
+}
+
+// A LPT1 that works stays chosen: the calculator is only listed, as long as
+// it is plugged in, and the settings file gets no key it did not have.
+TEST_F(UsbPortListWindowTest, AWorkingLpt1StaysChosen) {
+  PlusCeOnUsb calculator;
+  RecordingRegisters ports;
+  auto form = WatchingForm(ports);
+  EXPECT_EQ(Entries(*form), (QStringList{"LPT1", "LPT2", "TI-84 Plus CE (USB)"}));
+  EXPECT_EQ(form->ComboBox->currentIndex(), 0);
+  EXPECT_EQ(form->StatusText(), kWaitingText);
+
+  // An entry not chosen goes with its device, and comes back with it.
+  calculator.device.Unplug();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return form->ComboBox->count() == 2; }, kBoundMs));
+  calculator.device.PlugIn();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return form->ComboBox->count() == 3; }, kBoundMs));
+  EXPECT_EQ(Entries(*form), (QStringList{"LPT1", "LPT2", "TI-84 Plus CE (USB)"}));
+  EXPECT_EQ(form->ComboBox->currentIndex(), 0);
+  form->close();
+  EXPECT_EQ(Settings(), "[Settings]\nLPT=1\n");
+}
+
+// A file written before USB was listed reads as it always did, and is
+// written back byte for byte.
+TEST_F(UsbPortListWindowTest, ASettingsFileWithOnlyTheLptKeyIsUnchanged) {
+  WriteSettings("[Settings]\r\nLPT=2\r\n");
+  FakeUsbFarEnd cable(0xe001);
+  RecordingRegisters ports;
+  auto form = WatchingForm(ports);
+  EXPECT_EQ(Entries(*form), (QStringList{"LPT1", "LPT2", "SilverLink"}));
+  EXPECT_EQ(form->ComboBox->currentIndex(), 1);
+  EXPECT_EQ(form->StatusText(), kWaitingText);
+  form->close();
+  EXPECT_EQ(Settings(), "[Settings]\r\nLPT=2\r\n");
+}
+
+// The USB link the settings remember is chosen again, even beside a
+// working LPT1, and pictures arrive over it, before and after it is pulled
+// out and plugged back in.
+TEST_F(UsbPortListWindowTest, TheRememberedUsbLinkIsChosenAgain) {
+  WriteSettings("[Settings]\nLPT=1\nLink=silverlink 0451:e001\n");
+  FakeUsbFarEnd cable(0xe001);
+  RecordingRegisters ports;
+  auto form = WatchingForm(ports);
+  EXPECT_EQ(Entries(*form), (QStringList{"LPT1", "LPT2", "SilverLink"}));
+  EXPECT_EQ(form->ComboBox->currentIndex(), 2);
+  EXPECT_EQ(form->StatusText(), kWaitingText);
+
+  const Picture screen = SampleScreens()[2].picture;
+  cable.Send(EncodeTransfer(screen, 3));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return statuses.contains("Recieving a 3 layer picture...Done"); }, kBoundMs));
+  EXPECT_EQ(form->Image->ToPicture(), NearestGreys(screen, 3));
+
+  // Pulled out, the cable says so as it does when named on the command
+  // line; plugged back in, it is opened again and pictures arrive as before.
+  cable.Unplug();
+  ASSERT_TRUE(QTest::qWaitFor(
+      [&] { return form->StatusText() == "No access to SilverLink: the cable was unplugged"; }, kBoundMs));
+  cable.PlugIn();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return form->StatusText() == kWaitingText; }, kBoundMs));
+  EXPECT_EQ(Entries(*form), (QStringList{"LPT1", "LPT2", "SilverLink"}));
+  EXPECT_EQ(form->ComboBox->currentIndex(), 2);
+  statuses.clear();
+  cable.Send(EncodeTransfer(screen, 3));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return statuses.contains("Recieving a 3 layer picture...Done"); }, kBoundMs));
+
+  // Choosing LPT1 by hand is remembered in turn.
+  form->ComboBox->setCurrentIndex(0);
+  emit form->ComboBox->activated(0);
+  form->close();
+  EXPECT_EQ(Settings(), "[Settings]\nLPT=1\nLink=\n");
+}
+
+}  // namespace
+
+}  // namespace lumigrab
