@@ -166,6 +166,10 @@ class VirtualCable {
   std::string LostText() const;
 
   const std::string& Path() const { return path_; }
+  // Whether the other end (the calculator for the PC, the PC for the
+  // calculator) holds its claim on the file now: false once it has ended,
+  // however it ended. An onlooker asks about the PC.
+  bool OtherEndAttached() const;
   // True when opening as the calculator let go of lines someone had left held.
   bool LetGoOfHeldLines() const { return letGoOfHeldLines_; }
 
