@@ -44,6 +44,19 @@ calmTail=2     # the last transfers of a round, sent with no fault under way
 sent=0 timeOuts=0 hungRounds=0 saved=0 exact=0 wrong=0 errors=0 stops=0 longStops=0 kills=0
 hogs=0 cut=0 recorded=0 noPc=0 totalBegun=0
 
+# The process a `timeout` started ($1): the one to stop or kill, since a
+# signal to `timeout` itself never reaches it (SIGSTOP and SIGKILL are not
+# passed on).
+toolOf() {
+  local child
+  for _ in $(seq 100); do
+    child=$(pgrep -P "$1" | head -1)
+    [ -n "$child" ] && { echo "$child"; return; }
+    sleep 0.02
+  done
+  echo "$1"
+}
+
 pick() { local choices=("$@"); echo "${choices[RANDOM % ${#choices[@]}]}"; }
 seconds() { awk -v ms="$1" 'BEGIN { printf "%.3f", ms / 1000 }'; }
 
@@ -61,8 +74,9 @@ startCalculator() {
   fi
   timeout 600 "$calculator" --cable "$round/cable" "${options[@]}" \
     >"$round/calculator$calculators.out" 2>"$round/calculator$calculators.err" &
-  calculatorPid=$!
-  pids+=("$calculatorPid")
+  calculatorLimit=$!
+  calculatorPid=$(toolOf "$calculatorLimit")
+  pids+=("$calculatorPid" "$calculatorLimit")
 }
 
 for ((r = 1; r <= rounds; r++)); do
@@ -75,8 +89,9 @@ for ((r = 1; r <= rounds; r++)); do
   if [ "$record" = yes ]; then output=(--record "$round/r.gif"); ((recorded++)); else output=("$round/p{}.bmp"); fi
   timeout 900 "$capture" --virtual-cable "$round/cable" --count $count --wait 800 "${output[@]}" \
     >"$round/capture.out" 2>"$round/capture.err" &
-  capturePid=$!
-  pids=("$capturePid")
+  captureLimit=$!
+  capturePid=$(toolOf "$captureLimit")
+  pids=("$capturePid" "$captureLimit")
   calculators=0
   startCalculator $count
 
@@ -105,7 +120,7 @@ for ((r = 1; r <= rounds; r++)); do
         # In the middle of whatever step it is at; a new one takes its place
         # for the transfers left, the one cut off counted as begun.
         if kill -KILL "$calculatorPid" 2>/dev/null; then
-          wait "$calculatorPid" 2>/dev/null
+          wait "$calculatorLimit" 2>/dev/null
           ((kills++))
           left=$((count - $(begun)))
           ((left > 0)) && startCalculator $left
@@ -118,11 +133,11 @@ for ((r = 1; r <= rounds; r++)); do
         ;;
     esac
   done
-  wait "$calculatorPid"
+  wait "$calculatorLimit"
   # The last picture has had time to be saved; a recording ends cleanly on SIGINT.
   for ((i = 0; i < 20; i++)); do kill -0 "$capturePid" 2>/dev/null || break; sleep 0.5; done
   kill -INT "$capturePid" 2>/dev/null
-  wait "$capturePid"
+  wait "$captureLimit"
   wait 2>/dev/null  # the hogs, bounded by their time limits
 
   roundSent=$(cat "$round"/calculator*.out | grep -c ': sent$')
