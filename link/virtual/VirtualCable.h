@@ -151,7 +151,8 @@ class VirtualCable {
   void WaitForChange(const CableWord& seen, std::chrono::nanoseconds timeout) const;
 
   // The end's running word: SayRunning sets it to now (written only when it
-  // moved on a microsecond, so looking often costs the other end nothing);
+  // moved on a microsecond, so looking often costs the other end nothing),
+  // and the PC's end its processor word too (written only when it changed);
   // OtherRunning tells whether the other end's word is fresh at now. An
   // onlooker has no word: it never says, and sees neither end running.
   void SayRunning(std::chrono::steady_clock::time_point now) const;
