@@ -33,6 +33,9 @@ timed() {
   { time "$@" >"$work/out" 2>"$work/err"; } 2>&1
 }
 
+# The machine is shared: every figure goes with the load it was taken under.
+load() { echo "load average: $(cut -d' ' -f1-3 /proc/loadavg)"; }
+
 ratio() { awk -v r="$1" -v u="$2" -v s="$3" 'BEGIN { printf "%.4f", (u + s) / r }'; }
 
 # CPU use of a capture waiting for seconds ($1) with the options after the
@@ -94,15 +97,19 @@ backToBack() {
   fi
 }
 
+load
 idle "$idleSeconds" "idle, virtual cable, no calculator" --virtual-cable "$work/idle-cable"
 # The demo calculator's first picture starts after a second, then one every
 # few seconds: before the first one it is idle; over a longer run its
 # transfers (received by busy polling, as the window does) count too.
 idle 0.9 "idle, demo calculator, before its first picture" --demo
 idle "$idleSeconds" "demo calculator, pictures included" --demo
+load
 backToBack "idle machine" "$pictures"
+load
 sh -c 'while :; do :; done' &
 hog=$!
 backToBack "one CPU hog" "$hogPictures"
+load
 kill "$hog"
 hog=

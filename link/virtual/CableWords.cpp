@@ -1,5 +1,7 @@
 // The cable file's 32-bit words beside the line word: the transfer counter
 // and the two ends' running words (their layout is in VirtualCable.h).
+#include <sched.h>
+
 #include <atomic>
 #include <chrono>
 
@@ -21,6 +23,7 @@ std::atomic_ref<uint32_t> VirtualCable::SharedWord(size_t offset) const {
   static_assert(kCableTransferOffset % alignof(uint32_t) == 0 &&
                     kCablePcRunningOffset % alignof(uint32_t) == 0 &&
                     kCableCalculatorRunningOffset % alignof(uint32_t) == 0 &&
+                    kCablePcProcessorOffset % alignof(uint32_t) == 0 &&
                     std::atomic_ref<uint32_t>::is_always_lock_free,
                 "shared with the other process");
   return std::atomic_ref<uint32_t>(*reinterpret_cast<uint32_t*>(bytes_ + offset));
@@ -45,6 +48,19 @@ void VirtualCable::SayRunning(std::chrono::steady_clock::time_point now) const {
   if (word == said_) return;
   said_ = word;
   RunningWordOf(Side::kOwn).store(word, std::memory_order_relaxed);
+  if (end_ != CableEnd::kPc) return;
+  // Cheap (the kernel keeps it in memory shared with the process), and
+  // written only when it changed.
+  const int processor = sched_getcpu();
+  const uint32_t processorWord = processor < 0 ? 0 : static_cast<uint32_t>(processor) + 1;
+  if (processorWord == processorSaid_) return;
+  processorSaid_ = processorWord;
+  SharedWord(kCablePcProcessorOffset).store(processorWord, std::memory_order_relaxed);
+}
+
+int VirtualCable::PcProcessor() const {
+  const uint32_t word = SharedWord(kCablePcProcessorOffset).load(std::memory_order_relaxed);
+  return word == 0 ? -1 : static_cast<int>(word - 1);
 }
 
 void VirtualCable::SayAsleep() const {

@@ -6,6 +6,7 @@ namespace lumigrab {
 
 bool SpinOrSleep::KeepLooking(Clock::time_point since, Clock::time_point now) {
   cable_.SayRunning(now);
+  apart_.KeepApart();
   if (inGrace_ && since != graceWait_) {
     // The wait the grace began in ended on the other end's change: it did
     // get to a processor.

@@ -10,6 +10,7 @@
 #include <chrono>
 #include <cstdint>
 
+#include "link/virtual/ProcessorChoice.h"
 #include "link/virtual/VirtualCable.h"
 
 namespace lumigrab {
@@ -30,7 +31,7 @@ class SpinOrSleep {
   // this many, so that two ends sharing one processor hand it over at once.
   static constexpr int kMostGracesSkipped = 1024;
 
-  explicit SpinOrSleep(const VirtualCable& cable) : cable_(cable) {}
+  explicit SpinOrSleep(const VirtualCable& cable) : cable_(cable), apart_(cable) {}
 
   // Whether to look at the cable again at once rather than sleep: the wait
   // began at since. Says this end is running, as it is while it asks.
@@ -38,6 +39,7 @@ class SpinOrSleep {
 
  private:
   const VirtualCable& cable_;
+  ProcessorChoice apart_;
   uint64_t wakingsSeen_ = 0;
   bool inGrace_ = false;
   Clock::time_point graceEnd_;

@@ -293,6 +293,17 @@ uint16_t VirtualCable::StatusWord() const {
   return lumigrab::StatusWord(lines.aHigh, lines.bHigh);
 }
 
+bool VirtualCable::OtherEndAttached() const {
+  struct flock lock {};
+  lock.l_type = F_WRLCK;
+  lock.l_whence = SEEK_SET;
+  lock.l_start = static_cast<off_t>(end_ == CableEnd::kPc ? kCableHeldOffset : kCableDataOffset);
+  lock.l_len = 1;
+  // Only another open file description's claim is reported: ours never is.
+  if (fcntl(fd_, F_OFD_GETLK, &lock) != 0) return true;  // cannot tell: assume it is there
+  return lock.l_type != F_UNLCK;
+}
+
 std::string VirtualCable::LostText() const { return "the virtual cable " + path_ + " was truncated"; }
 
 }  // namespace lumigrab

@@ -17,8 +17,8 @@
 //   not to be taken for the rest of the first. A calculator that never
 //   changes it leaves it 0, and the PC then tells transfers apart by the
 //   lines alone. It is outside the line word: changing it wakes no one.
-// - Bytes 16-23: the ends' running words (below). Bytes 24-63: zero,
-//   reserved.
+// - Bytes 16-23: the ends' running words (below). Bytes 24-27: the PC's
+//   processor word (below). Bytes 28-63: zero, reserved.
 // - Line A is high unless byte 9 bit 0 is set or byte 8 has bit 0x02 clear;
 //   line B is high unless byte 9 bit 1 is set or byte 8 has bit 0x01 clear.
 // - A 16-bit read of the status register gives 0xFFCF, with 0x10 set while
@@ -46,6 +46,13 @@
 //   changing (an end held up, killed, or busy elsewhere) soon reads stale,
 //   and 0, as in a file made before these words were used or from an end that
 //   never writes them, reads as asleep: the other end then only sleeps more.
+// - The PC's processor word, so that the two ends can keep to different
+//   processors: bytes 24-27, an aligned 32-bit word in the machine's byte
+//   order written only by the PC, read and written atomically. Whenever the
+//   PC's end writes its running word it keeps this one at the number of the
+//   processor it runs on, plus 1; 0 (unknown) when created. Two ends on one
+//   processor hand it over at every step of the handshake, a task switch
+//   each; a calculator may move off the PC's processor on seeing it there.
 // - Each end claims its own byte for as long as it is attached: an open file
 //   description lock (F_OFD_SETLK, write lock) on byte 8 for the PC, on byte
 //   9 for the calculator. A second PC or calculator is refused while the
@@ -91,6 +98,7 @@ inline constexpr size_t kCableTransferOffset = 12;  // the transfer counter, byt
 inline constexpr uint8_t kCableIdleData = 3;
 inline constexpr size_t kCablePcRunningOffset = 16;          // bytes 16-19
 inline constexpr size_t kCableCalculatorRunningOffset = 20;  // bytes 20-23
+inline constexpr size_t kCablePcProcessorOffset = 24;        // bytes 24-27
 // A running word younger than this says its end is on a processor.
 inline constexpr std::chrono::microseconds kRunningFresh{5};
 
@@ -143,11 +151,15 @@ class VirtualCable {
   void WaitForChange(const CableWord& seen, std::chrono::nanoseconds timeout) const;
 
   // The end's running word: SayRunning sets it to now (written only when it
-  // moved on a microsecond, so looking often costs the other end nothing);
+  // moved on a microsecond, so looking often costs the other end nothing),
+  // and the PC's end its processor word too (written only when it changed);
   // OtherRunning tells whether the other end's word is fresh at now. An
   // onlooker has no word: it never says, and sees neither end running.
   void SayRunning(std::chrono::steady_clock::time_point now) const;
   bool OtherRunning(std::chrono::steady_clock::time_point now) const;
+  // The processor the PC's end last said it runs on; -1 when unknown.
+  int PcProcessor() const;
+  CableEnd End() const { return end_; }
   // How many of this end's changes so far woke a sleeping end: the other end
   // (or an onlooker) then is, or soon will be, on its way to a processor.
   uint64_t Wakings() const { return wakings_; }
@@ -166,6 +178,10 @@ class VirtualCable {
   std::string LostText() const;
 
   const std::string& Path() const { return path_; }
+  // Whether the other end (the calculator for the PC, the PC for the
+  // calculator) holds its claim on the file now: false once it has ended,
+  // however it ended. An onlooker asks about the PC.
+  bool OtherEndAttached() const;
   // True when opening as the calculator let go of lines someone had left held.
   bool LetGoOfHeldLines() const { return letGoOfHeldLines_; }
 
@@ -186,6 +202,7 @@ class VirtualCable {
   bool letGoOfHeldLines_ = false;
   CableEnd end_;
   mutable uint32_t said_ = 0;  // what this end last wrote to its running word
+  mutable uint32_t processorSaid_ = 0;  // the PC's end: what it last wrote to its processor word
   uint64_t wakings_ = 0;
 };
 

@@ -139,6 +139,10 @@ int RunVirtualCalculator(const VirtualCalculatorOptions& options, const Picture&
         out << name << ": time-out after " << result.bytesSent << " of " << transfer.size()
             << " bytes: the PC did not answer within "
             << result.timeout.count() / 1000.0 << " s; back to idle\n";
+        // A PC that has ended (its --wait ran out, say) answers nothing any
+        // more: said apart, so that the time-outs after it are not taken for
+        // a PC that stopped answering while it ran.
+        if (!cable.OtherEndAttached()) out << name << ": no PC is attached to the cable now\n";
         break;
       case CalculatorLoop::Outcome::kStopped:
         out << name << ": interrupted after " << result.bytesSent << " bytes\n";

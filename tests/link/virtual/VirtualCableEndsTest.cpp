@@ -107,14 +107,20 @@ TEST(VirtualCableEnds, AKilledCalculatorFreesItsPlaceAndItsLine) {
   std::string error;
   EXPECT_FALSE(VirtualCable::Open(path, CableEnd::kCalculator, error));
   EXPECT_EQ(error, "the virtual cable " + path + " is already in use by another calculator");
+  const auto pc = VirtualCable::Open(path, CableEnd::kPc, error);
+  ASSERT_TRUE(pc) << error;
+  EXPECT_TRUE(pc->OtherEndAttached());
   kill(child, SIGKILL);
   waitpid(child, nullptr, 0);
   EXPECT_EQ(ReadBytes(path)[kCableHeldOffset], kHoldB);  // what SIGKILL leaves
+  EXPECT_FALSE(pc->OtherEndAttached()) << "the killed calculator's claim went with it";
 
   const auto next = VirtualCable::Open(path, CableEnd::kCalculator, error);
   ASSERT_TRUE(next) << error;
   EXPECT_EQ(next->CalculatorHeld(), 0);
   EXPECT_EQ(next->StatusWord(), 0xFFFF);
+  EXPECT_TRUE(pc->OtherEndAttached());
+  EXPECT_TRUE(next->OtherEndAttached());
 }
 
 // A missing wake-up leaves the waiter asleep for its whole time-out: an hour.

@@ -1,0 +1,37 @@
+// Keeps a calculator's end that runs ahead of ordinary processes off the
+// processor the PC's end runs on. Two ends on one processor hand it over at
+// every step of the handshake, a task switch each, which is most of what
+// they cost beside a busy process; on two processors each sees the other's
+// step while it looks again at once. A real-time calculator would otherwise
+// stay where it was woken, on the PC's processor, and take it from the PC
+// at every step.
+#pragma once
+
+#include <sched.h>
+
+#include "link/virtual/VirtualCable.h"
+
+namespace lumigrab {
+
+class ProcessorChoice {
+ public:
+  // Active only for the calculator's end of a thread that runs real-time
+  // (SCHED_FIFO or SCHED_RR) and may use more than one processor.
+  explicit ProcessorChoice(const VirtualCable& cable);
+  // Gives the thread its processors back.
+  ~ProcessorChoice();
+  ProcessorChoice(const ProcessorChoice&) = delete;
+  ProcessorChoice& operator=(const ProcessorChoice&) = delete;
+
+  // Looked at while the calculator waits for the PC: when both run on the
+  // same processor, the calculator leaves it for the others it may use.
+  void KeepApart();
+
+ private:
+  const VirtualCable& cable_;
+  bool active_ = false;
+  cpu_set_t allowed_{};
+  int avoided_ = -1;  // the processor left to the PC; -1 for none
+};
+
+}  // namespace lumigrab
