@@ -4,9 +4,6 @@ namespace lumigrab {
 
 ProcessorChoice::ProcessorChoice(const VirtualCable& cable) : cable_(cable) {
   if (cable_.End() != CableEnd::kCalculator) return;
-  // Without the flag that a real-time policy may carry.
-  const int policy = sched_getscheduler(0) & ~SCHED_RESET_ON_FORK;
-  if (policy != SCHED_FIFO && policy != SCHED_RR) return;
   if (sched_getaffinity(0, sizeof allowed_, &allowed_) != 0) return;
   active_ = CPU_COUNT(&allowed_) > 1;
 }

@@ -1,10 +1,10 @@
-// Keeps a calculator's end that runs ahead of ordinary processes off the
-// processor the PC's end runs on. Two ends on one processor hand it over at
-// every step of the handshake, a task switch each, which is most of what
-// they cost beside a busy process; on two processors each sees the other's
-// step while it looks again at once. A real-time calculator would otherwise
-// stay where it was woken, on the PC's processor, and take it from the PC
-// at every step.
+// Keeps the calculator's end off the processor the PC's end runs on. Two
+// ends on one processor hand it over at every step of the handshake, a task
+// switch each, which is most of what they cost beside a busy process; on two
+// processors each sees the other's step while it looks again at once. The
+// scheduler tends to wake the calculator where the PC woke it, on the PC's
+// processor: a real-time calculator then takes it from the PC at every
+// step, and an ordinary one shares it with the PC turn by turn.
 #pragma once
 
 #include <sched.h>
@@ -15,8 +15,8 @@ namespace lumigrab {
 
 class ProcessorChoice {
  public:
-  // Active only for the calculator's end of a thread that runs real-time
-  // (SCHED_FIFO or SCHED_RR) and may use more than one processor.
+  // Active only for the calculator's end of a thread that may use more than
+  // one processor.
   explicit ProcessorChoice(const VirtualCable& cable);
   // Gives the thread its processors back.
   ~ProcessorChoice();

@@ -1,6 +1,5 @@
-// A real-time calculator's end leaves the processor the PC's end says it
-// runs on, and gets its processors back afterwards; an ordinary one stays
-// where the scheduler puts it.
+// The calculator's end, real-time or ordinary, leaves the processor the PC's
+// end says it runs on, and gets its processors back afterwards.
 #include <pthread.h>
 #include <sched.h>
 
@@ -37,7 +36,7 @@ cpu_set_t Allowed() {
   return set;
 }
 
-TEST(ProcessorChoice, TheCalculatorsEndLeavesThePcsProcessorOnlyWhenRealTime) {
+TEST(ProcessorChoice, TheCalculatorsEndLeavesThePcsProcessorWhateverItsScheduling) {
   const cpu_set_t allowed = Allowed();
   if (CPU_COUNT(&allowed) < 2) GTEST_SKIP() << "one processor: nowhere to go";
   TempFolder folder;
@@ -77,9 +76,9 @@ TEST(ProcessorChoice, TheCalculatorsEndLeavesThePcsProcessorOnlyWhenRealTime) {
       allAllowedAfter = CPU_EQUAL(&before, &after);
     });
     thread.join();
-    if (!permitted) GTEST_SKIP() << "no right to run real-time here";
+    if (!permitted) continue;  // no right to run real-time here; the ordinary case has run
     EXPECT_GE(pcProcessor, 0);
-    EXPECT_EQ(pcAllowedDuring, !realTime);
+    EXPECT_FALSE(pcAllowedDuring);
     EXPECT_TRUE(allAllowedAfter);
   }
 }
