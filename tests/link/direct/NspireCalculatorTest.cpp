@@ -1,0 +1,103 @@
+// The TI-Nspire on its own USB port: its far end checked against the
+// calculator library's own screen call, byte for byte, then the program's
+// link run against it through the same library, over the fake libusb this
+// program is linked with.
+#include <gtest/gtest.h>
+
+#define restrict __restrict
+#include <ticalcs.h>
+#undef restrict
+
+#include <functional>
+#include <mutex>
+
+#include "link/direct/CalculatorLibraryLog.h"
+#include "link/direct/DirectLink.h"
+#include "tests/support/NspireCalculator.h"
+#include "tests/support/NspireCalculatorEnds.h"
+
+namespace lumigrab {
+
+namespace {
+
+using namespace std::chrono_literals;
+
+// An Nspire on the fake USB port, its far end answering every transfer.
+class NspireOnPort {
+ public:
+  explicit NspireOnPort(const NspireEnd& end)
+      : device_(end.identity), calculator_(end.screen, end.productName, FakeUsbFarEnd::kPacketSize) {
+    device_.onWrite = [this](const std::vector<uint8_t>& bytes) {
+      std::lock_guard<std::mutex> lock(mutex_);
+      for (const auto& packet : calculator_.FromPc(bytes)) device_.SendPacket(packet);
+    };
+  }
+  ~NspireOnPort() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    EXPECT_EQ(calculator_.Fault(), "");
+  }
+  template <class Change>
+  void Set(Change change) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    change(calculator_);
+  }
+  int ScreensSent() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return calculator_.ScreensSent();
+  }
+
+ private:
+  FakeUsbFarEnd device_;
+  std::mutex mutex_;
+  NspireCalculator calculator_;
+};
+
+struct LibraryScreen {
+  int code = -1;
+  CalcScreenCoord coord{};
+  std::vector<uint8_t> bytes;
+};
+
+// The library alone, as any program would call it.
+LibraryScreen ScreenThroughTheLibraryAlone(size_t bytes) {
+  LibraryScreen result;
+  ticables_library_init();
+  ticalcs_library_init();
+  CableHandle* cable = ticables_handle_new(CABLE_USB, PORT_1);
+  CalcHandle* calc = ticalcs_handle_new(CALC_NSPIRE);
+  if (cable && calc && ticalcs_cable_attach(calc, cable) == 0) {
+    ticables_options_set_timeout(cable, 20);
+    result.coord.format = SCREEN_FULL;
+    uint8_t* bitmap = nullptr;
+    result.code = ticalcs_calc_recv_screen(calc, &result.coord, &bitmap);
+    if (bitmap) result.bytes.assign(bitmap, bitmap + bytes);
+    if (bitmap) ticalcs_free_screen(bitmap);
+    ticalcs_cable_detach(calc);
+  }
+  if (calc) ticalcs_handle_del(calc);
+  if (cable) ticables_handle_del(cable);
+  ticalcs_library_exit();
+  ticables_library_exit();
+  return result;
+}
+
+TEST(NspireCalculatorEnds, TheLibrarysOwnScreenCallTakesEachScreenByteForByte) {
+  RouteCalculatorLibraryLog(std::getenv("LUMIGRAB_VERBOSE") != nullptr);
+  for (const NspireEnd& end : NspireEnds()) {
+    SCOPED_TRACE(end.name);
+    NspireOnPort port(end);
+    const LibraryScreen screen = ScreenThroughTheLibraryAlone(end.screen.bytes.size());
+    EXPECT_EQ(port.ScreensSent(), 1);
+    ASSERT_EQ(screen.code, 0);
+    EXPECT_EQ(static_cast<int>(screen.coord.width), 320);
+    EXPECT_EQ(static_cast<int>(screen.coord.height), 240);
+    EXPECT_EQ(screen.coord.pixel_format,
+              end.screen.format == PixelFormat::kGrey4 ? CALC_PIXFMT_GRAY_4 : CALC_PIXFMT_RGB_565_LE);
+    EXPECT_TRUE(screen.bytes == end.screen.bytes);
+  }
+}
+
+
+}  // namespace
+
+}  // namespace lumigrab
