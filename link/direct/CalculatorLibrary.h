@@ -28,6 +28,7 @@ enum LibraryError {
   kWriteError = 5,
   kWriteTimeOut = 6,
   kInvalidPacket = 266,
+  kUnsupported = 271,        // an Nspire's screen in bits a pixel it does not know
   kInvalidScreenshot = 284,  // a screen of a size or kind it does not know for the model
   kCalculatorError = 300,    // up to 349: the calculator's own refusal
 };

@@ -119,6 +119,7 @@ std::string UsbCalculatorPort::FetchProblem(int code) {
       return "the USB transfer to the " + name + " failed";
     case kInvalidPacket:
       return "the " + name + "'s answer was not a screen";
+    case kUnsupported:
     case kInvalidScreenshot:
       return "the " + name + " sent a screen of a size or kind the calculator library does not know for it";
     default:

@@ -98,6 +98,61 @@ TEST(NspireCalculatorEnds, TheLibrarysOwnScreenCallTakesEachScreenByteForByte) {
 }
 
 
+// The link names the Nspire there, classic or CX, and hands over its screen
+// as the library gives it: the classic's sixteen greys, the CX's colours.
+TEST(NspireLink, FetchesEachNspiresScreenAsItIs) {
+  RouteCalculatorLibraryLog(false);
+  for (const NspireEnd& end : NspireEnds()) {
+    SCOPED_TRACE(end.name);
+    NspireOnPort port(end);
+    DirectLink link;
+    link.SelectPort(0);
+    ASSERT_EQ(link.Problem(), "");
+    EXPECT_EQ(link.Describe(), "the " + end.name + " on USB");
+    for (const CalculatorModel asked : {CalculatorModel::kAuto, CalculatorModel::kNspire}) {
+      Screen screen;
+      CalculatorModel answered = CalculatorModel::kTi92;
+      EXPECT_EQ(link.FetchScreen(asked, 2s, screen, answered), "");
+      EXPECT_TRUE(screen == end.screen);
+      EXPECT_EQ(answered, CalculatorModel::kNspire);
+    }
+    EXPECT_EQ(link.Describe(), "the " + end.name + " on USB");
+    EXPECT_EQ(port.ScreensSent(), 2);
+  }
+}
+
+// What goes wrong with an Nspire ends the request with the reason.
+TEST(NspireLink, EachFailureIsToldInWords) {
+  RouteCalculatorLibraryLog(false);
+  const NspireEnd grey = NspireEnds()[0];
+  Screen small{240, 160, PixelFormat::kGrey4, std::vector<uint8_t>(120 * 160, 0x5A)};
+  const struct {
+    const char* name;
+    std::function<void(NspireCalculator&)> change;
+    std::string reason;
+  } cases[] = {
+      {"off", [](NspireCalculator& c) { c.IgnoreRequests(1000); },
+       "the TI-Nspire did not answer (is it on? A TI-Nspire CX with an operating system newer than the calculator "
+       "library knows answers in a protocol of its own; take its screen with TI's own software then)"},
+      {"bits a pixel unknown", [](NspireCalculator& c) { c.TellBitsPerPixel(8); },
+       "the TI-Nspire sent a screen of a size or kind the calculator library does not know for it"},
+      {"wider than any", [](NspireCalculator& c) { c.AnnounceSize(400, 240); }, "the TI-Nspire's answer was not a screen"},
+      {"another size", [&](NspireCalculator& c) { c.SetScreen(small); },
+       "the TI-Nspire's screen came as 240 x 160 in 16 grey levels, not the 320 x 240 in 16 grey levels it has"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    NspireOnPort port(grey);
+    port.Set(c.change);
+    DirectLink link;
+    Screen screen;
+    CalculatorModel answered = CalculatorModel::kAuto;
+    EXPECT_EQ(link.FetchScreen(CalculatorModel::kAuto, 500ms, screen, answered), c.reason);
+    EXPECT_EQ(screen, Screen{});
+  }
+}
+
+
 }  // namespace
 
 }  // namespace lumigrab
