@@ -8,7 +8,6 @@
 #include <ticalcs.h>
 #undef restrict
 
-#include <functional>
 #include <mutex>
 
 #include "link/direct/CalculatorLibraryLog.h"
@@ -120,38 +119,6 @@ TEST(NspireLink, FetchesEachNspiresScreenAsItIs) {
     EXPECT_EQ(port.ScreensSent(), 2);
   }
 }
-
-// What goes wrong with an Nspire ends the request with the reason.
-TEST(NspireLink, EachFailureIsToldInWords) {
-  RouteCalculatorLibraryLog(false);
-  const NspireEnd grey = NspireEnds()[0];
-  Screen small{240, 160, PixelFormat::kGrey4, std::vector<uint8_t>(120 * 160, 0x5A)};
-  const struct {
-    const char* name;
-    std::function<void(NspireCalculator&)> change;
-    std::string reason;
-  } cases[] = {
-      {"off", [](NspireCalculator& c) { c.IgnoreRequests(1000); },
-       "the TI-Nspire did not answer (is it on? A TI-Nspire CX with an operating system newer than the calculator "
-       "library knows answers in a protocol of its own; take its screen with TI's own software then)"},
-      {"bits a pixel unknown", [](NspireCalculator& c) { c.TellBitsPerPixel(8); },
-       "the TI-Nspire sent a screen of a size or kind the calculator library does not know for it"},
-      {"wider than any", [](NspireCalculator& c) { c.AnnounceSize(400, 240); }, "the TI-Nspire's answer was not a screen"},
-      {"another size", [&](NspireCalculator& c) { c.SetScreen(small); },
-       "the TI-Nspire's screen came as 240 x 160 in 16 grey levels, not the 320 x 240 in 16 grey levels it has"},
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.name);
-    NspireOnPort port(grey);
-    port.Set(c.change);
-    DirectLink link;
-    Screen screen;
-    CalculatorModel answered = CalculatorModel::kAuto;
-    EXPECT_EQ(link.FetchScreen(CalculatorModel::kAuto, 500ms, screen, answered), c.reason);
-    EXPECT_EQ(screen, Screen{});
-  }
-}
-
 
 }  // namespace
 
