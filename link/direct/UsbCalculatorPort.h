@@ -3,7 +3,8 @@
 // calculator library (libticalcs2) over the cable library's DirectLink
 // cable. It finds which calculator it is (the USB product id, the release
 // and product string the library reads, then the calculator's own
-// product-name parameter) and fetches its screen as the library gives it.
+// product-name parameter, or the kind of screen an Nspire tells) and
+// fetches its screen as the library gives it.
 // This is the boundary to that library: its handles, its screen call and
 // its error numbers stay in here.
 #pragma once
