@@ -12,6 +12,8 @@
 // bare number, and a calculator pulled out is reported missing.
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
 #include <functional>
 #include <memory>
 #include <string>
@@ -57,8 +59,13 @@ std::vector<Calculator> Calculators() {
   for (const UsbCalculatorEnd& end : ends)
     calculators.push_back({end.identity, CalculatorNamed(UsbCalculatorCalled(end.name)->option)->model,
                            [end] { return DusbFarEnd(end); }});
-  for (const NspireEnd& end : NspireEnds())
+  // The Nspires show screens of broad bands, whose run-length code is short:
+  // each USB packet is a round trip, and the runs are slow enough.
+  for (NspireEnd end : NspireEnds()) {
+    const size_t unit = end.screen.format == PixelFormat::kGrey4 ? 160 : 640;
+    for (size_t i = 0; i < end.screen.bytes.size(); ++i) end.screen.bytes[i] = static_cast<uint8_t>(i / unit / 16 * 0x11);
     calculators.push_back({end.identity, CalculatorModel::kNspire, [end] { return NspireFarEnd(end); }});
+  }
   return calculators;
 }
 
@@ -94,6 +101,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   const bool unplugged = script.Unplugged();
   device.reset();  // its threads end: no answer runs past here
+  // To see what an input did when it is replayed.
+  if (std::getenv("LUMIGRAB_FUZZ_SHOW"))
+    std::fprintf(stderr, "%s: %s\n", description.c_str(),
+                 error.empty() ? (std::to_string(screen.width) + " x " + std::to_string(screen.height)).c_str()
+                               : error.c_str());
 
   if (!error.empty()) {
     Require(screen == Screen{}, "a failed fetch handed over a screen");
