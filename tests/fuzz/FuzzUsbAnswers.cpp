@@ -99,7 +99,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     error = link.FetchScreen(asked, kWait, screen, answered);
     description = link.Describe();
   }
-  const bool unplugged = script.Unplugged();
+  // Gone only where the PC read again after the pull: a pull planned after
+  // its last read never happens.
+  const bool unplugged = !device->Present();
   device.reset();  // its threads end: no answer runs past here
   // To see what an input did when it is replayed.
   if (std::getenv("LUMIGRAB_FUZZ_SHOW"))

@@ -93,11 +93,6 @@ UsbAnswerScript::UsbAnswerScript(FakeUsbFarEnd& device, std::unique_ptr<FarEnd> 
   device_.onWrite = [this](const std::vector<uint8_t>& transfer) { Answer(transfer); };
 }
 
-bool UsbAnswerScript::Unplugged() {
-  std::lock_guard<std::mutex> lock(mutex_);
-  return unplugged_;
-}
-
 void UsbAnswerScript::SendInputPackets() {
   const std::vector<uint8_t> bytes = input_.Bytes(input_.Byte() % 65);
   device_.Send(bytes);

@@ -67,9 +67,6 @@ class UsbAnswerScript {
   // with it its threads) before this does.
   UsbAnswerScript(FakeUsbFarEnd& device, std::unique_ptr<FarEnd> farEnd, FuzzInput& input);
 
-  // Whether the calculator was pulled out.
-  bool Unplugged();
-
  private:
   void Answer(const std::vector<uint8_t>& transfer);
   void SendInputPackets();
