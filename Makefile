@@ -84,7 +84,8 @@ test-o3: deps
 FUZZ_CONFIGURE = CXX=clang++ cmake -S . -B $(FUZZ_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo \
                  -DLUMIGRAB_FUZZ=ON -DLUMIGRAB_GUI=OFF $(CHECKED)
 # Each fuzzer and the folder of its seeds under tests/fuzz/corpus.
-FUZZERS := fuzz_receive_byte:link fuzz_reception_cycle:link fuzz_settings:settings fuzz_screen_request:screen_request
+FUZZERS := fuzz_receive_byte:link fuzz_reception_cycle:link fuzz_settings:settings fuzz_screen_request:screen_request \
+           fuzz_usb_answers:usb_answers
 
 # A few seconds of each fuzzer, when the project has fuzzers and clang is here.
 test-fuzz: deps

@@ -9,6 +9,9 @@ namespace lumigrab {
 
 namespace {
 
+// As long as a byte cable looks for a transfer's first byte.
+constexpr std::chrono::milliseconds kStartLook{100};
+
 // The USB calculators' names joined for a text ("TI-84 Plus, ... or
 // TI-Nspire"), each --model name once.
 std::string UsbCalculatorNames() {
@@ -30,6 +33,11 @@ bool DirectLink::WaitWhileIdle(std::chrono::milliseconds limit, const CutOff& cu
   if (!Usable()) return false;
   std::this_thread::sleep_for(cutOff.Within(limit));
   return true;
+}
+
+int DirectLink::Receive(const ByteWait& wait, const CutOff& cutOff) {
+  if (wait.what == ByteWait::For::kTransferStart) std::this_thread::sleep_for(cutOff.Within(kStartLook));
+  return -1;
 }
 
 std::string DirectLink::Describe() const {

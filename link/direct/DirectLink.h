@@ -18,7 +18,8 @@ class DirectLink : public Link {
 
   // Nothing ever arrives: sleeps the whole limit (as cutOff allows).
   bool WaitWhileIdle(std::chrono::milliseconds limit, const CutOff& cutOff = {}) override;
-  std::optional<bool> LinesIdle() override { return Usable() ? std::optional<bool>(true) : std::nullopt; }
+  // The port has no lines to look at, so whether they are idle is not known
+  // (Link's nothing), as on a byte cable.
 
   std::string Name() const override { return "DirectLink"; }
   // "the TI-84 Plus CE on USB" once it is known which calculator it is.
@@ -28,8 +29,10 @@ class DirectLink : public Link {
   // Opens the calculator's port the first time (and again after it failed or
   // went away); the same calculator answers for either entry.
   std::string Open(int) override { return port_->Open(); }
-  // No transfer arrives on this port.
-  int Receive(const ByteWait&, const CutOff&) override { return -1; }
+  // No transfer arrives on this port. A look for a transfer's start takes
+  // as long as a byte cable's short look, so that a caller that looks for
+  // one where the lines are not known does not spin.
+  int Receive(const ByteWait& wait, const CutOff& cutOff) override;
   std::string Send(const std::vector<uint8_t>&, const CutOff&) override;
   // auto asks whichever calculator is there; a model named must be the one
   // there, and one without a USB port of its own is refused with a reason.

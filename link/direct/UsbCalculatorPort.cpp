@@ -1,57 +1,13 @@
 #include "link/direct/UsbCalculatorPort.h"
 
-// The calculator library's headers use C's restrict, which C++ spells
-// __restrict.
-#define restrict __restrict
-#include <ticalcs.h>
-#include <dusb_cmd.h>
-#undef restrict
-
-#include <glib.h>
-
-#include <algorithm>
 #include <cstring>
 #include <utility>
+
+#include "link/direct/CalculatorLibrary.h"
 
 namespace lumigrab {
 
 namespace {
-
-// The libraries' error numbers that have a cause worth naming. Their
-// installed headers (/usr/include/tilp2/ticables.h, ticalcs.h) define only a
-// few of them (ERROR_READ_TIMEOUT 4, ERROR_WRITE_TIMEOUT 6, ERROR_ABORT 256,
-// ERROR_EOT 262), so these are the numbers libticables2 1.3.6 and
-// libticalcs2 1.1.10 (Debian 12: both ~git20221211) answer with.
-enum LibraryError {
-  kReadError = 3,
-  kReadTimeOut = 4,
-  kWriteError = 5,
-  kWriteTimeOut = 6,
-  kInvalidPacket = 266,
-  kInvalidScreenshot = 284,  // a screen of a size or kind it does not know for the model
-  kCalculatorError = 300,    // up to 349: the calculator's own refusal
-};
-
-std::string LibraryMessage(int code) {
-  char* text = nullptr;
-  ticalcs_error_get(code, &text);
-  std::string message = text ? text : "";
-  if (text) ticalcs_error_free(text);
-  return message;
-}
-
-// The library's model for a row.
-CalcModel LibraryModel(const UsbCalculatorRow& row) {
-  const std::string_view option = row.option;
-  if (option == "ti84plus") return CALC_TI84P_USB;
-  if (option == "ti82advanced") return CALC_TI82A_USB;
-  if (option == "ti89t") return CALC_TI89T_USB;
-  if (option == "ti84pluscse") return CALC_TI84PC_USB;
-  if (option == "ti84plusce") return CALC_TI84PCE_USB;
-  if (option == "ti83premiumce") return CALC_TI83PCE_USB;
-  if (option == "ti84plust") return CALC_TI84PT_USB;
-  return CALC_NSPIRE;
-}
 
 // The row the cable library's reading of the USB descriptors names; nullptr
 // where it could not tell.
@@ -68,27 +24,6 @@ const UsbCalculatorRow* RowOfVariant(CableVariant variant) {
     case CABLE_VARIANT_NSPIRE: return UsbCalculatorCalled("TI-Nspire");
     default: return nullptr;
   }
-}
-
-PixelFormat FormatOf(CalcPixelFormat format) {
-  switch (format) {
-    case CALC_PIXFMT_GRAY_4: return PixelFormat::kGrey4;
-    case CALC_PIXFMT_RGB_565_LE: return PixelFormat::kRgb565;
-    default: return PixelFormat::kMono1;
-  }
-}
-
-const char* FormatName(PixelFormat format) {
-  switch (format) {
-    case PixelFormat::kMono1: return "one bit a pixel";
-    case PixelFormat::kGrey4: return "16 grey levels";
-    case PixelFormat::kRgb565: return "16-bit colour";
-  }
-  return "";
-}
-
-std::string ScreenKind(int width, int height, PixelFormat format) {
-  return std::to_string(width) + " x " + std::to_string(height) + " in " + FormatName(format);
 }
 
 }  // namespace
@@ -158,7 +93,20 @@ std::string UsbCalculatorPort::Open() {
       row_ = named;
     }
   }
+  // An Nspire's descriptors are the same for the classic and the CX: its
+  // screen's bits a pixel tell them apart.
+  if (row->protocol == UsbProtocol::kNspire) row_ = NspireOfScreen(*row_);
   return {};
+}
+
+const UsbCalculatorRow* UsbCalculatorPort::NspireOfScreen(const UsbCalculatorRow& row) {
+  CalcInfos infos{};
+  if (ticalcs_calc_get_version(calc_, &infos) != 0 || !(infos.mask & INFOS_BPP)) return &row;
+  if (infos.bits_per_pixel != 4 && infos.bits_per_pixel != 16) return &row;
+  const PixelFormat format = infos.bits_per_pixel == 16 ? PixelFormat::kRgb565 : PixelFormat::kGrey4;
+  for (const UsbCalculatorRow& other : kUsbCalculatorRows)
+    if (other.protocol == UsbProtocol::kNspire && other.format == format) return &other;
+  return &row;
 }
 
 std::string UsbCalculatorPort::Attach(const UsbCalculatorRow& row, int port) {
@@ -203,100 +151,6 @@ void UsbCalculatorPort::Close() {
   calc_ = nullptr;
   cable_ = nullptr;
   row_ = nullptr;
-}
-
-std::string UsbCalculatorPort::FetchScreen(std::chrono::milliseconds wait, Screen& screen) {
-  const std::string problem = Open();
-  if (!problem.empty()) return problem;
-  // The cable library waits in tenths of a second, at least one.
-  ticables_options_set_timeout(cable_, static_cast<int>(std::max<long long>(1, (wait.count() + 99) / 100)));
-  std::string unlike;
-  const int code = ReceiveScreen(screen, unlike);
-  if (code != 0) return FetchProblem(code);
-  return unlike;
-}
-
-int UsbCalculatorPort::ReceiveScreen(Screen& screen, std::string& unlike) {
-  const UsbCalculatorRow& row = *row_;
-  int width = 0, height = 0;
-  PixelFormat format = PixelFormat::kMono1;
-  uint8_t* bitmap = nullptr;
-  int code = 0;
-  if (row.libraryScreenCall) {
-    CalcScreenCoord coord{};
-    coord.format = SCREEN_FULL;
-    code = ticalcs_calc_recv_screen(calc_, &coord, &bitmap);
-    width = static_cast<int>(coord.width);
-    height = static_cast<int>(coord.height);
-    format = FormatOf(coord.pixel_format);
-  } else {
-    // The library's screen call turns the TI-84 Plus T away after fetching
-    // its screen; the screenshot parameter it asks for is the TI-84 Plus's.
-    const uint16_t asked[] = {DUSB_PID_SCREENSHOT};
-    uint32_t size = 0;
-    code = dusb_cmd_s_param_request(calc_, 1, asked);
-    if (code == 0) code = dusb_cmd_r_screenshot(calc_, &size, &bitmap);
-    if (code == 0 && size != Screen::RowBytes(row.width, row.format) * static_cast<size_t>(row.height))
-      code = kInvalidScreenshot;
-    width = row.width;
-    height = row.height;
-    format = row.format;
-  }
-  if (code == 0 && bitmap) {
-    // The Nspire's rows differ in kind only: the classic's grey, the CX's colour.
-    if (row.protocol == UsbProtocol::kNspire && format != row.format)
-      for (const UsbCalculatorRow& other : kUsbCalculatorRows)
-        if (other.protocol == row.protocol && other.format == format) row_ = &other;
-    const UsbCalculatorRow& now = *row_;
-    if (width != now.width || height != now.height || format != now.format) {
-      unlike = std::string("the ") + now.name + "'s screen came as " + ScreenKind(width, height, format) +
-               ", not the " + ScreenKind(now.width, now.height, now.format) + " it has";
-    } else {
-      const size_t bytes = Screen::RowBytes(width, format) * static_cast<size_t>(height);
-      screen = {width, height, format, {bitmap, bitmap + bytes}};
-    }
-  }
-  if (bitmap) {
-    if (row.libraryScreenCall)
-      ticalcs_free_screen(bitmap);
-    else
-      g_free(bitmap);
-  }
-  return code;
-}
-
-std::string UsbCalculatorPort::FetchProblem(int code) {
-  const std::string name = row_ ? row_->name : "calculator";
-  // A calculator pulled out fails its transfers: say that, and start afresh.
-  if (device_) {
-    std::string gone = UsbCableProblem(*device_, usbPaths_);
-    if (!gone.empty()) {
-      Close();
-      return UsbDeviceListed(*device_, usbPaths_) ? gone : kNoUsbCalculatorText;
-    }
-  }
-  switch (code) {
-    case kReadTimeOut:
-    case kWriteTimeOut:
-      if (row_ && row_->protocol == UsbProtocol::kNspire)
-        return "the " + name + " did not answer (is it on? A TI-Nspire CX with an operating system newer than "
-               "the calculator library knows answers in a protocol of its own; take its screen with TI's own "
-               "software then)";
-      return "the " + name + " did not answer (is it on, and not busy with another transfer?)";
-    case kReadError:
-    case kWriteError:
-      Close();
-      return "the USB transfer to the " + name + " failed";
-    case kInvalidPacket:
-      return "the " + name + "'s answer was not a screen";
-    case kInvalidScreenshot:
-      return "the " + name + " sent a screen of a size or kind the calculator library does not know for it";
-    default:
-      break;
-  }
-  if (code >= kCalculatorError && code < kCalculatorError + 50)
-    return "the " + name + " refused the screen request (its error " + std::to_string(code - kCalculatorError) + ")";
-  return LibraryOpenProblem(code, LibraryMessage(code), {});
 }
 
 }  // namespace lumigrab

@@ -3,7 +3,8 @@
 // calculator library (libticalcs2) over the cable library's DirectLink
 // cable. It finds which calculator it is (the USB product id, the release
 // and product string the library reads, then the calculator's own
-// product-name parameter) and fetches its screen as the library gives it.
+// product-name parameter, or the kind of screen an Nspire tells) and
+// fetches its screen as the library gives it.
 // This is the boundary to that library: its handles, its screen call and
 // its error numbers stay in here.
 #pragma once
@@ -68,6 +69,9 @@ class UsbCalculatorPort {
   // Asks a calculator of the newer protocol for its product name: empty when
   // it does not say.
   std::string ProductName();
+  // The Nspire row whose screen the calculator tells (the classic's greys or
+  // the CX's colours); row where it does not say.
+  const UsbCalculatorRow* NspireOfScreen(const UsbCalculatorRow& row);
   // The screen, through the library's screen call or, where that refuses
   // the calculator, the screenshot parameter; code is the library's.
   int ReceiveScreen(Screen& screen, std::string& unlike);

@@ -1,7 +1,8 @@
 // The window on a calculator's own USB port (--cable directlink): F5
 // fetches the screen through the real calculator library over the fake
 // libusb this program is linked with, and shows a TI-89 Titanium's 160 x 100
-// in the top-left with the rest white, a TI-84 Plus CE's 320 x 240 whole;
+// in the top-left with the rest white, a TI-84 Plus CE's 320 x 240 whole, a
+// classic TI-Nspire's 320 x 240 in its greys;
 // while it waits, the window sleeps on the port instead of polling it.
 #include <QStatusBar>
 #include <QTest>
@@ -14,6 +15,8 @@
 #include "image/ScreenPicture.h"
 #include "link/direct/DirectLink.h"
 #include "tests/support/FakeUsbFarEnd.h"
+#include "tests/support/NspireCalculator.h"
+#include "tests/support/NspireCalculatorEnds.h"
 #include "tests/support/TitaniumCalculator.h"
 #include "tests/support/TitaniumScreens.h"
 #include "tests/support/UsbCalculatorEnds.h"
@@ -126,6 +129,36 @@ TEST_F(WindowTest, F5ShowsATi84PlusCesColourScreenWhole) {
   EXPECT_EQ(form->Image->AreaSize(), QSize(320, 240));
   EXPECT_EQ(statuses, (QStringList{"Requesting the screen...", "Requesting the screen...Done",
                                    "Waiting to recieve..."}));
+}
+
+// A classic TI-Nspire on its own port: F5 shows its 320 x 240 screen whole,
+// each of its sixteen levels a grey.
+TEST_F(WindowTest, F5ShowsANspiresGreyScreenWhole) {
+  RouteCalculatorLibraryLog(false);
+  const NspireEnd end = NspireEnds()[0];
+  ASSERT_EQ(end.screen.format, PixelFormat::kGrey4);
+  FakeUsbFarEnd device(end.identity);
+  std::mutex mutex;
+  NspireCalculator calculator(end.screen, end.productName, FakeUsbFarEnd::kPacketSize);
+  device.onWrite = [&](const std::vector<uint8_t>& bytes) {
+    std::lock_guard<std::mutex> lock(mutex);
+    for (const auto& packet : calculator.FromPc(bytes)) device.SendPacket(packet);
+  };
+  const auto form = ActiveFormRecordingStatuses(std::make_unique<DirectLink>());
+  statuses.clear();
+  QTest::keyClick(form.get(), Qt::Key_F5);
+  Picture greys(320, 240);
+  for (int y = 0; y < 240; ++y)
+    for (int x = 0; x < 320; ++x) {
+      const uint8_t both = end.screen.bytes[static_cast<size_t>(y * 160 + x / 2)];
+      greys.At(x, y) = (x % 2 == 0 ? both >> 4 : both & 0x0F) * 0x111111u;
+    }
+  EXPECT_TRUE(form->Image->ToPicture() == greys);
+  EXPECT_EQ(form->Image->AreaSize(), QSize(320, 240));
+  EXPECT_EQ(statuses, (QStringList{"Requesting the screen...", "Requesting the screen...Done",
+                                   "Waiting to recieve..."}));
+  std::lock_guard<std::mutex> lock(mutex);
+  EXPECT_EQ(calculator.Fault(), "");
 }
 
 }  // namespace

@@ -1,6 +1,6 @@
 // Writes the fuzzers' seed corpus: <dir>/link for the two link fuzzers,
 // <dir>/screen_request for the screen request's, <dir>/settings for the
-// settings fuzzer. Transfers come from the calculator's
+// settings fuzzer, <dir>/usb_answers for the USB calculators' (UsbAnswerSeeds.cpp). Transfers come from the calculator's
 // encoder, odd line states from recordings of the calculator model with
 // faults; settings seeds are INI files of the kinds users and editors leave.
 //   make_fuzz_corpus tests/fuzz/corpus
@@ -17,6 +17,7 @@
 #include "image/LayerEncoding.h"
 #include "link/HandshakeLink.h"
 #include "tests/fuzz/ScriptWriter.h"
+#include "tests/fuzz/UsbAnswerSeeds.h"
 
 namespace lumigrab {
 
@@ -259,8 +260,10 @@ int main(int argc, char** argv) {
   fs::create_directories(root / "link");
   fs::create_directories(root / "settings");
   fs::create_directories(root / "screen_request");
+  fs::create_directories(root / "usb_answers");
   WriteLinkSeeds(root / "link");
   WriteScreenRequestSeeds(root / "screen_request");
   WriteSettingsSeeds(root / "settings");
+  WriteUsbAnswerSeeds(root / "usb_answers");
   return 0;
 }

@@ -14,6 +14,8 @@
 #include "tests/support/BmpReadBack.h"
 #include "tests/support/ChildProcess.h"
 #include "tests/support/FakeUsbFarEnd.h"
+#include "tests/support/NspireCalculator.h"
+#include "tests/support/NspireCalculatorEnds.h"
 #include "tests/support/OrdinaryUser.h"
 #include "tests/support/PngReadBack.h"
 #include "tests/support/TempFolder.h"
@@ -135,7 +137,8 @@ TEST_F(DirectLinkCaptureTest, AnotherModelIsRefusedWithTheWayOut) {
   EXPECT_EQ(calculator_.ScreensSent(), 0);
 }
 
-// The picture a screen should make: one bit black on white, or each colour
+// The picture a screen should make: one bit black on white, sixteen greys
+// as level * 0x11 in each channel, or each colour
 // channel widened to eight bits with its top bits repeated below, so that
 // its top five or six bits are the calculator's own value.
 Picture ExpectedPicture(const Screen& screen) {
@@ -145,6 +148,11 @@ Picture ExpectedPicture(const Screen& screen) {
       const size_t at = static_cast<size_t>(y) * screen.RowBytes();
       if (screen.format == PixelFormat::kMono1) {
         if (screen.bytes[at + static_cast<size_t>(x / 8)] & (0x80 >> (x % 8))) picture.At(x, y) = 0x000000;
+        continue;
+      }
+      if (screen.format == PixelFormat::kGrey4) {
+        const uint8_t both = screen.bytes[at + static_cast<size_t>(x / 2)];
+        picture.At(x, y) = (x % 2 == 0 ? both >> 4 : both & 0x0F) * 0x111111u;  // a grey, each channel alike
         continue;
       }
       const size_t i = at + 2 * static_cast<size_t>(x);
@@ -182,6 +190,42 @@ TEST(DirectLinkCaptureCalculatorsTest, SavesEachCalculatorsScreenAtItsOwnSizeAnd
       EXPECT_TRUE(*picture == ExpectedPicture(end.screen));
     }
     std::lock_guard<std::mutex> lock(mutex);
+    EXPECT_EQ(calculator.Fault(), "");
+  }
+}
+
+// A TI-Nspire found by auto or named, its screen saved at 320 x 240: the
+// classic's sixteen greys as greys, the CX's colours in full colour.
+TEST(DirectLinkCaptureCalculatorsTest, SavesEachNspiresScreenInItsGreysOrColours) {
+  for (const NspireEnd& end : NspireEnds()) {
+    SCOPED_TRACE(end.name);
+    TempFolder folder;
+    FakeUsbFarEnd device(end.identity);
+    std::mutex mutex;
+    NspireCalculator calculator(end.screen, end.productName, FakeUsbFarEnd::kPacketSize);
+    device.onWrite = [&](const std::vector<uint8_t>& bytes) {
+      std::lock_guard<std::mutex> lock(mutex);
+      for (const auto& packet : calculator.FromPc(bytes)) device.SendPacket(packet);
+    };
+    const struct {
+      const char* model;
+      const char* name;
+    } cases[] = {{"auto", "shot.bmp"}, {"nspire", "shot.png"}};
+    for (const auto& c : cases) {
+      SCOPED_TRACE(c.model);
+      const std::string shot = folder / c.name;
+      ASSERT_EQ(RunCapture({"--cable", "directlink", "--model", c.model, "--request-screen", shot}, folder / "out",
+                           folder / "err"),
+                0)
+          << ReadText(folder / "err");
+      const std::string log = ReadText(folder / "err");
+      EXPECT_NE(log.find("LPT1 is the " + end.name + " on USB\n"), std::string::npos) << log;
+      const auto picture = std::string(c.name).ends_with(".bmp") ? DecodeBmp(ReadBytes(shot)) : DecodePng(ReadBytes(shot));
+      ASSERT_TRUE(picture);
+      EXPECT_TRUE(*picture == ExpectedPicture(end.screen));
+    }
+    std::lock_guard<std::mutex> lock(mutex);
+    EXPECT_EQ(calculator.ScreensSent(), 2);
     EXPECT_EQ(calculator.Fault(), "");
   }
 }

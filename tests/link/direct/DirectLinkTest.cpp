@@ -94,14 +94,15 @@ TEST_F(DirectLinkTest, FetchesTheWholeScreenBufferPixelForPixel) {
   EXPECT_EQ(device_.Opens(), opens);  // the port opened once serves every request
 }
 
-// The link stands behind the port list like a cable: idle lines, no bytes,
-// the screen fetched by itself, and a name for the status bar.
-TEST_F(DirectLinkTest, StandsBehindThePortListWithIdleLines) {
+// The link stands behind the port list like a cable: no lines whose state
+// it could tell (not "idle": it has none), no bytes, the screen fetched by
+// itself, and a name for the status bar.
+TEST_F(DirectLinkTest, StandsBehindThePortListWithNoLinesToTell) {
   DirectLink backend;
   backend.SelectPort(1);
   EXPECT_EQ(backend.NoAccessText(), "");
   EXPECT_EQ(backend.PortDescription(), "LPT2 is the TI-89 Titanium on USB");
-  EXPECT_EQ(backend.LinesIdle(), std::optional<bool>(true));
+  EXPECT_EQ(backend.LinesIdle(), std::nullopt);
   EXPECT_EQ(backend.ReceiveByte(ByteWait::TransferStart()), -1);
   EXPECT_NE(backend.SendBytes({0x08, 0x6D}), "");
   EXPECT_TRUE(backend.WaitWhileIdle(10ms));  // sleeps rather than making the caller spin
