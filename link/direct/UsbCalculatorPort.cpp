@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "link/direct/CalculatorLibrary.h"
+#include "link/direct/UsbParameter.h"
 
 namespace lumigrab {
 
@@ -131,16 +132,11 @@ std::string UsbCalculatorPort::Attach(const UsbCalculatorRow& row, int port) {
 }
 
 std::string UsbCalculatorPort::ProductName() {
-  const uint16_t asked[] = {DUSB_PID_PRODUCT_NAME};
-  DUSBCalcParam** params = dusb_cp_new_array(calc_, 1);
-  std::string name;
-  if (params && dusb_cmd_s_param_request(calc_, 1, asked) == 0 && dusb_cmd_r_param_data(calc_, 1, params) == 0 &&
-      params[0] && params[0]->ok && params[0]->data) {
-    const char* text = reinterpret_cast<const char*>(params[0]->data);
-    name.assign(text, strnlen(text, params[0]->size));
-  }
-  if (params) dusb_cp_del_array(calc_, 1, params);
-  return name;
+  int code = 0;
+  const auto value = ReadParameter(calc_, DUSB_PID_PRODUCT_NAME, kLargestParameter, code);
+  if (!value) return {};
+  const char* text = reinterpret_cast<const char*>(value->data());
+  return std::string(text, strnlen(text, value->size()));
 }
 
 void UsbCalculatorPort::Close() {

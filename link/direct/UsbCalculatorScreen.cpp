@@ -7,6 +7,7 @@
 
 #include "link/direct/CalculatorLibrary.h"
 #include "link/direct/UsbCalculatorPort.h"
+#include "link/direct/UsbParameter.h"
 
 namespace lumigrab {
 
@@ -62,12 +63,10 @@ int UsbCalculatorPort::ReceiveScreen(Screen& screen, std::string& unlike) {
   } else {
     // The library's screen call turns the TI-84 Plus T away after fetching
     // its screen; the screenshot parameter it asks for is the TI-84 Plus's.
-    const uint16_t asked[] = {DUSB_PID_SCREENSHOT};
-    uint32_t size = 0;
-    code = dusb_cmd_s_param_request(calc_, 1, asked);
-    if (code == 0) code = dusb_cmd_r_screenshot(calc_, &size, &bitmap);
-    if (code == 0 && size != Screen::RowBytes(row.width, row.format) * static_cast<size_t>(row.height))
-      code = kInvalidScreenshot;
+    const size_t bytes = Screen::RowBytes(row.width, row.format) * static_cast<size_t>(row.height);
+    const auto value = ReadParameter(calc_, DUSB_PID_SCREENSHOT, kLargestScreenshot, code);
+    if (value && value->size() != bytes) code = kInvalidScreenshot;
+    if (code == 0 && value) bitmap = static_cast<uint8_t*>(g_memdup2(value->data(), value->size()));
     width = row.width;
     height = row.height;
     format = row.format;
@@ -125,7 +124,8 @@ std::string UsbCalculatorPort::FetchProblem(int code) {
     default:
       break;
   }
-  if (code >= kCalculatorError && code < kCalculatorError + 50)
+  if (code == kCalculatorError) return "the " + name + " refused the screen request";
+  if (code > kCalculatorError && code < kCalculatorError + 50)
     return "the " + name + " refused the screen request (its error " + std::to_string(code - kCalculatorError) + ")";
   return LibraryOpenProblem(code, LibraryMessage(code), {});
 }
