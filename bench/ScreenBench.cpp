@@ -41,7 +41,8 @@ void Quiet() {
 }
 
 void Count(benchmark::State& state) {
-  state.counters["screens/s"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+  state.counters["screens/s"] =
+      benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
 }
 
 // The USB writes per screen, past the first screen's (a live view's search).

@@ -129,7 +129,8 @@ std::string DecodeColourScreen(const std::vector<uint8_t>& code, Screen& screen)
 
 std::vector<uint8_t> EncodeColourScreen(const std::vector<uint8_t>& pixels) {
   std::vector<uint16_t> values;
-  for (size_t i = 0; i + 1 < pixels.size(); i += 2) values.push_back(static_cast<uint16_t>(pixels[i] | pixels[i + 1] << 8));
+  for (size_t i = 0; i + 1 < pixels.size(); i += 2)
+    values.push_back(static_cast<uint16_t>(pixels[i] | pixels[i + 1] << 8));
   std::vector<uint16_t> palette;
   for (const uint16_t value : values) {
     if (std::find(palette.begin(), palette.end(), value) == palette.end()) palette.push_back(value);

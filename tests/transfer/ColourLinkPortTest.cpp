@@ -78,7 +78,8 @@ TEST(ColourLinkPort, APartWithABadChecksumIsAskedForAgain) {
   Screen screen;
   CalculatorModel answered = kAuto;
   ASSERT_EQ(link.FetchScreen(kTi84PlusCse, kAnswerWait, screen, answered), "");
-  EXPECT_EQ(Bytes(link.sent.begin(), link.sent.begin() + 8), (Bytes{0x23, kScreenCommand, 0, 0, 0x23, kChecksumError, 0, 0}));
+  EXPECT_EQ(Bytes(link.sent.begin(), link.sent.begin() + 8),
+            (Bytes{0x23, kScreenCommand, 0, 0, 0x23, kChecksumError, 0, 0}));
   EXPECT_EQ(screen.bytes, link.responder.ScreenBytes());
 }
 
