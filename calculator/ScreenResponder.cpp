@@ -6,11 +6,16 @@
 
 #include "image/LayerEncoding.h"
 #include "image/LayerRendering.h"
+#include "link/ColourScreenCode.h"
+#include "link/ColourScreenPackets.h"
 #include "protocol/Packets.h"
 
 namespace lumigrab {
 
 namespace {
+
+// The length of the one-bit screen the colour screen's ids also stand for.
+constexpr size_t kMonoLength = 96 * 64 / 8;
 
 CalculatorModel Answering(CalculatorModel model) {
   return OnLinkPort(CalculatorRowOf(model)) ? model : CalculatorModel::kTi92;
@@ -18,9 +23,11 @@ CalculatorModel Answering(CalculatorModel model) {
 
 // What a TI-83 Plus or TI-84 Plus says of itself when asked its version: the
 // operating system and boot code versions, the battery, then the hardware
-// (0 a TI-83 Plus, 2 a TI-84 Plus), language and sub-language.
+// (0 a TI-83 Plus, 2 a TI-84 Plus), language and sub-language. The TI-84
+// Plus C Silver Edition's hardware byte is not known here: it is played as
+// one that names neither, which leaves its screen to tell it.
 std::vector<uint8_t> VersionOf(CalculatorModel model) {
-  const uint8_t hardware = model == CalculatorModel::kTi84Plus ? 2 : 0;
+  const uint8_t hardware = model == CalculatorModel::kTi84Plus ? 2 : model == CalculatorModel::kTi84PlusCse ? 4 : 0;
   return {2, 55, 1, 2, 1, hardware, 9, 0, 0, 0, 0};
 }
 
@@ -31,13 +38,26 @@ ScreenResponder::ScreenResponder(CalculatorModel model, Addressing addressing)
       pcId_(CalculatorRowOf(model_).pcId),
       answerId_(CalculatorRowOf(model_).answerId),
       addressing_(addressing),
-      screen_(Screen::RowBytes(CalculatorRowOf(model_).width, PixelFormat::kMono1) *
+      screen_(Screen::RowBytes(CalculatorRowOf(model_).width, CalculatorRowOf(model_).format) *
                   static_cast<size_t>(CalculatorRowOf(model_).height),
-              0) {}
+              0),
+      colour_(CalculatorRowOf(model_).format == PixelFormat::kRgb565) {}
 
 void ScreenResponder::SetScreen(const Picture& picture) {
-  const std::vector<uint8_t> layer = EncodeLayers(picture, 1);
   const CalculatorRow& row = CalculatorRowOf(model_);
+  if (colour_) {
+    screen_.clear();
+    for (int y = 0; y < row.height; ++y)
+      for (int x = 0; x < row.width; ++x) {
+        const uint32_t rgb = x < picture.Width() && y < picture.Height() ? picture.At(x, y) : 0xFFFFFF;
+        const auto pixel =
+            static_cast<uint16_t>((rgb >> 19 & 0x1F) << 11 | (rgb >> 10 & 0x3F) << 5 | (rgb >> 3 & 0x1F));
+        screen_.push_back(static_cast<uint8_t>(pixel));
+        screen_.push_back(static_cast<uint8_t>(pixel >> 8));
+      }
+    return;
+  }
+  const std::vector<uint8_t> layer = EncodeLayers(picture, 1);
   // The layer is the 240 x 128 buffer; a smaller screen is its top-left part.
   const size_t rowBytes = Screen::RowBytes(row.width, row.format);
   const size_t layerRow = kPictureWidth / 8;
@@ -70,7 +90,8 @@ std::vector<uint8_t> ScreenResponder::Take(uint8_t byte) {
 std::vector<uint8_t> ScreenResponder::Answer(uint8_t command) {
   const bool replyDue = std::exchange(awaitingReply_, false);
   const bool versionDue = std::exchange(versionAsked_, false);
-  const bool hasVersion = model_ == CalculatorModel::kTi83Plus || model_ == CalculatorModel::kTi84Plus;
+  const bool hasVersion = model_ == CalculatorModel::kTi83Plus || model_ == CalculatorModel::kTi84Plus ||
+                          model_ == CalculatorModel::kTi84PlusCse;
   if (command == kVersionRequest && hasVersion) {
     versionAsked_ = true;
     return Packet(kAcknowledge, {});
@@ -83,13 +104,44 @@ std::vector<uint8_t> ScreenResponder::Answer(uint8_t command) {
   }
   if (command == kScreenCommand) {
     std::vector<uint8_t> answer = {answerId_, kAcknowledge, 0, 0};
-    const std::vector<uint8_t> data = DataPacket();
+    if (colour_) CutColourScreen();
+    const std::vector<uint8_t> data = colour_ ? ColourPacket() : DataPacket();
     answer.insert(answer.end(), data.begin(), data.end());
     return answer;
+  }
+  if (colour_ && replyDue) {
+    if (command == kChecksumError) return ColourPacket();
+    if (command != kAcknowledge) return {};
+    if (part_ == parts_.size()) {
+      ++screensAcknowledged_;
+      return {};
+    }
+    ++part_;
+    return ColourPacket();
   }
   if (replyDue && command == kChecksumError) return DataPacket();
   if (replyDue && command == kAcknowledge) ++screensAcknowledged_;
   return {};
+}
+
+void ScreenResponder::CutColourScreen() {
+  const std::vector<uint8_t> code = EncodeColourScreen(screen_);
+  // The first part never as long as a one-bit screen's packet.
+  const size_t first = code.size() == kMonoLength ? kMonoLength - 1 : std::min(code.size(), kColourPart);
+  parts_ = {std::vector<uint8_t>(code.begin(), code.begin() + static_cast<long>(first))};
+  for (size_t at = first; at < code.size(); at += kColourPart)
+    parts_.emplace_back(code.begin() + static_cast<long>(at),
+                        code.begin() + static_cast<long>(std::min(code.size(), at + kColourPart)));
+  part_ = 0;
+  ++screensSent_;
+}
+
+std::vector<uint8_t> ScreenResponder::ColourPacket() {
+  awaitingReply_ = true;
+  if (part_ == parts_.size()) return Packet(kEndOfTransmission, {});
+  std::vector<uint8_t> packet = Packet(kData, parts_[part_]);
+  if (std::exchange(failChecksumOnce_, false)) ++packet.back();
+  return packet;
 }
 
 std::vector<uint8_t> ScreenResponder::Packet(uint8_t command, const std::vector<uint8_t>& data) const {

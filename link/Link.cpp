@@ -32,6 +32,19 @@ int Link::ReceiveByte(const ByteWait& wait, const CutOff& cutOff) {
   return Usable() ? Receive(wait, cutOff) : -1;
 }
 
+size_t Link::ReceiveBytes(std::span<uint8_t> bytes, const ByteWait& wait, const CutOff& cutOff) {
+  return Usable() ? ReceiveBlock(bytes, wait, cutOff) : 0;
+}
+
+size_t Link::ReceiveBlock(std::span<uint8_t> bytes, const ByteWait& wait, const CutOff& cutOff) {
+  for (size_t i = 0; i < bytes.size(); ++i) {
+    const int byte = Receive(wait, cutOff);
+    if (byte < 0) return i;
+    bytes[i] = static_cast<uint8_t>(byte);
+  }
+  return bytes.size();
+}
+
 std::string Link::SendBytes(const std::vector<uint8_t>& bytes, const CutOff& cutOff) {
   if (!Usable()) return problem_.empty() ? "no port is chosen" : problem_;
   return Send(bytes, cutOff);

@@ -9,6 +9,7 @@
 #include <chrono>
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -64,6 +65,9 @@ class Link {
   // One byte, 0..255, or -1 when none came as wait allows, it did not arrive
   // whole, the entry cannot be reached or cutOff was reached meanwhile.
   int ReceiveByte(const ByteWait& wait, const CutOff& cutOff = {});
+  // Fills bytes as that many ReceiveByte calls would; how many arrived
+  // before the first that did not.
+  size_t ReceiveBytes(std::span<uint8_t> bytes, const ByteWait& wait, const CutOff& cutOff = {});
   // Sends bytes to the calculator. Empty when they went out, otherwise why not.
   std::string SendBytes(const std::vector<uint8_t>& bytes, const CutOff& cutOff = {});
   // After a failed transfer: what is left of it, still arriving or waiting in
@@ -122,6 +126,9 @@ class Link {
   // ReceiveByte and SendBytes once the entry was reached.
   virtual int Receive(const ByteWait& wait, const CutOff& cutOff) = 0;
   virtual std::string Send(const std::vector<uint8_t>& bytes, const CutOff& cutOff) = 0;
+  // ReceiveBytes once the entry was reached: by default byte by byte; a
+  // link whose every call costs more than a byte takes them all at once.
+  virtual size_t ReceiveBlock(std::span<uint8_t> bytes, const ByteWait& wait, const CutOff& cutOff);
   // FetchScreen once the entry was reached: by default the screen request's
   // packets over this link (link/ScreenPackets.h); a link whose calculator
   // library runs a protocol of its own fetches it through that.

@@ -1,5 +1,6 @@
 #include "link/PacketWire.h"
 
+#include <algorithm>
 #include <cstdio>
 
 #include "protocol/Patience.h"
@@ -15,43 +16,45 @@ constexpr std::chrono::milliseconds kByteWait = kCalculatorPatience;
 constexpr std::chrono::milliseconds kQuiet{100};
 // The most a drain reads: the longest packet there can be.
 constexpr int kMaxDrain = 4 + 0xFFFF + 2;
+// A packet's data is asked of the link this much at a time: few enough
+// calls that what each costs the cable library does not count, and a
+// stop in the middle still said to within this many bytes.
+constexpr size_t kDataBlock = 256;
 
 }  // namespace
 
 bool PacketWire::SendPacket(uint8_t address, uint8_t command) {
-  for (uint8_t byte : {address, command, uint8_t{0}, uint8_t{0}}) {
-    if (!Send(byte)) return false;
-  }
-  return true;
+  return link_.SendBytes({address, command, 0, 0}, cutOff_).empty();
 }
 
 bool PacketWire::ReceiveHeader(std::chrono::milliseconds firstWait, PacketHeader& header) {
-  for (size_t i = 0; i < header.size(); ++i) {
-    header[i] = Receive(i == 0 ? firstWait : kByteWait);
-    if (header[i] < 0) return false;
-  }
+  header[0] = Receive(firstWait);
+  if (header[0] < 0) return false;
+  std::array<uint8_t, 3> rest{};
+  if (Receive(rest, kByteWait) != rest.size()) return false;
+  for (size_t i = 0; i < rest.size(); ++i) header[i + 1] = rest[i];
   return true;
 }
 
 bool PacketWire::ReceiveData(size_t length, std::vector<uint8_t>& data, bool& sumRight, std::string& error) {
   data.assign(length, 0);
-  unsigned sum = 0;
-  for (size_t i = 0; i < length; ++i) {
-    const int byte = Receive(kByteWait);
-    if (byte < 0) {
-      error = "the screen stopped after " + std::to_string(i) + " of " + std::to_string(length) + " bytes";
+  for (size_t at = 0; at < length;) {
+    const std::span<uint8_t> block(data.data() + at, std::min(kDataBlock, length - at));
+    const size_t got = Receive(block, kByteWait);
+    if (got < block.size()) {
+      error = "the screen stopped after " + std::to_string(at + got) + " of " + std::to_string(length) + " bytes";
       return false;
     }
-    data[i] = static_cast<uint8_t>(byte);
-    sum += static_cast<unsigned>(byte);
+    at += got;
   }
-  const int low = Receive(kByteWait);
-  const int high = low < 0 ? -1 : Receive(kByteWait);
-  if (high < 0) {
+  std::array<uint8_t, 2> checksum{};
+  if (Receive(checksum, kByteWait) != checksum.size()) {
     error = "the screen's checksum did not arrive";
     return false;
   }
-  sumRight = (sum & 0xFFFF) == static_cast<unsigned>(low | high << 8);
+  unsigned sum = 0;
+  for (uint8_t byte : data) sum += byte;
+  sumRight = (sum & 0xFFFF) == static_cast<unsigned>(checksum[0] | checksum[1] << 8);
   return true;
 }
 

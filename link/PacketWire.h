@@ -21,12 +21,16 @@ using PacketHeader = std::array<int, 4>;
 class PacketWire {
  public:
   PacketWire(Link& link, const CutOff& cutOff) : link_(link), cutOff_(cutOff) {}
-  bool Send(uint8_t byte) { return link_.SendBytes({byte}, cutOff_).empty(); }
   int Receive(std::chrono::milliseconds wait) { return link_.ReceiveByte(ByteWait::Within(wait), cutOff_); }
+  // Each byte within wait of the one before; how many arrived.
+  size_t Receive(std::span<uint8_t> bytes, std::chrono::milliseconds wait) {
+    return link_.ReceiveBytes(bytes, ByteWait::Within(wait), cutOff_);
+  }
 
   // A packet without data: all four bytes, whatever the address (the
   // calculator library sends only two to address 0, which a calculator
-  // waiting for the length never takes as a whole packet).
+  // waiting for the length never takes as a whole packet), handed to the
+  // link at once: on a USB cable each hand-over is a transfer of its own.
   bool SendPacket(uint8_t address, uint8_t command);
   // The four header bytes; false on silence (the first within firstWait, the
   // rest within the calculator's patience).

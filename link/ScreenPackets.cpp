@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "link/ColourScreenPackets.h"
 #include "link/PacketWire.h"
 #include "protocol/Packets.h"
 
@@ -9,20 +10,27 @@ namespace lumigrab {
 
 namespace {
 
-enum class Packet { kGood, kBadChecksum, kFailed };
+enum class Packet { kGood, kBadChecksum, kColour, kFailed };
 
 // Whether no other model's packets carry the ids this one's carry.
 bool NamedByItsIds(const CalculatorRow& row) { return CalculatorAnswering(row.answerId) == &row &&
                                                       ModelsAnswering(row.answerId) == row.name; }
 
-// One data packet with the screen of `calculator`; kFailed with error set
-// when it is not one, is not of the size the model's screen has, or does not
-// arrive whole.
-Packet ReceiveScreenPacket(PacketWire& wire, const CalculatorRow& calculator, std::chrono::milliseconds wait,
-                           Screen& screen, std::string& error) {
-  PacketHeader header;
+// One data packet with the screen of `calculator`; kColour with header
+// set when it starts a colour screen instead (link/ColourScreenPackets.h);
+// kFailed with error set when it is not one, is not of the size the
+// model's screen has, or does not arrive whole.
+Packet ReceiveScreenPacket(PacketWire& wire, const CalculatorRow& calculator, bool named,
+                           std::chrono::milliseconds wait, PacketHeader& header, Screen& screen,
+                           std::string& error) {
   if (!wire.ReceiveHeader(wait, header)) {
     error = "the calculator did not send its screen";
+    return Packet::kFailed;
+  }
+  if (StartsColourScreen(header, calculator, named)) return Packet::kColour;
+  if (calculator.format == PixelFormat::kRgb565) {
+    error = "the calculator sent " + Hex(header) + ": a one-bit screen, where the " + calculator.name +
+            " sends its colour screen; try --model auto";
     return Packet::kFailed;
   }
   const size_t length = Screen::RowBytes(calculator.width, calculator.format) *
@@ -43,14 +51,21 @@ Packet ReceiveScreenPacket(PacketWire& wire, const CalculatorRow& calculator, st
   return sumRight ? Packet::kGood : Packet::kBadChecksum;
 }
 
-// The screen once a calculator has acknowledged the request.
-std::string ReceiveAnsweredScreen(PacketWire& wire, const CalculatorRow& calculator,
-                                  std::chrono::milliseconds wait, Screen& screen) {
+// The screen once a calculator has acknowledged the request. `named`: the
+// model was asked for by name, so only its own screen is taken. `colour`,
+// when given, is set when a colour screen came where the ids also stand
+// for a one-bit one: the calculator is then the TI-84 Plus C Silver Edition.
+std::string ReceiveAnsweredScreen(PacketWire& wire, const CalculatorRow& calculator, bool named,
+                                  std::chrono::milliseconds wait, Screen& screen, bool* colour = nullptr) {
   for (int tries = 1;; ++tries) {
     std::string error;
-    switch (ReceiveScreenPacket(wire, calculator, wait, screen, error)) {
+    PacketHeader header;
+    switch (ReceiveScreenPacket(wire, calculator, named, wait, header, screen, error)) {
       case Packet::kFailed:
         return error;
+      case Packet::kColour:
+        if (colour) *colour = true;
+        return ReceiveColourScreen(wire, header, wait, screen);
       case Packet::kGood:
         if (!wire.SendPacket(calculator.pcId, kAcknowledge))
           return "the calculator did not take the acknowledgement";
@@ -139,7 +154,7 @@ class Search {
         calculator_ = &firstRow;
         if (firstExactly) {
           exact = true;
-          return TakeScreen(answered);
+          return TakeScreen(answered, exact);
         }
       }
       if (asking != Asking::kUnanswered) return Found(answered, exact);
@@ -173,10 +188,22 @@ class Search {
     return asking_;
   }
 
-  // The screen of the calculator that acknowledged, named as it is.
-  std::string TakeScreen(CalculatorModel& answered) {
+  // The screen of the calculator that acknowledged, named as it is, or as
+  // the TI-84 Plus C Silver Edition when its colour screen comes.
+  std::string TakeScreen(CalculatorModel& answered, bool& exact) {
     answered = calculator_->model;
-    return ReceiveAnsweredScreen(wire_, *calculator_, wait_, screen_);
+    return ReceiveScreen(answered, exact);
+  }
+
+  std::string ReceiveScreen(CalculatorModel& answered, bool& exact) {
+    bool colour = false;
+    std::string error = ReceiveAnsweredScreen(wire_, *calculator_, false, wait_, screen_, &colour);
+    if (colour) {
+      calculator_ = &CalculatorRowOf(CalculatorModel::kTi84PlusCse);
+      answered = calculator_->model;
+      exact = true;
+    }
+    return error;
   }
 
   // The screen of the calculator a probe found, or why not. A model whose
@@ -184,7 +211,7 @@ class Search {
   std::string Found(CalculatorModel& answered, bool& exact) {
     if (asking_ != Asking::kAnswered) return error_;
     exact = NamedByItsIds(*calculator_);
-    if (std::string error = TakeScreen(answered); !error.empty()) return error;
+    if (std::string error = TakeScreen(answered, exact); !error.empty()) return error;
     if (!exact && calculator_->readyCheck) {
       const int hardware = AskHardware(wire_, *calculator_, wait_);
       const CalculatorModel model = hardware < 0 ? CalculatorModel::kAuto
@@ -221,7 +248,7 @@ class Search {
     if (calculator_->answerId != row->answerId) exact = NamedByItsIds(*calculator_);
     else calculator_ = row;
     answered = calculator_->model;
-    return ReceiveAnsweredScreen(wire_, *calculator_, wait_, screen_);
+    return ReceiveScreen(answered, exact);
   }
 
   PacketWire& wire_;
@@ -243,7 +270,7 @@ std::string Exchange(PacketWire& wire, CalculatorModel asked, std::chrono::milli
   if (AskScreen(wire, &row, row.pcId, wait, calculator, error) != Asking::kAnswered) return error;
   answered = asked;
   exact = true;
-  return ReceiveAnsweredScreen(wire, row, wait, screen);
+  return ReceiveAnsweredScreen(wire, row, true, wait, screen);
 }
 
 }  // namespace

@@ -97,8 +97,10 @@ inline constexpr std::array<CalculatorRow, 19> kCalculatorRows = [] {
        kBoth, "TI-84 Plus or Silver Edition"},
       {M::kTi85, "ti85", "TI-85", 0x05, 0x85, {0x05}, false, 128, 64, kMono, 128, 64, kPort, nullptr},
       {M::kTi86, "ti86", "TI-86", 0x06, 0x86, {0x05, 0x06}, false, 128, 64, kMono, 128, 64, kPort, nullptr},
-      {M::kTi84PlusCse, "ti84pluscse", "TI-84 Plus C Silver Edition", 0x00, 0x00, {}, false, 320, 240,
-       kColour, 320, 240, kUsb, "TI-84 Plus C Silver Edition"},
+      // Addressed and answering as a TI-83 Plus is; its screen, in several
+      // packets, tells it apart.
+      {M::kTi84PlusCse, "ti84pluscse", "TI-84 Plus C Silver Edition", 0x23, 0x73, {0x02, 0x03, 0x23}, true, 320,
+       240, kColour, 320, 240, kBoth, "TI-84 Plus C Silver Edition"},
       {M::kTi84PlusCe, "ti84plusce", "TI-84 Plus CE", 0x00, 0x00, {}, false, 320, 240, kColour, 320, 240, kUsb,
        "TI-84 Plus CE or CE-T"},
       {M::kTi83PremiumCe, "ti83premiumce", "TI-83 Premium CE", 0x00, 0x00, {}, false, 320, 240, kColour, 320,
@@ -157,12 +159,15 @@ constexpr const CalculatorRow* CalculatorAnswering(uint8_t id) {
   return nullptr;
 }
 
-// Every model whose packets carry id, as a user reads them: "TI-92 Plus or
-// Voyage 200"; empty for none.
+// Every model whose packets carry id and whose screens are alike, as a user
+// reads them: "TI-92 Plus or Voyage 200"; empty for none. (The TI-84 Plus C
+// Silver Edition carries a TI-83 Plus's id, but its colour screen tells it
+// apart.)
 inline std::string ModelsAnswering(uint8_t id) {
+  const CalculatorRow* first = CalculatorAnswering(id);
   std::string names;
   for (const CalculatorRow& row : kCalculatorRows) {
-    if (!OnLinkPort(row) || row.answerId != id) continue;
+    if (!first || !OnLinkPort(row) || row.answerId != id || row.format != first->format) continue;
     names += (names.empty() ? "" : " or ") + std::string(row.name);
   }
   return names;

@@ -4,7 +4,9 @@
 #pragma once
 
 #include <chrono>
+#include <cstddef>
 #include <cstdint>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -25,6 +27,20 @@ class ByteCable {
   // down; it still takes the whole wait, so a caller that asks again at once
   // never spins, unless the cable was unplugged (see Unplugged).
   virtual Result Receive(uint8_t& byte, std::chrono::milliseconds wait) = 0;
+
+  // Fills bytes, each byte within `wait` of the one before, as Receive
+  // does. Returns how many arrived whole before a time-out or a failure
+  // (`result` says which; kByte when all did); a cable that cannot tell
+  // how far it got says 0 then. The cable library spends far more on each
+  // of its calls than on a byte, so a packet's data is taken this way.
+  virtual size_t ReceiveBlock(std::span<uint8_t> bytes, std::chrono::milliseconds wait, Result& result) {
+    result = Result::kByte;
+    for (size_t i = 0; i < bytes.size(); ++i) {
+      result = Receive(bytes[i], wait);
+      if (result != Result::kByte) return i;
+    }
+    return bytes.size();
+  }
 
   // Whether the cable went away (unplugged) while it was open: a Receive or
   // Send failed on it and it is no longer there. It is closed then, that

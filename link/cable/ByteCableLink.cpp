@@ -78,6 +78,16 @@ int ByteCableLink::Receive(const ByteWait& wait, const CutOff&) {
   return -1;
 }
 
+size_t ByteCableLink::ReceiveBlock(std::span<uint8_t> bytes, const ByteWait& wait, const CutOff& cutOff) {
+  if (wait.what != ByteWait::For::kExchange) return Link::ReceiveBlock(bytes, wait, cutOff);
+  if (!Reopened()) return 0;
+  draining_ = false;
+  ByteCable::Result result = ByteCable::Result::kByte;
+  const size_t got = cable_->ReceiveBlock(bytes, wait.within, result);
+  if (result == ByteCable::Result::kFailed) NoteFailure();
+  return got;
+}
+
 std::string ByteCableLink::Send(const std::vector<uint8_t>& bytes, const CutOff&) {
   if (!Reopened()) return lost_ ? LostReason() : "the cable is not open";
   const std::string problem = cable_->Send(bytes);

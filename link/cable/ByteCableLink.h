@@ -69,6 +69,8 @@ class ByteCableLink : public Link {
   // cut-off holds within one of them without standing between.
   int Receive(const ByteWait& wait, const CutOff& cutOff) override;
   std::string Send(const std::vector<uint8_t>& bytes, const CutOff& cutOff) override;
+  // An exchange's bytes in one call of the cable; anything else byte by byte.
+  size_t ReceiveBlock(std::span<uint8_t> bytes, const ByteWait& wait, const CutOff& cutOff) override;
 
  private:
   // One byte within wait; -1 on a time-out or a failure.

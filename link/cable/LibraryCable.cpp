@@ -86,10 +86,24 @@ void LibraryCable::SetTimeOut(std::chrono::milliseconds wait) {
 }
 
 ByteCable::Result LibraryCable::Receive(uint8_t& byte, std::chrono::milliseconds wait) {
+  Result result = Result::kFailed;
+  ReceiveBlock({&byte, 1}, wait, result);
+  return result;
+}
+
+size_t LibraryCable::ReceiveBlock(std::span<uint8_t> bytes, std::chrono::milliseconds wait, Result& result) {
+  result = Received(bytes, wait);
+  return result == Result::kByte ? bytes.size() : 0;
+}
+
+ByteCable::Result LibraryCable::Received(std::span<uint8_t> bytes, std::chrono::milliseconds wait) {
   if (!handle_) return Result::kFailed;
+  if (bytes.empty()) return Result::kByte;
   const auto start = std::chrono::steady_clock::now();
   SetTimeOut(wait);
-  const int code = ticables_cable_get(handle_, &byte);
+  // The library's time-out holds for each of the cable's reads, so each
+  // byte still comes within wait of the one before.
+  const int code = ticables_cable_recv(handle_, bytes.data(), static_cast<uint32_t>(bytes.size()));
   if (code == 0) return Result::kByte;
   if (code == ERROR_READ_TIMEOUT) {
     // The library reads a serial adapter that was pulled out as a line that

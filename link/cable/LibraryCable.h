@@ -24,6 +24,8 @@ class LibraryCable : public ByteCable {
   std::string Open() override;
   bool IsOpen() const override { return handle_ != nullptr; }
   Result Receive(uint8_t& byte, std::chrono::milliseconds wait) override;
+  // One call of the library for the whole block; 0 arrived when it fails.
+  size_t ReceiveBlock(std::span<uint8_t> bytes, std::chrono::milliseconds wait, Result& result) override;
   bool Unplugged() const override { return unplugged_; }
   bool Pending() override;
   std::string Send(const std::vector<uint8_t>& bytes) override;
@@ -33,6 +35,8 @@ class LibraryCable : public ByteCable {
  private:
   // Sets the library's time-out (in tenths of a second) when it changes.
   void SetTimeOut(std::chrono::milliseconds wait);
+  // All of bytes, or why not.
+  Result Received(std::span<uint8_t> bytes, std::chrono::milliseconds wait);
   void Close();
   // Whether the cable is gone from the system: the USB device no longer
   // listed, the serial port's node (a USB adapter's, say) removed.

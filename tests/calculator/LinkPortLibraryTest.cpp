@@ -64,8 +64,9 @@ Fetched LibraryScreen(CalcModel library, ScreenResponder& responder) {
   fetched.coord.format = SCREEN_FULL;
   uint8_t* bitmap = nullptr;
   fetched.code = ticalcs_calc_recv_screen(calculator, &fetched.coord, &bitmap);
+  const size_t pixels = fetched.coord.width * fetched.coord.height;
   if (fetched.code == 0 && bitmap)
-    fetched.bitmap.assign(bitmap, bitmap + fetched.coord.width * fetched.coord.height / 8);
+    fetched.bitmap.assign(bitmap, bitmap + (fetched.coord.pixel_format == CALC_PIXFMT_MONO ? pixels / 8 : 2 * pixels));
   ticalcs_free_screen(bitmap);
   ticalcs_cable_detach(calculator);
   ticalcs_handle_del(calculator);
@@ -85,6 +86,7 @@ TEST(LinkPortLibrary, EachSimulatedCalculatorGivesTheLibraryItsScreenByteForByte
       {kTi73, CALC_TI73},  {kTi82, CALC_TI82},     {kTi83, CALC_TI83},       {kTi83Plus, CALC_TI83P},
       {kTi84Plus, CALC_TI84P}, {kTi85, CALC_TI85}, {kTi86, CALC_TI86},       {kTi92, CALC_TI92},
       {kTi92Plus, CALC_TI92P}, {kVoyage200, CALC_V200}, {kTi89, CALC_TI89}, {kTi89Titanium, CALC_TI89T},
+      {kTi84PlusCse, CALC_TI84PC},
   };
   for (const Case& c : cases) {
     const CalculatorRow& row = CalculatorRowOf(c.model);
@@ -95,9 +97,34 @@ TEST(LinkPortLibrary, EachSimulatedCalculatorGivesTheLibraryItsScreenByteForByte
     ASSERT_EQ(fetched.code, 0);
     EXPECT_EQ(static_cast<int>(fetched.coord.width), row.width);
     EXPECT_EQ(static_cast<int>(fetched.coord.height), row.height);
-    EXPECT_EQ(fetched.coord.pixel_format, CALC_PIXFMT_MONO);
+    EXPECT_EQ(fetched.coord.pixel_format,
+              row.format == PixelFormat::kRgb565 ? CALC_PIXFMT_RGB_565_LE : CALC_PIXFMT_MONO);
     EXPECT_EQ(fetched.bitmap, responder.ScreenBytes());
     EXPECT_EQ(responder.ScreensAcknowledged(), 1) << "the library's acknowledgement was not taken";
+  }
+}
+
+// The colour screen in each of its codes: a few colours as palette runs, many
+// as the pixels themselves, and a screen whose code fills several packets.
+TEST(LinkPortLibrary, TheColourScreenReachesTheLibraryInEachOfItsCodes) {
+  RouteCableLibraryLog(false);
+  RouteCalculatorLibraryLog(false);
+  const auto pattern = [](int colours) {
+    Picture picture(320, 240);
+    for (int y = 0; y < 240; ++y)
+      for (int x = 0; x < 320; ++x)
+        picture.At(x, y) = colours <= 15 ? 0x102030u * static_cast<uint32_t>((x / 9 + y / 4) % colours)
+                                         : static_cast<uint32_t>(x * 0x0301 + y * 0x050007 + (x * y) % 7);
+    return picture;
+  };
+  for (const int colours : {1, 11, 15, 100000}) {
+    SCOPED_TRACE(colours);
+    ScreenResponder responder(kTi84PlusCse);
+    responder.SetScreen(pattern(colours));
+    const Fetched fetched = LibraryScreen(CALC_TI84PC, responder);
+    ASSERT_EQ(fetched.code, 0);
+    EXPECT_EQ(fetched.bitmap, responder.ScreenBytes());
+    EXPECT_EQ(responder.ScreensAcknowledged(), 1);
   }
 }
 

@@ -5,6 +5,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include "link/ColourScreenCode.h"
 #include "link/ScreenPackets.h"
 #include "protocol/Packets.h"
 #include "tests/transfer/ResponderLink.h"
@@ -49,9 +50,15 @@ TEST(LinkPortModels, EachModelAskedByNameSendsItsScreenAtItsOwnSize) {
     CalculatorModel answered = kAuto;
     ASSERT_EQ(link.FetchScreen(model, kAnswerWait, screen, answered), "");
     EXPECT_EQ(answered, model);
-    EXPECT_EQ(link.sent, (Bytes{row.pcId, kScreenCommand, 0, 0, row.pcId, kAcknowledge, 0, 0}));
-    EXPECT_EQ(screen, (Screen{row.width, row.height, PixelFormat::kMono1, link.responder.ScreenBytes()}));
-    EXPECT_EQ(screen.bytes.size(), static_cast<size_t>(row.width / 8 * row.height));
+    // One data packet acknowledged; a colour screen's every part and its end.
+    const size_t code = EncodeColourScreen(link.responder.ScreenBytes()).size();
+    const size_t packets = row.format == PixelFormat::kMono1 ? 1 : (code + ScreenResponder::kColourPart - 1) /
+                                                                          ScreenResponder::kColourPart + 1;
+    Bytes sent = {row.pcId, kScreenCommand, 0, 0};
+    for (size_t i = 0; i < packets; ++i) sent = sent + Bytes{row.pcId, kAcknowledge, 0, 0};
+    EXPECT_EQ(link.sent, sent);
+    EXPECT_EQ(screen, (Screen{row.width, row.height, row.format, link.responder.ScreenBytes()}));
+    EXPECT_EQ(screen.bytes.size(), Screen::RowBytes(row.width, row.format) * static_cast<size_t>(row.height));
     EXPECT_EQ(link.responder.ScreensAcknowledged(), 1);
   }
 }

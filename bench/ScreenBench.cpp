@@ -1,0 +1,189 @@
+// Time per screen: the program's screen request beside the calculator
+// library's own screen call, each against the same far end on the fake
+// libusb (bench/ScreenFixtures.h), so the ratio of the two is what the
+// program adds. The link-port families go through the SilverLink and the
+// program's own packet exchange; the calculators on their own USB port
+// through the program's link over the library. A live view asks on auto,
+// the model that answered last first, as the window's F6 and a recording do.
+#include <benchmark/benchmark.h>
+
+// The calculator library's headers use C's restrict, which C++ spells __restrict.
+#define restrict __restrict
+#include <ticables.h>
+#include <ticalcs.h>
+#undef restrict
+
+#include "bench/ScreenFixtures.h"
+#include "chooser/LinkKinds.h"
+#include "link/cable/ByteCableLink.h"
+#include "link/cable/CableLibraryLog.h"
+#include "link/cable/LibraryCable.h"
+#include "link/direct/CalculatorLibraryLog.h"
+#include "link/direct/DirectLink.h"
+#include "tests/support/UsbCalculatorEnds.h"
+#include "transfer/ScreenRequest.h"
+
+namespace lumigrab {
+
+namespace {
+
+struct LinkPortFamily {
+  CalculatorModel model;
+  CalcModel library;
+};
+// 68k (240 x 128), 96 x 64 (TI-83 Plus and TI-84 Plus), 128 x 64 (TI-85 and TI-86).
+constexpr LinkPortFamily kFamilies[] = {
+    {CalculatorModel::kTi89, CALC_TI89}, {CalculatorModel::kTi83Plus, CALC_TI83P}, {CalculatorModel::kTi86, CALC_TI86}};
+
+void Quiet() {
+  RouteCableLibraryLog(false);
+  RouteCalculatorLibraryLog(false);
+}
+
+void Count(benchmark::State& state) {
+  state.counters["screens/s"] =
+      benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+}
+
+// The USB writes per screen, past the first screen's (a live view's search).
+void CountWrites(benchmark::State& state, LinkPortEnd& end, int before) {
+  state.counters["writes/screen"] =
+      benchmark::Counter(static_cast<double>(end.Writes() - before), benchmark::Counter::kAvgIterations);
+}
+
+// The program's request over the SilverLink, the model named (`live`: on
+// auto, as a live view asks after its first frame).
+void LinkPortScreen(benchmark::State& state, bool live) {
+  Quiet();
+  const LinkPortFamily family = kFamilies[state.range(0)];
+  LinkPortEnd end(family.model);
+  ByteCableLink link(std::make_unique<LibraryCable>(RowOf(LinkKind::kSilverLink).cable, ""));
+  link.SelectPort(0);
+  const CalculatorModel asked = live ? CalculatorModel::kAuto : family.model;
+  Picture picture;
+  std::string error;
+  if (live && !RequestScreen(link, family.model, picture, error)) state.SkipWithError(error.c_str());
+  if (live) link.PreferModel(family.model, true);
+  const int writes = end.Writes();
+  for (auto _ : state) {
+    if (!RequestScreen(link, asked, picture, error)) {
+      state.SkipWithError(error.c_str());
+      break;
+    }
+  }
+  Count(state);
+  CountWrites(state, end, writes);
+}
+
+void BM_LinkPortScreen(benchmark::State& state) { LinkPortScreen(state, false); }
+void BM_LinkPortLiveView(benchmark::State& state) { LinkPortScreen(state, true); }
+BENCHMARK(BM_LinkPortScreen)->DenseRange(0, 2)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_LinkPortLiveView)->DenseRange(0, 2)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The library's own screen call, one handle for all the screens, as a
+// program looping on it would keep.
+void BM_LinkPortScreenLibrary(benchmark::State& state) {
+  Quiet();
+  const LinkPortFamily family = kFamilies[state.range(0)];
+  LinkPortEnd end(family.model);
+  CableHandle* cable = ticables_handle_new(CABLE_SLV, PORT_1);
+  ticables_options_set_timeout(cable, 20);
+  if (ticables_cable_open(cable) != 0) {
+    state.SkipWithError("the SilverLink did not open");
+    ticables_handle_del(cable);
+    return;
+  }
+  CalcHandle* calculator = ticalcs_handle_new(family.library);
+  ticalcs_cable_attach(calculator, cable);
+  const int writes = end.Writes();
+  for (auto _ : state) {
+    CalcScreenCoord coord{};
+    coord.format = SCREEN_FULL;
+    uint8_t* bitmap = nullptr;
+    const int code = ticalcs_calc_recv_screen(calculator, &coord, &bitmap);
+    ticalcs_free_screen(bitmap);
+    if (code != 0) {
+      state.SkipWithError("the library's screen call failed");
+      break;
+    }
+  }
+  ticalcs_cable_detach(calculator);
+  ticalcs_handle_del(calculator);
+  ticables_cable_close(cable);
+  ticables_handle_del(cable);
+  Count(state);
+  CountWrites(state, end, writes);
+}
+BENCHMARK(BM_LinkPortScreenLibrary)->DenseRange(0, 2)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The calculators on their own port: 0 the TI-84 Plus, 1 the TI-84 Plus CE.
+UsbCalculatorEnd UsbEnd(int64_t which) { return DusbCalculatorEnds().at(which == 0 ? 0 : 4); }
+
+void BM_UsbScreen(benchmark::State& state) {
+  Quiet();
+  const UsbCalculatorEnd calculator = UsbEnd(state.range(0));
+  UsbPortEnd end(calculator.identity, DusbParameters(calculator));
+  DirectLink link;
+  link.SelectPort(0);
+  Picture picture;
+  std::string error;
+  for (auto _ : state) {
+    if (!RequestScreen(link, CalculatorModel::kAuto, picture, error)) {
+      state.SkipWithError(error.c_str());
+      break;
+    }
+  }
+  Count(state);
+}
+BENCHMARK(BM_UsbScreen)->DenseRange(0, 1)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The library alone: its model from the USB descriptors, then its screen
+// call (the full-colour one with `rgb`) in a loop on one handle.
+void UsbScreenLibrary(benchmark::State& state, bool rgb) {
+  Quiet();
+  const UsbCalculatorEnd calculator = UsbEnd(state.range(0));
+  UsbPortEnd end(calculator.identity, DusbParameters(calculator));
+  ticables_library_init();
+  ticalcs_library_init();
+  CableDeviceInfo* infos = nullptr;
+  int count = 0;
+  CalcModel model = CALC_NONE;
+  if (ticables_get_usb_device_info(&infos, &count) == 0 && count == 1) model = ticalcs_device_info_to_model(&infos[0]);
+  if (infos) ticables_free_usb_device_info(infos);
+  CableHandle* cable = ticables_handle_new(CABLE_USB, PORT_1);
+  CalcHandle* calc = ticalcs_handle_new(model);
+  if (!cable || !calc || ticalcs_cable_attach(calc, cable) != 0) {
+    state.SkipWithError("the library could not reach the calculator");
+  } else {
+    ticables_options_set_timeout(cable, 20);
+    for (auto _ : state) {
+      CalcScreenCoord coord{};
+      coord.format = SCREEN_FULL;
+      uint8_t* bitmap = nullptr;
+      const int code = rgb ? ticalcs_calc_recv_screen_rgb888(calc, &coord, &bitmap)
+                           : ticalcs_calc_recv_screen(calc, &coord, &bitmap);
+      if (bitmap) ticalcs_free_screen(bitmap);
+      if (code != 0) {
+        state.SkipWithError("the library's screen call failed");
+        break;
+      }
+    }
+    ticalcs_cable_detach(calc);
+  }
+  if (calc) ticalcs_handle_del(calc);
+  if (cable) ticables_handle_del(cable);
+  ticalcs_library_exit();
+  ticables_library_exit();
+  Count(state);
+}
+
+void BM_UsbScreenLibrary(benchmark::State& state) { UsbScreenLibrary(state, false); }
+void BM_UsbScreenLibraryRgb888(benchmark::State& state) { UsbScreenLibrary(state, true); }
+BENCHMARK(BM_UsbScreenLibrary)->DenseRange(0, 1)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_UsbScreenLibraryRgb888)->DenseRange(0, 1)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+}  // namespace
+
+}  // namespace lumigrab
+
+BENCHMARK_MAIN();
