@@ -31,6 +31,10 @@ constexpr size_t kCallsPastEnd = 14;
 // the screen request at each probed address, then the acknowledgement or
 // the resends.
 constexpr int kMostPackets = 5 + kScreenTries;
+// The colour screen comes in as many data packets as it takes, each
+// acknowledged or asked again; each holds a header, a byte at least and its
+// checksum.
+constexpr size_t kSmallestDataPacket = 4 + 1 + 2;
 constexpr int kAllSends = 31;
 
 class ScriptedAnswers : public ByteByByteLink {
@@ -80,7 +84,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::string error;
   CalculatorModel answered = CalculatorModel::kAuto;
   const bool arrived = RequestScreen(link, asked.model, picture, error, kAnswerWait, &answered);
-  Require(link.Sent() <= 4 * kMostPackets, "sent more packets than an exchange has");
+  const bool colourPossible =
+      asked.model == CalculatorModel::kAuto || asked.model == CalculatorModel::kTi84PlusCse;
+  const size_t partsAnswered = colourPossible ? (size - 2) / kSmallestDataPacket * kScreenTries : 0;
+  Require(static_cast<size_t>(link.Sent()) <= 4 * kMostPackets + partsAnswered,
+          "sent more packets than an exchange has");
   if (!arrived) {
     Require(!error.empty(), "a failure without a reason");
     Require(picture == kBefore, "a failed request changed the picture");
