@@ -20,6 +20,8 @@
 #include "link/cable/LibraryCable.h"
 #include "link/direct/CalculatorLibraryLog.h"
 #include "link/direct/DirectLink.h"
+#include "tests/support/NspireCalculator.h"
+#include "tests/support/NspireCalculatorEnds.h"
 #include "tests/support/UsbCalculatorEnds.h"
 #include "transfer/ScreenRequest.h"
 
@@ -137,12 +139,10 @@ void BM_UsbScreen(benchmark::State& state) {
 }
 BENCHMARK(BM_UsbScreen)->DenseRange(0, 1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-// The library alone: its model from the USB descriptors, then its screen
-// call (the full-colour one with `rgb`) in a loop on one handle.
-void UsbScreenLibrary(benchmark::State& state, bool rgb) {
-  Quiet();
-  const UsbCalculatorEnd calculator = UsbEnd(state.range(0));
-  UsbPortEnd end(calculator.identity, DusbParameters(calculator));
+// The library alone, on whichever calculator is on the port: its model from
+// the USB descriptors, then its screen call (the full-colour one with `rgb`)
+// in a loop on one handle.
+void LibraryScreens(benchmark::State& state, bool rgb) {
   ticables_library_init();
   ticalcs_library_init();
   CableDeviceInfo* infos = nullptr;
@@ -177,10 +177,48 @@ void UsbScreenLibrary(benchmark::State& state, bool rgb) {
   Count(state);
 }
 
+void UsbScreenLibrary(benchmark::State& state, bool rgb) {
+  Quiet();
+  const UsbCalculatorEnd calculator = UsbEnd(state.range(0));
+  UsbPortEnd end(calculator.identity, DusbParameters(calculator));
+  LibraryScreens(state, rgb);
+}
+
 void BM_UsbScreenLibrary(benchmark::State& state) { UsbScreenLibrary(state, false); }
 void BM_UsbScreenLibraryRgb888(benchmark::State& state) { UsbScreenLibrary(state, true); }
 BENCHMARK(BM_UsbScreenLibrary)->DenseRange(0, 1)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_UsbScreenLibraryRgb888)->DenseRange(0, 1)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The TI-Nspire, the classic (0) with its greys and the CX (1) in colour,
+// through the program and through the library's call.
+using NspirePortEnd = CalculatorOnUsbPort<NspireCalculator>;
+NspireEnd Nspire(int64_t which) { return NspireEnds().at(which); }
+
+void BM_NspireScreen(benchmark::State& state) {
+  Quiet();
+  const NspireEnd calculator = Nspire(state.range(0));
+  NspirePortEnd end(calculator.identity, calculator.screen, calculator.productName);
+  DirectLink link;
+  link.SelectPort(0);
+  Picture picture;
+  std::string error;
+  for (auto _ : state) {
+    if (!RequestScreen(link, CalculatorModel::kAuto, picture, error)) {
+      state.SkipWithError(error.c_str());
+      break;
+    }
+  }
+  Count(state);
+}
+BENCHMARK(BM_NspireScreen)->DenseRange(0, 1)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_NspireScreenLibrary(benchmark::State& state) {
+  Quiet();
+  const NspireEnd calculator = Nspire(state.range(0));
+  NspirePortEnd end(calculator.identity, calculator.screen, calculator.productName);
+  LibraryScreens(state, false);
+}
+BENCHMARK(BM_NspireScreenLibrary)->DenseRange(0, 1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
 

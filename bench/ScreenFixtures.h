@@ -10,6 +10,7 @@
 #include <mutex>
 
 #include "calculator/ScreenResponder.h"
+#include "tests/support/CalculatorOnUsbPort.h"
 #include "tests/support/DusbCalculator.h"
 #include "tests/support/FakeUsbFarEnd.h"
 
@@ -56,26 +57,7 @@ class LinkPortEnd {
   int writes_ = 0;
 };
 
-// A calculator on its own USB port, describing itself as `identity`.
-class UsbPortEnd {
- public:
-  UsbPortEnd(const FakeUsbIdentity& identity, DusbCalculator::Parameters parameters)
-      : device_(identity), calculator_(std::move(parameters), FakeUsbFarEnd::kPacketSize) {
-    device_.onWrite = [this](const std::vector<uint8_t>& bytes) {
-      std::lock_guard<std::mutex> lock(mutex_);
-      for (const auto& packet : calculator_.FromPc(bytes)) device_.SendPacket(packet);
-    };
-  }
-  ~UsbPortEnd() { device_.onWrite = nullptr; }
-  int ScreensSent() {
-    std::lock_guard<std::mutex> lock(mutex_);
-    return calculator_.ScreensSent();
-  }
-
- private:
-  FakeUsbFarEnd device_;
-  std::mutex mutex_;
-  DusbCalculator calculator_;
-};
+// A calculator on its own USB port.
+using UsbPortEnd = CalculatorOnUsbPort<DusbCalculator>;
 
 }  // namespace lumigrab

@@ -12,6 +12,7 @@
 
 #include "link/direct/CalculatorLibraryLog.h"
 #include "link/direct/DirectLink.h"
+#include "tests/support/CalculatorOnUsbPort.h"
 #include "tests/support/NspireCalculator.h"
 #include "tests/support/NspireCalculatorEnds.h"
 
@@ -22,33 +23,10 @@ namespace {
 using namespace std::chrono_literals;
 
 // An Nspire on the fake USB port, its far end answering every transfer.
-class NspireOnPort {
+class NspireOnPort : public CalculatorOnUsbPort<NspireCalculator> {
  public:
-  explicit NspireOnPort(const NspireEnd& end)
-      : device_(end.identity), calculator_(end.screen, end.productName, FakeUsbFarEnd::kPacketSize) {
-    device_.onWrite = [this](const std::vector<uint8_t>& bytes) {
-      std::lock_guard<std::mutex> lock(mutex_);
-      for (const auto& packet : calculator_.FromPc(bytes)) device_.SendPacket(packet);
-    };
-  }
-  ~NspireOnPort() {
-    std::lock_guard<std::mutex> lock(mutex_);
-    EXPECT_EQ(calculator_.Fault(), "");
-  }
-  template <class Change>
-  void Set(Change change) {
-    std::lock_guard<std::mutex> lock(mutex_);
-    change(calculator_);
-  }
-  int ScreensSent() {
-    std::lock_guard<std::mutex> lock(mutex_);
-    return calculator_.ScreensSent();
-  }
-
- private:
-  FakeUsbFarEnd device_;
-  std::mutex mutex_;
-  NspireCalculator calculator_;
+  explicit NspireOnPort(const NspireEnd& end) : CalculatorOnUsbPort(end.identity, end.screen, end.productName) {}
+  ~NspireOnPort() { EXPECT_EQ(Fault(), ""); }
 };
 
 struct LibraryScreen {

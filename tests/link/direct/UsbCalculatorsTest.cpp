@@ -14,6 +14,7 @@
 #include "link/direct/DirectLink.h"
 #include "link/direct/UsbCalculators.h"
 #include "protocol/Calculators.h"
+#include "tests/support/CalculatorOnUsbPort.h"
 #include "tests/support/UsbCalculatorEnds.h"
 
 namespace lumigrab {
@@ -22,30 +23,14 @@ namespace {
 
 using namespace std::chrono_literals;
 
-// One calculator on the fake USB port, its far end answering every transfer.
-class UsbCalculatorOnPort {
+// One calculator on the fake USB port, its far end answering every transfer;
+// whatever the PC sent that it could not take fails the test.
+class UsbCalculatorOnPort : public CalculatorOnUsbPort<DusbCalculator> {
  public:
   UsbCalculatorOnPort(const FakeUsbIdentity& identity, DusbCalculator::Parameters parameters)
-      : device_(identity), calculator_(std::move(parameters), FakeUsbFarEnd::kPacketSize) {
-    device_.onWrite = [this](const std::vector<uint8_t>& bytes) {
-      std::lock_guard<std::mutex> lock(mutex_);
-      for (const auto& packet : calculator_.FromPc(bytes)) device_.SendPacket(packet);
-    };
-  }
+      : CalculatorOnUsbPort(identity, std::move(parameters)) {}
   explicit UsbCalculatorOnPort(const UsbCalculatorEnd& end) : UsbCalculatorOnPort(end.identity, DusbParameters(end)) {}
-  ~UsbCalculatorOnPort() {
-    std::lock_guard<std::mutex> lock(mutex_);
-    EXPECT_EQ(calculator_.Fault(), "");
-  }
-  int ScreensSent() {
-    std::lock_guard<std::mutex> lock(mutex_);
-    return calculator_.ScreensSent();
-  }
-
- private:
-  FakeUsbFarEnd device_;
-  std::mutex mutex_;
-  DusbCalculator calculator_;
+  ~UsbCalculatorOnPort() { EXPECT_EQ(Fault(), ""); }
 };
 
 // The library alone, as any program would call it: the model its reading
