@@ -121,10 +121,9 @@ BENCHMARK(BM_LinkPortScreenLibrary)->DenseRange(0, 2)->Unit(benchmark::kMillisec
 // The calculators on their own port: 0 the TI-84 Plus, 1 the TI-84 Plus CE.
 UsbCalculatorEnd UsbEnd(int64_t which) { return DusbCalculatorEnds().at(which == 0 ? 0 : 4); }
 
-void BM_UsbScreen(benchmark::State& state) {
-  Quiet();
-  const UsbCalculatorEnd calculator = UsbEnd(state.range(0));
-  UsbPortEnd end(calculator.identity, DusbParameters(calculator));
+// The program, on whichever calculator is on the port: its link on the
+// calculator's own USB port, asked on auto as a user would.
+void ProgramScreens(benchmark::State& state) {
   DirectLink link;
   link.SelectPort(0);
   Picture picture;
@@ -136,6 +135,13 @@ void BM_UsbScreen(benchmark::State& state) {
     }
   }
   Count(state);
+}
+
+void BM_UsbScreen(benchmark::State& state) {
+  Quiet();
+  const UsbCalculatorEnd calculator = UsbEnd(state.range(0));
+  UsbPortEnd end(calculator.identity, DusbParameters(calculator));
+  ProgramScreens(state);
 }
 BENCHMARK(BM_UsbScreen)->DenseRange(0, 1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
@@ -198,17 +204,7 @@ void BM_NspireScreen(benchmark::State& state) {
   Quiet();
   const NspireEnd calculator = Nspire(state.range(0));
   NspirePortEnd end(calculator.identity, calculator.screen, calculator.productName);
-  DirectLink link;
-  link.SelectPort(0);
-  Picture picture;
-  std::string error;
-  for (auto _ : state) {
-    if (!RequestScreen(link, CalculatorModel::kAuto, picture, error)) {
-      state.SkipWithError(error.c_str());
-      break;
-    }
-  }
-  Count(state);
+  ProgramScreens(state);
 }
 BENCHMARK(BM_NspireScreen)->DenseRange(0, 1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
