@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <initializer_list>
 
 namespace lumigrab {
 
@@ -153,16 +154,21 @@ std::vector<uint8_t> EncodeColourScreen(const std::vector<uint8_t>& pixels) {
     code.push_back(static_cast<uint8_t>(palette.size()));
     return code;
   }
-  code.insert(code.end(), {0, 0, 0, 0, 0});  // to byte-wide entries, then to the pixels themselves
+  // Byte by byte: GCC 12 at -O3 takes an insert of a list into this short
+  // vector for a write past its end.
+  const auto put = [&code](std::initializer_list<uint8_t> bytes) {
+    for (const uint8_t byte : bytes) code.push_back(byte);
+  };
+  put({0, 0, 0, 0, 0});  // to byte-wide entries, then to the pixels themselves
   for (size_t i = 0; i < values.size();) {
     size_t run = 1;
     while (i + run < values.size() && values[i + run] == values[i] && run < kLongestRun) ++run;
     const auto low = static_cast<uint8_t>(values[i]), high = static_cast<uint8_t>(values[i] >> 8);
     // A run where it saves room, and always for the pixel that marks one.
     if (run >= 3 || values[i] == 0x0001) {
-      code.insert(code.end(), {0x01, 0x00, low, high, static_cast<uint8_t>(run)});
+      put({0x01, 0x00, low, high, static_cast<uint8_t>(run)});
     } else {
-      code.insert(code.end(), {low, high});
+      put({low, high});
       run = 1;
     }
     i += run;
