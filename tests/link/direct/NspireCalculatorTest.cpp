@@ -13,6 +13,7 @@
 #include "link/direct/CalculatorLibraryLog.h"
 #include "link/direct/DirectLink.h"
 #include "tests/support/CalculatorOnUsbPort.h"
+#include "tests/support/LibraryScreenCall.h"
 #include "tests/support/NspireCalculator.h"
 #include "tests/support/NspireCalculatorEnds.h"
 
@@ -29,41 +30,12 @@ class NspireOnPort : public CalculatorOnUsbPort<NspireCalculator> {
   ~NspireOnPort() { EXPECT_EQ(Fault(), ""); }
 };
 
-struct LibraryScreen {
-  int code = -1;
-  CalcScreenCoord coord{};
-  std::vector<uint8_t> bytes;
-};
-
-// The library alone, as any program would call it.
-LibraryScreen ScreenThroughTheLibraryAlone(size_t bytes) {
-  LibraryScreen result;
-  ticables_library_init();
-  ticalcs_library_init();
-  CableHandle* cable = ticables_handle_new(CABLE_USB, PORT_1);
-  CalcHandle* calc = ticalcs_handle_new(CALC_NSPIRE);
-  if (cable && calc && ticalcs_cable_attach(calc, cable) == 0) {
-    ticables_options_set_timeout(cable, 20);
-    result.coord.format = SCREEN_FULL;
-    uint8_t* bitmap = nullptr;
-    result.code = ticalcs_calc_recv_screen(calc, &result.coord, &bitmap);
-    if (bitmap) result.bytes.assign(bitmap, bitmap + bytes);
-    if (bitmap) ticalcs_free_screen(bitmap);
-    ticalcs_cable_detach(calc);
-  }
-  if (calc) ticalcs_handle_del(calc);
-  if (cable) ticables_handle_del(cable);
-  ticalcs_library_exit();
-  ticables_library_exit();
-  return result;
-}
-
 TEST(NspireCalculatorEnds, TheLibrarysOwnScreenCallTakesEachScreenByteForByte) {
   RouteCalculatorLibraryLog(std::getenv("LUMIGRAB_VERBOSE") != nullptr);
   for (const NspireEnd& end : NspireEnds()) {
     SCOPED_TRACE(end.name);
     NspireOnPort port(end);
-    const LibraryScreen screen = ScreenThroughTheLibraryAlone(end.screen.bytes.size());
+    const LibraryScreen screen = ScreenThroughTheLibraryAlone(end.screen.bytes.size(), CALC_NSPIRE);
     EXPECT_EQ(port.ScreensSent(), 1);
     ASSERT_EQ(screen.code, 0);
     EXPECT_EQ(static_cast<int>(screen.coord.width), 320);

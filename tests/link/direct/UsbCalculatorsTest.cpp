@@ -15,6 +15,7 @@
 #include "link/direct/UsbCalculators.h"
 #include "protocol/Calculators.h"
 #include "tests/support/CalculatorOnUsbPort.h"
+#include "tests/support/LibraryScreenCall.h"
 #include "tests/support/UsbCalculatorEnds.h"
 
 namespace lumigrab {
@@ -32,42 +33,6 @@ class UsbCalculatorOnPort : public CalculatorOnUsbPort<DusbCalculator> {
   explicit UsbCalculatorOnPort(const UsbCalculatorEnd& end) : UsbCalculatorOnPort(end.identity, DusbParameters(end)) {}
   ~UsbCalculatorOnPort() { EXPECT_EQ(Fault(), ""); }
 };
-
-// The library alone, as any program would call it: the model its reading
-// of the USB descriptors gives, its screen call, the bitmap it returns.
-struct LibraryScreen {
-  int code = -1;
-  CalcModel model = CALC_NONE;
-  CalcScreenCoord coord{};
-  std::vector<uint8_t> bytes;
-};
-
-LibraryScreen ScreenThroughTheLibraryAlone(size_t bytes) {
-  LibraryScreen result;
-  ticables_library_init();
-  ticalcs_library_init();
-  CableDeviceInfo* infos = nullptr;
-  int count = 0;
-  if (ticables_get_usb_device_info(&infos, &count) == 0 && count == 1)
-    result.model = ticalcs_device_info_to_model(&infos[0]);
-  if (infos) ticables_free_usb_device_info(infos);
-  CableHandle* cable = ticables_handle_new(CABLE_USB, PORT_1);
-  CalcHandle* calc = ticalcs_handle_new(result.model);
-  if (cable && calc && ticalcs_cable_attach(calc, cable) == 0) {
-    ticables_options_set_timeout(cable, 20);
-    result.coord.format = SCREEN_FULL;
-    uint8_t* bitmap = nullptr;
-    result.code = ticalcs_calc_recv_screen(calc, &result.coord, &bitmap);
-    if (bitmap) result.bytes.assign(bitmap, bitmap + bytes);
-    if (bitmap) ticalcs_free_screen(bitmap);
-    ticalcs_cable_detach(calc);
-  }
-  if (calc) ticalcs_handle_del(calc);
-  if (cable) ticables_handle_del(cable);
-  ticalcs_library_exit();
-  ticables_library_exit();
-  return result;
-}
 
 constexpr int kInvalidScreenshot = 284;  // the library's "Unknown screenshot format."
 
