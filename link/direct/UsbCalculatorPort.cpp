@@ -94,11 +94,20 @@ std::string UsbCalculatorPort::Open() {
       row_ = named;
     }
   }
-  // An Nspire's descriptors are the same for the classic and the CX; its
-  // first screen tells them apart. The library's version call, which would
-  // tell sooner, reads past the end of an answer that is shorter than it
-  // expects, so a calculator's answer is never handed to it.
+  // An Nspire's descriptors are the same for the classic and the CX: its
+  // screen's bits a pixel tell them apart.
+  if (row->protocol == UsbProtocol::kNspire) row_ = NspireOfScreen(*row_);
   return {};
+}
+
+const UsbCalculatorRow* UsbCalculatorPort::NspireOfScreen(const UsbCalculatorRow& row) {
+  CalcInfos infos{};
+  if (ticalcs_calc_get_version(calc_, &infos) != 0 || !(infos.mask & INFOS_BPP)) return &row;
+  if (infos.bits_per_pixel != 4 && infos.bits_per_pixel != 16) return &row;
+  const PixelFormat format = infos.bits_per_pixel == 16 ? PixelFormat::kRgb565 : PixelFormat::kGrey4;
+  for (const UsbCalculatorRow& other : kUsbCalculatorRows)
+    if (other.protocol == UsbProtocol::kNspire && other.format == format) return &other;
+  return &row;
 }
 
 std::string UsbCalculatorPort::Attach(const UsbCalculatorRow& row, int port) {

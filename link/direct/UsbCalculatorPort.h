@@ -69,6 +69,9 @@ class UsbCalculatorPort {
   // Asks a calculator of the newer protocol for its product name: empty when
   // it does not say.
   std::string ProductName();
+  // The Nspire row whose screen the calculator tells (the classic's greys or
+  // the CX's colours); row where it does not say.
+  const UsbCalculatorRow* NspireOfScreen(const UsbCalculatorRow& row);
   // The screen, through the library's screen call or, where that refuses
   // the calculator, the screenshot parameter; code is the library's.
   int ReceiveScreen(Screen& screen, std::string& unlike);

@@ -14,7 +14,6 @@
 #include "tests/support/BmpReadBack.h"
 #include "tests/support/ChildProcess.h"
 #include "tests/support/FakeUsbFarEnd.h"
-#include "tests/support/CalculatorOnUsbPort.h"
 #include "tests/support/NspireCalculator.h"
 #include "tests/support/NspireCalculatorEnds.h"
 #include "tests/support/OrdinaryUser.h"
@@ -201,7 +200,13 @@ TEST(DirectLinkCaptureCalculatorsTest, SavesEachNspiresScreenInItsGreysOrColours
   for (const NspireEnd& end : NspireEnds()) {
     SCOPED_TRACE(end.name);
     TempFolder folder;
-    CalculatorOnUsbPort<NspireCalculator> port(end.identity, end.screen, end.productName);
+    FakeUsbFarEnd device(end.identity);
+    std::mutex mutex;
+    NspireCalculator calculator(end.screen, end.productName, FakeUsbFarEnd::kPacketSize);
+    device.onWrite = [&](const std::vector<uint8_t>& bytes) {
+      std::lock_guard<std::mutex> lock(mutex);
+      for (const auto& packet : calculator.FromPc(bytes)) device.SendPacket(packet);
+    };
     const struct {
       const char* model;
       const char* name;
@@ -214,14 +219,14 @@ TEST(DirectLinkCaptureCalculatorsTest, SavesEachNspiresScreenInItsGreysOrColours
                 0)
           << ReadText(folder / "err");
       const std::string log = ReadText(folder / "err");
-      // Opened, a CX is still only a TI-Nspire: its first screen tells it apart.
-      EXPECT_NE(log.find("LPT1 is the TI-Nspire on USB\n"), std::string::npos) << log;
+      EXPECT_NE(log.find("LPT1 is the " + end.name + " on USB\n"), std::string::npos) << log;
       const auto picture = std::string(c.name).ends_with(".bmp") ? DecodeBmp(ReadBytes(shot)) : DecodePng(ReadBytes(shot));
       ASSERT_TRUE(picture);
       EXPECT_TRUE(*picture == ExpectedPicture(end.screen));
     }
-    EXPECT_EQ(port.ScreensSent(), 2);
-    EXPECT_EQ(port.Fault(), "");
+    std::lock_guard<std::mutex> lock(mutex);
+    EXPECT_EQ(calculator.ScreensSent(), 2);
+    EXPECT_EQ(calculator.Fault(), "");
   }
 }
 

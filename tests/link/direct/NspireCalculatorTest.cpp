@@ -57,6 +57,7 @@ TEST(NspireLink, FetchesEachNspiresScreenAsItIs) {
     DirectLink link;
     link.SelectPort(0);
     ASSERT_EQ(link.Problem(), "");
+    EXPECT_EQ(link.Describe(), "the " + end.name + " on USB");
     for (const CalculatorModel asked : {CalculatorModel::kAuto, CalculatorModel::kNspire}) {
       Screen screen;
       CalculatorModel answered = CalculatorModel::kTi92;
