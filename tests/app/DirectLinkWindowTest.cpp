@@ -14,6 +14,7 @@
 #include "link/direct/CalculatorLibraryLog.h"
 #include "image/ScreenPicture.h"
 #include "link/direct/DirectLink.h"
+#include "tests/support/CalculatorOnUsbPort.h"
 #include "tests/support/FakeUsbFarEnd.h"
 #include "tests/support/NspireCalculator.h"
 #include "tests/support/NspireCalculatorEnds.h"
@@ -115,13 +116,7 @@ TEST_F(WindowTest, F5ShowsATi84PlusCesColourScreenWhole) {
   RouteCalculatorLibraryLog(false);
   const UsbCalculatorEnd end = DusbCalculatorEnds()[4];
   ASSERT_EQ(end.name, "TI-84 Plus CE");
-  FakeUsbFarEnd device(end.identity);
-  std::mutex mutex;
-  DusbCalculator calculator(DusbParameters(end), FakeUsbFarEnd::kPacketSize);
-  device.onWrite = [&](const std::vector<uint8_t>& bytes) {
-    std::lock_guard<std::mutex> lock(mutex);
-    for (const auto& packet : calculator.FromPc(bytes)) device.SendPacket(packet);
-  };
+  CalculatorOnUsbPort<DusbCalculator> port(end.identity, DusbParameters(end));
   const auto form = ActiveFormRecordingStatuses(std::make_unique<DirectLink>());
   statuses.clear();
   QTest::keyClick(form.get(), Qt::Key_F5);
@@ -137,13 +132,7 @@ TEST_F(WindowTest, F5ShowsANspiresGreyScreenWhole) {
   RouteCalculatorLibraryLog(false);
   const NspireEnd end = NspireEnds()[0];
   ASSERT_EQ(end.screen.format, PixelFormat::kGrey4);
-  FakeUsbFarEnd device(end.identity);
-  std::mutex mutex;
-  NspireCalculator calculator(end.screen, end.productName, FakeUsbFarEnd::kPacketSize);
-  device.onWrite = [&](const std::vector<uint8_t>& bytes) {
-    std::lock_guard<std::mutex> lock(mutex);
-    for (const auto& packet : calculator.FromPc(bytes)) device.SendPacket(packet);
-  };
+  CalculatorOnUsbPort<NspireCalculator> port(end.identity, end.screen, end.productName);
   const auto form = ActiveFormRecordingStatuses(std::make_unique<DirectLink>());
   statuses.clear();
   QTest::keyClick(form.get(), Qt::Key_F5);
@@ -157,8 +146,7 @@ TEST_F(WindowTest, F5ShowsANspiresGreyScreenWhole) {
   EXPECT_EQ(form->Image->AreaSize(), QSize(320, 240));
   EXPECT_EQ(statuses, (QStringList{"Requesting the screen...", "Requesting the screen...Done",
                                    "Waiting to recieve..."}));
-  std::lock_guard<std::mutex> lock(mutex);
-  EXPECT_EQ(calculator.Fault(), "");
+  EXPECT_EQ(port.Fault(), "");
 }
 
 }  // namespace
