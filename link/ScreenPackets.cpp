@@ -4,6 +4,7 @@
 
 #include "link/ColourScreenPackets.h"
 #include "link/PacketWire.h"
+#include "link/ProbeAddresses.h"
 #include "protocol/Packets.h"
 
 namespace lumigrab {
@@ -274,32 +275,6 @@ std::string Exchange(PacketWire& wire, CalculatorModel asked, std::chrono::milli
 }
 
 }  // namespace
-
-std::vector<uint8_t> ProbeAddresses() {
-  std::vector<const CalculatorRow*> left;
-  for (const CalculatorRow& row : kCalculatorRows)
-    if (OnLinkPort(row) && !row.readyCheck) left.push_back(&row);
-  const auto taking = [&left](uint8_t id) {
-    return std::count_if(left.begin(), left.end(), [id](const CalculatorRow* row) { return Takes(*row, id); });
-  };
-  std::vector<uint8_t> addresses;
-  while (!left.empty()) {
-    uint8_t best = left.front()->pcId;
-    long most = 0;
-    for (const CalculatorRow* row : left) {
-      for (uint8_t id : row->takes) {
-        if (id != 0 && taking(id) > most) {
-          best = id;
-          most = taking(id);
-        }
-      }
-    }
-    addresses.push_back(best);
-    left.erase(std::remove_if(left.begin(), left.end(), [best](const CalculatorRow* row) { return Takes(*row, best); }),
-               left.end());
-  }
-  return addresses;
-}
 
 std::string ExchangeScreen(Link& link, CalculatorModel asked, std::chrono::milliseconds wait, Screen& screen,
                            CalculatorModel& answered, const CutOff& cutOff, CalculatorModel first, bool* exact) {

@@ -8,7 +8,6 @@
 
 #include <chrono>
 #include <string>
-#include <vector>
 
 #include "link/Link.h"
 
@@ -23,13 +22,6 @@ inline constexpr int kScreenTries = 3;
 
 // Why a request fails when not even its first byte could be sent.
 inline const std::string kRequestNotTaken = "the calculator did not take the screen request";
-
-// The addresses auto sends a screen request to once the ready check has
-// found nobody: the fewest that reach every model that does not answer the
-// ready check, those that most models take first (what an owner most
-// likely has), the table's order between equals. A TI-83 takes the TI-82's
-// address, a TI-86 the TI-85's.
-std::vector<uint8_t> ProbeAddresses();
 
 // An explicit model is addressed by its own id and only its answer is taken.
 // kAuto looks for whichever calculator is there: first the model `first`

@@ -18,6 +18,7 @@
 #include <mutex>
 #include <vector>
 
+#include "link/virtual/CableFileCreation.h"
 #include "protocol/Lines.h"
 
 namespace lumigrab {
@@ -29,15 +30,6 @@ std::string Failure(const std::string& what, const std::string& path, int error)
 }
 
 std::string NotACable(const std::string& path) { return path + " is not a virtual cable file"; }
-
-// The 64 bytes of a fresh cable: what a new file holds, and what a cable
-// whose file was shrunk under it reads from then on (idle).
-std::array<uint8_t, kCableFileSize> FreshContents() {
-  std::array<uint8_t, kCableFileSize> contents{};
-  std::memcpy(contents.data(), kCableMagic, 8);
-  contents[kCableDataOffset] = kCableIdleData;
-  return contents;
-}
 
 // When path is a symbolic link whose target does not exist (so that the
 // cable can be neither opened nor created under that name), says so and where
@@ -69,50 +61,6 @@ std::string Claim(int fd, CableEnd end, const std::string& path) {
 
 long Futex(const void* word, int operation, uint32_t value, const timespec* timeout) {
   return syscall(SYS_futex, word, operation, value, timeout, nullptr, 0);
-}
-
-bool WriteAll(int fd, const uint8_t* bytes, size_t size) {
-  while (size > 0) {
-    const ssize_t written = write(fd, bytes, size);
-    if (written < 0) {
-      if (errno == EINTR) continue;
-      return false;
-    }
-    bytes += written;
-    size -= static_cast<size_t>(written);
-  }
-  return true;
-}
-
-// Creates a fresh cable file at path without anyone ever seeing it half
-// written: the bytes go to a temporary name first, which is then published
-// under path only if path is still free. Losing that race to the other end is
-// fine: its file is just as good. Empty on success.
-std::string Publish(const std::string& path) {
-  const std::array<uint8_t, kCableFileSize> contents = FreshContents();
-
-  static std::atomic<unsigned> serial{0};
-  const std::string temporary =
-      path + ".new-" + std::to_string(getpid()) + "-" + std::to_string(serial++);
-  // For its maker alone, whatever the umask lets through: see AccessProblem.
-  const int fd = open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-  if (fd < 0) return Failure("cannot create the virtual cable", path, errno);
-  const bool written = WriteAll(fd, contents.data(), contents.size());
-  const int writeError = errno;
-  if (close(fd) != 0 || !written) {
-    unlink(temporary.c_str());
-    return Failure("cannot write the virtual cable", path, written ? errno : writeError);
-  }
-
-  int error = 0;
-  if (link(temporary.c_str(), path.c_str()) != 0 && errno != EEXIST) {
-    // Some file systems have no hard links; an exclusive rename does the same.
-    if (renameat2(AT_FDCWD, temporary.c_str(), AT_FDCWD, path.c_str(), RENAME_NOREPLACE) != 0 &&
-        errno != EEXIST)
-      error = errno;
-  }
-  unlink(temporary.c_str());
-  return error == 0 ? std::string() : Failure("cannot create the virtual cable", path, error);
 }
 
 // Why a cable that is not shared on purpose may not be used: it belongs to
@@ -150,7 +98,7 @@ std::unique_ptr<VirtualCable> VirtualCable::Open(const std::string& path, CableE
   }
   int fd = open(path.c_str(), O_RDWR | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
   if (fd < 0 && errno == ENOENT) {
-    error = Publish(path);
+    error = PublishFreshCable(path);
     if (!error.empty()) return nullptr;
     fd = open(path.c_str(), O_RDWR | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
   }
@@ -206,7 +154,7 @@ VirtualCable::VirtualCable(std::string path, uint8_t* bytes, int fd, CableEnd en
     : path_(std::move(path)),
       bytes_(bytes),
       fd_(fd),
-      guard_(std::make_unique<VirtualCableGuard>(bytes, kCableFileSize, FreshContents().data())),
+      guard_(std::make_unique<VirtualCableGuard>(bytes, kCableFileSize, FreshCableContents().data())),
       end_(end) {}
 
 VirtualCable::~VirtualCable() {

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "link/ColourScreenCode.h"
+#include "link/ProbeAddresses.h"
 #include "link/ScreenPackets.h"
 #include "protocol/Packets.h"
 #include "tests/transfer/ResponderLink.h"
