@@ -28,6 +28,14 @@ constexpr size_t kHeightAt = 10;
 constexpr int kWidest = 320;
 constexpr int kTallest = 240;
 constexpr size_t kLargestInfo = 4096;
+// What every read is given room for. The cable library's read, when it ends
+// on the last byte of a full USB packet from an Nspire, reads once more, to
+// take the empty packet that should follow, into the start of the buffer it
+// was handed and as much as a USB packet may hold, whatever it was asked
+// for: a calculator that sends a full packet there instead would write
+// past a buffer of the size asked for. A USB packet's size field says at
+// most this.
+constexpr size_t kReadRoom = 0x10000;
 
 uint32_t Big(std::span<const uint8_t> bytes, size_t at, size_t count) {
   uint32_t value = 0;
@@ -45,7 +53,7 @@ int Refusal(const std::vector<uint8_t>& data) {
 class Session {
  public:
   Session(_CableHandle* cable, NspireSessions& sessions, uint16_t service)
-      : cable_(cable), sessions_(sessions), service_(service), port_(sessions.nextPort) {
+      : cable_(cable), sessions_(sessions), service_(service), port_(sessions.nextPort), room_(kReadRoom) {
     sessions_.nextPort = sessions_.nextPort == 0xFFFF ? 0x8001 : static_cast<uint16_t>(sessions_.nextPort + 1);
   }
 
@@ -93,17 +101,24 @@ class Session {
     return ticables_cable_send(cable_, wire.data(), static_cast<uint32_t>(wire.size()));
   }
 
+  // Reads count bytes (at most a packet's) into out, through the room.
+  int Read(uint8_t* out, size_t count) {
+    const int code = ticables_cable_recv(cable_, room_.data(), static_cast<uint32_t>(count));
+    if (code == 0) std::copy_n(room_.begin(), count, out);
+    return code;
+  }
+
   // One packet, its header and data checked before any of it is taken.
   int ReceivePacket(NavNetPacket& packet) {
     std::array<uint8_t, kHeaderSize> header{};
-    int code = ticables_cable_recv(cable_, header.data(), kHeaderSize);
+    int code = Read(header.data(), kHeaderSize);
     if (code != 0) return code;
     size_t size = 0;
     uint16_t checksum = 0;
     if (DecodeNavNetHeader(header, packet, size, checksum) != NavNetFault::kNone) return kInvalidPacket;
     packet.data.resize(size);
     if (size != 0) {
-      code = ticables_cable_recv(cable_, packet.data.data(), static_cast<uint32_t>(size));
+      code = Read(packet.data.data(), size);
       if (code != 0) return code;
     }
     return NavNetChecksum(packet.data) == checksum ? 0 : kInvalidPacket;
@@ -126,6 +141,7 @@ class Session {
   NspireSessions& sessions_;
   uint16_t service_;
   uint16_t port_;
+  std::vector<uint8_t> room_;  // what each read is handed
 };
 
 }  // namespace
