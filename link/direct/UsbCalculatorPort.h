@@ -75,7 +75,8 @@ class UsbCalculatorPort {
   // the CX's colours); row where it does not say.
   const UsbCalculatorRow* NspireOfScreen(const UsbCalculatorRow& row);
   // The screen, through the library's screen call or, where that refuses
-  // the calculator, the screenshot parameter; code is the library's.
+  // the calculator, the screenshot parameter, or an Nspire's through
+  // NspireScreen.h; code is in the library's numbers.
   int ReceiveScreen(Screen& screen, std::string& unlike);
   // What the user is told when fetching failed with code.
   std::string FetchProblem(int code);
