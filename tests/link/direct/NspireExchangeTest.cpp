@@ -156,7 +156,7 @@ TEST(NspireExchange, EachMalformedAnswerIsToldInWords) {
          Reseal(w);
        },
        {}, kNotAScreen},
-      {"a screen header whose data checksum is off", [](Wire& w) { if (Is(w, navnet::kScreenRlePort, 0x04)) w[17] ^= 1; },
+      {"a screen header whose data checksum is off", [](Wire& w) { if (Is(w, navnet::kScreenRlePort, 0x04)) w[21] ^= 1; },
        {}, kNotAScreen},
       {"a code packet whose header sum is off",
        [&firstCode](Wire& w) {
