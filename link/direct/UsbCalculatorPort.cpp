@@ -101,10 +101,9 @@ std::string UsbCalculatorPort::Open() {
 }
 
 const UsbCalculatorRow* UsbCalculatorPort::NspireOfScreen(const UsbCalculatorRow& row) {
-  CalcInfos infos{};
-  if (ticalcs_calc_get_version(calc_, &infos) != 0 || !(infos.mask & INFOS_BPP)) return &row;
-  if (infos.bits_per_pixel != 4 && infos.bits_per_pixel != 16) return &row;
-  const PixelFormat format = infos.bits_per_pixel == 16 ? PixelFormat::kRgb565 : PixelFormat::kGrey4;
+  int bits = 0;
+  if (NspireScreenBits(cable_, nspire_, bits) != 0 || (bits != 4 && bits != 16)) return &row;
+  const PixelFormat format = bits == 16 ? PixelFormat::kRgb565 : PixelFormat::kGrey4;
   for (const UsbCalculatorRow& other : kUsbCalculatorRows)
     if (other.protocol == UsbProtocol::kNspire && other.format == format) return &other;
   return &row;

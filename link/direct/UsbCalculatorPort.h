@@ -4,7 +4,8 @@
 // cable. It finds which calculator it is (the USB product id, the release
 // and product string the library reads, then the calculator's own
 // product-name parameter, or the kind of screen an Nspire tells) and
-// fetches its screen as the library gives it.
+// fetches its screen as the library gives it; an Nspire's is asked for
+// here, over the cable's raw calls (NspireScreen.h).
 // This is the boundary to that library: its handles, its screen call and
 // its error numbers stay in here.
 #pragma once
@@ -15,6 +16,7 @@
 
 #include "link/Link.h"
 #include "link/cable/CableProblems.h"
+#include "link/direct/NspireScreen.h"
 #include "link/direct/UsbCalculators.h"
 
 struct _CableHandle;
@@ -73,7 +75,8 @@ class UsbCalculatorPort {
   // the CX's colours); row where it does not say.
   const UsbCalculatorRow* NspireOfScreen(const UsbCalculatorRow& row);
   // The screen, through the library's screen call or, where that refuses
-  // the calculator, the screenshot parameter; code is the library's.
+  // the calculator, the screenshot parameter, or an Nspire's through
+  // NspireScreen.h; code is in the library's numbers.
   int ReceiveScreen(Screen& screen, std::string& unlike);
   // What the user is told when fetching failed with code.
   std::string FetchProblem(int code);
@@ -83,6 +86,7 @@ class UsbCalculatorPort {
   _CalcHandle* calc_ = nullptr;
   const UsbCalculatorRow* row_ = nullptr;
   const UsbDevice* device_ = nullptr;
+  NspireSessions nspire_;
 };
 
 }  // namespace lumigrab

@@ -1,6 +1,7 @@
 // The USB port's screen fetch: the library's screen call (or, where it
-// refuses the calculator, the screenshot parameter), the screen checked
-// against the row's, and what the user is told when it fails.
+// refuses the calculator, the screenshot parameter; for an Nspire, the
+// exchange of NspireScreen.h), the screen checked against the row's, and
+// what the user is told when it fails.
 #include <glib.h>
 
 #include <algorithm>
@@ -53,7 +54,17 @@ int UsbCalculatorPort::ReceiveScreen(Screen& screen, std::string& unlike) {
   PixelFormat format = PixelFormat::kMono1;
   uint8_t* bitmap = nullptr;
   int code = 0;
-  if (row.libraryScreenCall) {
+  // The Nspire's answers never reach the library, whose Nspire code reads
+  // them unchecked: its screen comes decoded here.
+  const bool nspire = row.protocol == UsbProtocol::kNspire;
+  Screen decoded;
+  if (nspire) {
+    code = ReceiveNspireScreen(cable_, nspire_, decoded);
+    width = decoded.width;
+    height = decoded.height;
+    format = decoded.format;
+    if (code == 0 && !decoded.bytes.empty()) bitmap = decoded.bytes.data();
+  } else if (row.libraryScreenCall) {
     CalcScreenCoord coord{};
     coord.format = SCREEN_FULL;
     code = ticalcs_calc_recv_screen(calc_, &coord, &bitmap);
@@ -85,7 +96,7 @@ int UsbCalculatorPort::ReceiveScreen(Screen& screen, std::string& unlike) {
       screen = {width, height, format, {bitmap, bitmap + bytes}};
     }
   }
-  if (bitmap) {
+  if (bitmap && !nspire) {
     if (row.libraryScreenCall)
       ticalcs_free_screen(bitmap);
     else

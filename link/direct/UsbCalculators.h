@@ -28,8 +28,9 @@ struct UsbCalculatorRow {
   int width;  // the screen it sends
   int height;
   PixelFormat format;
-  // Whether the library's screen call takes its screen; where it does not
-  // (the TI-84 Plus T), the screenshot parameter is asked for directly.
+  // Whether the library's screen call takes its screen; where it does not,
+  // the TI-84 Plus T's screenshot parameter is asked for directly, and the
+  // Nspire's screen by the exchange of link/direct/NspireScreen.h.
   bool libraryScreenCall;
 };
 
@@ -48,8 +49,8 @@ inline constexpr std::array<UsbCalculatorRow, 10> kUsbCalculatorRows = {{
      true},
     {"e008", 0, "TI-84 Plus T", "ti84plust", UsbProtocol::kDusb, 96, 64, PixelFormat::kMono1, false},
     // The classic's grey screen or the CX's colour one, as the answer says.
-    {"e012", 0, "TI-Nspire", "nspire", UsbProtocol::kNspire, 320, 240, PixelFormat::kGrey4, true},
-    {"e012", 0, "TI-Nspire CX", "nspire", UsbProtocol::kNspire, 320, 240, PixelFormat::kRgb565, true},
+    {"e012", 0, "TI-Nspire", "nspire", UsbProtocol::kNspire, 320, 240, PixelFormat::kGrey4, false},
+    {"e012", 0, "TI-Nspire CX", "nspire", UsbProtocol::kNspire, 320, 240, PixelFormat::kRgb565, false},
 }};
 
 // The USB product ids of the rows, each once, in the rows' order.

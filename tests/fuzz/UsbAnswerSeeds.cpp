@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/NspireCalculator.h"
+
 namespace lumigrab {
 
 namespace {
@@ -19,6 +21,38 @@ void Write(const std::filesystem::path& file, const Bytes& bytes) {
 // The calculators in the order FuzzUsbAnswers.cpp lists them.
 const char* const kNames[] = {"ti84plus",  "ti82advanced", "ti84plus-se", "ti84pluscse", "ti84plusce",
                               "ti83premiumce", "ti84plust", "ti89t",       "nspire",      "nspire-cx"};
+
+// The two answers that stopped the calculator library's Nspire code, which
+// Lumigrab no longer hands an Nspire's answers to: a packet claiming 255
+// data bytes where the acknowledgement of the version session's disconnect
+// belongs (given with the version answer and the PC's acknowledgement of
+// it, 64 bytes with each, so that 255 bytes do follow), and a version
+// answer of 20 bytes, far short of the bits a pixel at 62 and the id at 82.
+void NspireSeeds(const std::filesystem::path& dir) {
+  using nspire::NspirePacket;
+  const uint16_t pcPort = 0x8001;  // the first session's
+  const Bytes claiming = NspirePacket{nspire::kCalculatorAddress, nspire::kAcknowledgePort, nspire::kPcAddress, pcPort,
+                                      0x0A, 1, Bytes(255, 0x20)}
+                             .Wire();
+  Bytes seed = {8, 0, 5, 64};
+  seed.insert(seed.end(), claiming.begin(), claiming.begin() + 64);
+  seed.insert(seed.end(), {5, 64});
+  seed.insert(seed.end(), claiming.begin() + 64, claiming.begin() + 128);
+  Write(dir / "nspire-packet-claiming-255-bytes", seed);
+
+  Bytes version = {nspire::kVersionCommand};
+  version.resize(21, 0x31);
+  const Bytes acknowledgement = NspirePacket{nspire::kCalculatorAddress, nspire::kAcknowledgePort, nspire::kPcAddress,
+                                             pcPort, 0x0A, 1, {0x40, 0x20}}
+                                    .Wire();
+  const Bytes answer =
+      NspirePacket{nspire::kCalculatorAddress, nspire::kDeviceInfoPort, nspire::kPcAddress, pcPort, 0, 1, version}
+          .Wire();
+  seed = {8, 0, 3, static_cast<uint8_t>(acknowledgement.size() + answer.size())};
+  seed.insert(seed.end(), acknowledgement.begin(), acknowledgement.end());
+  seed.insert(seed.end(), answer.begin(), answer.end());
+  Write(dir / "nspire-short-version-answer", seed);
+}
 
 }  // namespace
 
@@ -54,6 +88,7 @@ void WriteUsbAnswerSeeds(const std::filesystem::path& dir) {
   Write(dir / "nspire-8-bits", {8, 0, 7, 0, 8});
   Write(dir / "nspire-too-wide", {8, 0, 7, 1, 0x01, 0x59, 0x00, 0xF0});
   Write(dir / "nspire-cx-240x160", {9, 0, 7, 2, 29, 159, 1, 0x3C});
+  NspireSeeds(dir);
 }
 
 }  // namespace lumigrab

@@ -34,17 +34,20 @@ size_t UnitBytes(PixelFormat format) { return format == PixelFormat::kRgb565 ? 4
 namespace nspire {
 
 uint16_t NspireDataChecksum(std::span<const uint8_t> data) {
-  // CRC-16 with the polynomial x^16 + x^12 + x^5 + 1, as a shift register
-  // from zero that the data's bits run through high bit first, with no zero
-  // bytes after them; its two bytes go low first.
+  // The CRC the calculator library puts on the PC's packets, and so the one
+  // the calculator takes and gives: CCITT's polynomial from zero, a byte at
+  // a time, each byte entering the top as the high byte moves down and the
+  // low byte, through the polynomial's taps, goes back in. (A plain shift
+  // register agrees with it for one and two bytes only, all the PC's
+  // requests hold, which is why checking those alone did not tell them
+  // apart.)
   uint16_t crc = 0;
-  for (const uint8_t byte : data)
-    for (int bit = 7; bit >= 0; --bit) {
-      const bool top = (crc & 0x8000) != 0;
-      crc = static_cast<uint16_t>(crc << 1 | ((byte >> bit) & 1));
-      if (top) crc ^= 0x1021;
-    }
-  return static_cast<uint16_t>(crc << 8 | crc >> 8);
+  for (const uint8_t byte : data) {
+    const unsigned low = crc & 0xFFu;
+    const unsigned taps = ((low << 4 & 0xF0u) ^ low) << 8;
+    crc = static_cast<uint16_t>((static_cast<unsigned>(byte) << 8 | crc >> 8) ^ taps ^ taps >> 5 ^ taps >> 12);
+  }
+  return crc;
 }
 
 std::vector<uint8_t> NspirePacket::Wire() const {
