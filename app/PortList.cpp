@@ -123,7 +123,12 @@ void PortList::Arrived(const FoundUsbDevice& device) {
     return found.entry.remembered == UsbEntryOf(device, number).remembered;
   }))
     ++number;
-  const UsbEntry entry = UsbEntryOf(device, number);
+  UsbEntry entry = UsbEntryOf(device, number);
+  // Its name bears the number only where another entry bears the same name
+  // (a TI-84 Plus CE beside a TI-83 Premium CE, both 0451:e008, need none).
+  const std::string plain = UsbEntryOf(device).text;
+  if (std::none_of(found_.begin(), found_.end(), [&](const Found& found) { return found.entry.text == plain; }))
+    entry.text = plain;
   found_.push_back({device, entry, false});
   box_.addItem(QString::fromStdString(entry.text));
   const int index = box_.count() - 1;

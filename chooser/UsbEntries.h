@@ -29,6 +29,8 @@ struct UsbEntry {
 
 // The entry of device, the `number`th of the devices alike listed (1 for
 // the first, whose entry has no number, as before any second was listed).
+// The list may leave the number out of the text where no other entry bears
+// the same name; the words the settings keep always have it.
 UsbEntry UsbEntryOf(const FoundUsbDevice& device, int number = 1);
 // Whether the two entries are for devices alike (the same kind and USB id),
 // which their numbers tell apart.

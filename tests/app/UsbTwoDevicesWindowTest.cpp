@@ -1,10 +1,12 @@
 // The window with two TI devices on USB at once: each entry of the port
 // list reaches its own device, the second entry the device listed second,
 // whether the two are different models, the same model (the second then
-// "#2"), or a calculator and a SilverLink; and the entry the settings
+// "#2"), models of one USB id, or a calculator and a SilverLink; and the entry the settings
 // remember finds its device again after both were pulled out and plugged
 // back in under new device numbers.
 #include <QStatusBar>
+
+#include <vector>
 
 #include "calculator/SampleScreens.h"
 #include "image/LayerEncoding.h"
@@ -21,16 +23,22 @@ using UsbTwoDevicesWindowTest = UsbPortListWindowTest;
 // the second one chosen is remembered under its own words and chosen again
 // by itself after a replug, although its device number changed.
 TEST_F(UsbTwoDevicesWindowTest, EachEntryGetsItsOwnCalculatorsScreen) {
+  // Black and white ones, whose screens cross the fake quickly.
+  const std::vector<UsbCalculatorEnd> ends = DusbCalculatorEnds();
+  UsbCalculatorEnd otherPlus = ends[0];
+  otherPlus.screen = MonoPattern(96, 64, 3);
   const struct {
     const char* what;
     UsbCalculatorEnd first, second;
     QStringList entries;
     const char* secondRemembered;
   } cases[] = {
-      {"different models", PlusCeEnd(), DusbCalculatorEnds()[0],
-       {"LPT1", "LPT2", "TI-84 Plus CE (USB)", "TI-84 Plus (USB)"}, "directlink 0451:e003"},
-      {"the same model", PlusCeEnd(), PlusCeEnd(7),
-       {"LPT1", "LPT2", "TI-84 Plus CE (USB)", "TI-84 Plus CE #2 (USB)"}, "directlink 0451:e008 #2"},
+      {"different models", ends[0], ends[2],
+       {"LPT1", "LPT2", "TI-84 Plus (USB)", "TI-84 Plus Silver Edition (USB)"}, "directlink 0451:e008"},
+      {"the same model", ends[0], otherPlus,
+       {"LPT1", "LPT2", "TI-84 Plus (USB)", "TI-84 Plus #2 (USB)"}, "directlink 0451:e003 #2"},
+      {"models of one USB id", ends[0], ends[1],
+       {"LPT1", "LPT2", "TI-84 Plus (USB)", "TI-82 Advanced (USB)"}, "directlink 0451:e003 #2"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
