@@ -9,7 +9,7 @@ namespace lumigrab {
 namespace {
 
 constexpr uint16_t kTiVendor = 0x0451;
-constexpr uint16_t kSilverLinkProduct = 0xe001;
+constexpr uint16_t kSilverLinkId = 0xe001;
 // The product ids the cable library lists (libticables2 1.3.6), in no order.
 constexpr std::array<uint16_t, 5> kListedProducts = {0xe001, 0xe003, 0xe004, 0xe008, 0xe012};
 
@@ -23,7 +23,7 @@ bool Listed(const libusb_device_descriptor& descriptor) {
 bool Wanted(libusb_device* device, const libusb_device_descriptor& descriptor, UsbPlace place, UsbFirstOf first) {
   if (place.Given())
     return libusb_get_bus_number(device) == place.bus && libusb_get_device_address(device) == place.address;
-  return (descriptor.idProduct == kSilverLinkProduct) == (first == UsbFirstOf::kSilverLink);
+  return (descriptor.idProduct == kSilverLinkId) == (first == UsbFirstOf::kSilverLink);
 }
 
 std::string Ordinal(int number) {

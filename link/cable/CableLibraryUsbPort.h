@@ -4,9 +4,10 @@
 // and e012; no other), and opens one by that number alone. It keeps the
 // first four it lists, but refuses port 4 as out of range (libticables2
 // 1.3.6 checks the port against its count of four with >=), so only the
-// first three can be opened. The program knows a device by its place on the bus;
-// this is the one place that turns a place into the library's port, by
-// reading the same list the library reads (libusb's default context).
+// first three can be opened. The program knows a device by its place on
+// the bus; this is the one place that turns a place into the library's
+// port, by reading the same list the library reads (libusb's default
+// context).
 #pragma once
 
 #include <cstdint>
