@@ -105,9 +105,9 @@ void PortList::Arrived(const FoundUsbDevice& device) {
     if (found.device.SamePlace(device) && !found.gone) return;  // told twice
   for (size_t i = 0; i < found_.size(); ++i) {
     Found& found = found_[i];
-    // The chosen entry's device back again: its entry opens it afresh, where
-    // it is now.
-    if (found.gone && AlikeEntries(found.entry, first)) {
+    // The chosen entry's device back again (one alike, of the same name):
+    // its entry opens it afresh, where it is now.
+    if (found.gone && AlikeEntries(found.entry, first) && found.device.name == device.name) {
       found.device = device;
       found.entry.place = device.Place();
       found.gone = false;
