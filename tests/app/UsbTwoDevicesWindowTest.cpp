@@ -80,6 +80,31 @@ TEST_F(UsbTwoDevicesWindowTest, EachEntryGetsItsOwnCalculatorsScreen) {
   }
 }
 
+// The second of two alike, chosen, pulled out and plugged back in under a
+// new device number, is its entry's device again, and the first keeps its own.
+TEST_F(UsbTwoDevicesWindowTest, TheSecondOfTwoAlikePluggedBackInKeepsItsEntry) {
+  UsbCalculatorEnd otherPlus = DusbCalculatorEnds()[0];
+  otherPlus.screen = MonoPattern(96, 64, 3);
+  CalculatorOnUsb first(DusbCalculatorEnds()[0]);
+  CalculatorOnUsb second(otherPlus);
+  RecordingRegisters ports;
+  auto form = WatchingForm(ports);
+  const QStringList entries{"LPT1", "LPT2", "TI-84 Plus (USB)", "TI-84 Plus #2 (USB)"};
+  ASSERT_EQ(Entries(*form), entries);
+  ChooseByHand(*form, 3);
+  ASSERT_TRUE(F5Shows(*form, second.Shown()));
+
+  const int opens = second.Device().Opens();
+  second.Device().Unplug();
+  second.Device().PlugIn();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return second.Device().Opens() > opens; }, kBoundMs));
+  EXPECT_EQ(Entries(*form), entries);
+  EXPECT_EQ(form->ComboBox->currentIndex(), 3);
+  EXPECT_TRUE(F5Shows(*form, second.Shown()));
+  ChooseByHand(*form, 2);
+  EXPECT_TRUE(F5Shows(*form, first.Shown()));
+}
+
 // A calculator plugged in before a SilverLink comes first in the cable
 // library's list: the SilverLink's entry still opens the cable, and the
 // calculator's the calculator.
