@@ -100,15 +100,23 @@ TEST_F(UsbPlacesTest, WithoutAPlaceTheFirstOfItsKindIsOpened) {
 }
 
 // A place whose device was pulled out is said to be empty, not taken for
-// the calculator still plugged in; a cable's place the same.
+// the calculator alike still plugged in, whether it went while its link
+// was open or before; a cable's place the same.
 TEST_F(UsbPlacesTest, APlaceWhoseDeviceWasPulledOutIsSaidToBeEmpty) {
   CalculatorOnPort stays(PlusCe(1).identity, DusbParameters(PlusCe(1)));
   CalculatorOnPort pulled(PlusCe(2).identity, DusbParameters(PlusCe(2)));
   FakeUsbFarEnd silverLink(0xe001);
   const UsbPlace pulledPlace = PlaceOf(pulled.Device());
   const UsbPlace cablePlace = PlaceOf(silverLink);
+  DirectLink link(std::make_unique<UsbCalculatorPort>(SystemUsbPaths(), pulledPlace));
+  link.SelectPort(0);
+  Screen screen;
+  CalculatorModel answered = CalculatorModel::kAuto;
+  ASSERT_EQ(link.FetchScreen(CalculatorModel::kAuto, 2s, screen, answered), "");
   pulled.Device().Unplug();
   silverLink.Unplug();
+  EXPECT_EQ(link.FetchScreen(CalculatorModel::kAuto, 2s, screen, answered),
+            "the calculator is no longer plugged in (no USB device 0451:e008 at " + pulledPlace.Text() + ")");
   std::string problem;
   ScreenAt(pulledPlace, problem);
   EXPECT_EQ(problem, "the calculator is no longer plugged in (no calculator at USB " + pulledPlace.Text() + ")");
