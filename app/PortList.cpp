@@ -4,6 +4,7 @@
 #include <QComboBox>
 #include <QFontMetrics>
 #include <QSize>
+#include <algorithm>
 #include <utility>
 
 #include "settings/SettingsFile.h"
@@ -99,19 +100,35 @@ std::string PortList::WatchUsb() {
 }
 
 void PortList::Arrived(const FoundUsbDevice& device) {
-  const UsbEntry entry = UsbEntryOf(device);
+  const UsbEntry first = UsbEntryOf(device);
+  for (const Found& found : found_)
+    if (found.device.SamePlace(device) && !found.gone) return;  // told twice
   for (size_t i = 0; i < found_.size(); ++i) {
     Found& found = found_[i];
-    if (found.device.SamePlace(device) && !found.gone) return;  // told twice
-    // The chosen entry's device back again: its entry opens it afresh.
-    if (found.gone && found.entry.remembered == entry.remembered) {
+    // The chosen entry's device back again (one alike, of the same name):
+    // its entry opens it afresh, where it is now.
+    if (found.gone && AlikeEntries(found.entry, first) && found.device.name == device.name) {
       found.device = device;
+      found.entry.place = device.Place();
       found.gone = false;
       usbLink_.reset();
       Choose(kLptEntries + static_cast<int>(i));
       return;
     }
   }
+  // Devices alike are numbered in the order they are listed: the lowest
+  // number no other holds, so one plugged back in gets its number again.
+  int number = 1;
+  while (std::any_of(found_.begin(), found_.end(), [&](const Found& found) {
+    return found.entry.remembered == UsbEntryOf(device, number).remembered;
+  }))
+    ++number;
+  UsbEntry entry = UsbEntryOf(device, number);
+  // Its name bears the number only where another entry bears the same name
+  // (a TI-84 Plus CE beside a TI-83 Premium CE, both 0451:e008, need none).
+  const std::string plain = UsbEntryOf(device).text;
+  if (std::none_of(found_.begin(), found_.end(), [&](const Found& found) { return found.entry.text == plain; }))
+    entry.text = plain;
   found_.push_back({device, entry, false});
   box_.addItem(QString::fromStdString(entry.text));
   const int index = box_.count() - 1;

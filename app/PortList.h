@@ -1,7 +1,8 @@
 // The window's port list and what stands behind each entry: LPT1 and LPT2 on
 // the link the window was given, and, where the window watches USB, each
 // SilverLink or calculator found on USB after them, named as its owner knows
-// it, on a link of its own opened when its entry is chosen. The watch runs on
+// it (the second of devices alike numbered), on a link of its own opened
+// when its entry is chosen, which reaches that device and no other. The watch runs on
 // its own thread (link/direct/UsbHotplug.h); what it finds is handed to the
 // window's thread before the list changes. The choice is kept in the
 // settings: the LPT entry under LPT as always, a USB entry under Link.

@@ -29,12 +29,12 @@ std::unique_ptr<Link> OpenParport(const BackendChoice& request, std::string&) {
 std::unique_ptr<Link> OpenByteCable(const BackendChoice& request, std::string&) {
   RouteCableLibraryLog(request.verbose);
   return std::make_unique<ByteCableLink>(
-      std::make_unique<LibraryCable>(RowOf(request.kind).cable, request.device));
+      std::make_unique<LibraryCable>(RowOf(request.kind).cable, request.device, SystemUsbPaths(), request.usbPlace));
 }
 
 std::unique_ptr<Link> OpenDirectLink(const BackendChoice& request, std::string&) {
   RouteCalculatorLibraryLog(request.verbose);
-  return std::make_unique<DirectLink>();
+  return std::make_unique<DirectLink>(std::make_unique<UsbCalculatorPort>(SystemUsbPaths(), request.usbPlace));
 }
 
 std::unique_ptr<Link> OpenVirtualCable(const BackendChoice& request, std::string& error) {

@@ -8,6 +8,7 @@
 
 #include "chooser/LinkKinds.h"
 #include "link/Link.h"
+#include "link/cable/UsbPlace.h"
 #include "link/virtual/VirtualCableRegisters.h"
 #include "protocol/Calculators.h"
 
@@ -33,6 +34,9 @@ struct BackendChoice {
   bool sharedCable = false;
   // The ppdev node of kParport, the serial port of a serial cable.
   std::string device = {};
+  // The SilverLink or calculator on USB that the port list's entry names;
+  // none: the first the cable library lists, as --cable names it.
+  UsbPlace usbPlace = {};
   // Lets the cable library's own log through to standard error.
   bool verbose = false;
   // The calculator asked for (--model): the demo answers screen requests as

@@ -98,30 +98,37 @@ std::string UsbCableProblem(const UsbPaths& paths) { return UsbCableProblem(kSil
 
 namespace {
 
-// The device's folder under sys/bus/usb/devices; empty when it is not listed.
-fs::path FindUsbDevice(const UsbDevice& device, const UsbPaths& paths) {
+int NumberIn(const fs::path& file) { return std::atoi(FirstWord(file).c_str()); }
+
+// The device's folder under sys/bus/usb/devices (the one at place, where
+// one is given); empty when it is not listed.
+fs::path FindUsbDevice(const UsbDevice& device, const UsbPaths& paths, UsbPlace place) {
   std::error_code error;
   for (const auto& entry : fs::directory_iterator(fs::path(paths.sysRoot) / "bus/usb/devices", error))
     if (FirstWord(entry.path() / "idVendor") == device.vendor &&
-        FirstWord(entry.path() / "idProduct") == device.product)
+        FirstWord(entry.path() / "idProduct") == device.product &&
+        (!place.Given() ||
+         (NumberIn(entry.path() / "busnum") == place.bus && NumberIn(entry.path() / "devnum") == place.address)))
       return entry.path();
   return {};
 }
 
 }  // namespace
 
-bool UsbDeviceListed(const UsbDevice& device, const UsbPaths& paths) {
-  return !FindUsbDevice(device, paths).empty();
+bool UsbDeviceListed(const UsbDevice& device, const UsbPaths& paths, UsbPlace place) {
+  return !FindUsbDevice(device, paths, place).empty();
 }
 
-std::string UsbCableProblem(const UsbDevice& device, const UsbPaths& paths) {
-  const fs::path dir = FindUsbDevice(device, paths);
+std::string UsbCableProblem(const UsbDevice& device, const UsbPaths& paths, UsbPlace place) {
+  const fs::path dir = FindUsbDevice(device, paths, place);
+  if (dir.empty() && place.Given())
+    return std::string(device.called) + " is no longer plugged in (no USB device " + device.vendor + ":" +
+           device.product + " at " + place.Text() + ")";
   if (dir.empty())
     return std::string("no ") + device.name + " is plugged in (no USB device " + device.vendor + ":" +
            device.product + ")";
   char busAndDevice[16];
-  std::snprintf(busAndDevice, sizeof busAndDevice, "%03d/%03d", std::atoi(FirstWord(dir / "busnum").c_str()),
-                std::atoi(FirstWord(dir / "devnum").c_str()));
+  std::snprintf(busAndDevice, sizeof busAndDevice, "%03d/%03d", NumberIn(dir / "busnum"), NumberIn(dir / "devnum"));
   const std::string node = (fs::path(paths.devRoot) / "bus/usb" / busAndDevice).string();
   if (access(node.c_str(), R_OK | W_OK) == 0) return {};
   std::error_code error;

@@ -5,6 +5,8 @@
 
 #include <string>
 
+#include "link/cable/UsbPlace.h"
+
 namespace lumigrab {
 
 // Where the USB devices are listed and where their nodes are; movable, so
@@ -38,10 +40,12 @@ inline constexpr UsbDevice kSilverLinkUsb{kSilverLinkVendor, kSilverLinkProduct,
 // is no serial port passes unchanged, for the library to refuse.
 std::string PrepareSerialPort(const std::string& device);
 
-// Empty when the USB device is plugged in and this user may open its node.
-std::string UsbCableProblem(const UsbDevice& device, const UsbPaths& paths);
-// Whether the system lists the USB device at all (plugged in).
-bool UsbDeviceListed(const UsbDevice& device, const UsbPaths& paths);
+// Empty when the USB device is plugged in and this user may open its node:
+// the device at place, where one is given, else the first of its kind.
+std::string UsbCableProblem(const UsbDevice& device, const UsbPaths& paths, UsbPlace place = {});
+// Whether the system lists the USB device at all (plugged in), at place
+// where one is given.
+bool UsbDeviceListed(const UsbDevice& device, const UsbPaths& paths, UsbPlace place = {});
 // The same for the SilverLink cable.
 std::string UsbCableProblem(const UsbPaths& paths);
 

@@ -7,6 +7,8 @@
 #include <thread>
 #include <utility>
 
+#include "link/cable/CableLibraryUsbPort.h"
+
 namespace lumigrab {
 
 static_assert(kLibraryGrayLink == CABLE_GRY && kLibraryBlackLink == CABLE_BLK && kLibrarySilverLink == CABLE_SLV,
@@ -24,8 +26,8 @@ std::string LibraryMessage(int code) {
 
 }  // namespace
 
-LibraryCable::LibraryCable(const CableFacts& facts, std::string device, UsbPaths usbPaths)
-    : facts_(facts), device_(std::move(device)), usbPaths_(std::move(usbPaths)) {
+LibraryCable::LibraryCable(const CableFacts& facts, std::string device, UsbPaths usbPaths, UsbPlace place)
+    : facts_(facts), device_(std::move(device)), usbPaths_(std::move(usbPaths)), place_(place) {
   ticables_library_init();
 }
 
@@ -42,7 +44,7 @@ void LibraryCable::Close() {
 }
 
 bool LibraryCable::Vanished() {
-  if (facts_.usb) return !UsbDeviceListed(kSilverLinkUsb, usbPaths_);
+  if (facts_.usb) return !UsbDeviceListed(kSilverLinkUsb, usbPaths_, place_);
   std::error_code error;
   return !std::filesystem::exists(device_, error);
 }
@@ -59,10 +61,14 @@ bool LibraryCable::NoteFailure() {
 std::string LibraryCable::Open() {
   if (handle_) return {};
   const bool usb = facts_.usb;
-  const std::string problem = usb ? UsbCableProblem(usbPaths_) : PrepareSerialPort(device_);
+  std::string problem = usb ? UsbCableProblem(kSilverLinkUsb, usbPaths_, place_) : PrepareSerialPort(device_);
   if (!problem.empty()) return problem;
+  // The library opens a USB cable by its place in the library's list of TI
+  // devices, which may hold calculators and other cables before it.
+  const int port = usb ? CableLibraryUsbPort(place_, UsbFirstOf::kSilverLink, problem) : 1;
+  if (port == 0) return problem;
 
-  CableHandle* handle = ticables_handle_new(static_cast<CableModel>(facts_.libraryModel), PORT_1);
+  CableHandle* handle = ticables_handle_new(static_cast<CableModel>(facts_.libraryModel), static_cast<CablePort>(port));
   if (!handle) return "the cable library was built without this cable";
   if (!usb) ticables_cable_set_device(handle, device_.c_str());
   // Taken up when the cable opens; the handle cannot pass it on before.

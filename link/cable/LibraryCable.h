@@ -15,8 +15,10 @@ namespace lumigrab {
 class LibraryCable : public ByteCable {
  public:
   // facts: the cable's row in the table of link kinds. device: the serial
-  // port for the serial cables; ignored for the USB cable.
-  LibraryCable(const CableFacts& facts, std::string device, UsbPaths usbPaths = SystemUsbPaths());
+  // port for the serial cables; ignored for the USB cable, which is the one
+  // at place on USB (the first the cable library lists where none is given).
+  LibraryCable(const CableFacts& facts, std::string device, UsbPaths usbPaths = SystemUsbPaths(),
+               UsbPlace place = {});
   ~LibraryCable() override;
   LibraryCable(const LibraryCable&) = delete;
   LibraryCable& operator=(const LibraryCable&) = delete;
@@ -47,6 +49,7 @@ class LibraryCable : public ByteCable {
   CableFacts facts_;
   std::string device_;
   UsbPaths usbPaths_;
+  UsbPlace place_;
   _CableHandle* handle_ = nullptr;
   unsigned tenths_ = 0;
   bool unplugged_ = false;

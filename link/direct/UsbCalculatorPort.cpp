@@ -3,6 +3,7 @@
 #include <cstring>
 #include <utility>
 
+#include "link/cable/CableLibraryUsbPort.h"
 #include "link/direct/CalculatorLibrary.h"
 #include "link/direct/UsbParameter.h"
 
@@ -29,7 +30,8 @@ const UsbCalculatorRow* RowOfVariant(CableVariant variant) {
 
 }  // namespace
 
-UsbCalculatorPort::UsbCalculatorPort(UsbPaths usbPaths) : usbPaths_(std::move(usbPaths)) {
+UsbCalculatorPort::UsbCalculatorPort(UsbPaths usbPaths, UsbPlace place)
+    : usbPaths_(std::move(usbPaths)), place_(place) {
   ticables_library_init();
   ticalcs_library_init();
 }
@@ -44,40 +46,42 @@ std::string UsbCalculatorPort::Open() {
   if (calc_) return {};
   device_ = nullptr;
   for (const UsbDevice& device : kUsbCalculatorDevices)
-    if (UsbDeviceListed(device, usbPaths_)) {
+    if (UsbDeviceListed(device, usbPaths_, place_)) {
       device_ = &device;
       break;
     }
-  if (!device_) return UsbDeviceListed(kNspireCxIiUsb, usbPaths_) ? kNspireCxIiText : kNoUsbCalculatorText;
-  const std::string problem = UsbCableProblem(*device_, usbPaths_);
+  if (!device_) {
+    if (UsbDeviceListed(kNspireCxIiUsb, usbPaths_, place_)) return kNspireCxIiText;
+    return place_.Given() ? "the calculator is no longer plugged in (no calculator at USB " + place_.Text() + ")"
+                          : kNoUsbCalculatorText;
+  }
+  std::string problem = UsbCableProblem(*device_, usbPaths_, place_);
   if (!problem.empty()) return problem;
+  // The calculator's port in the cable library's list of TI devices, which
+  // may hold a SilverLink and other calculators before it.
+  const int port = CableLibraryUsbPort(place_, UsbFirstOf::kCalculator, problem);
+  if (port == 0) return problem;
 
-  // The cable library lists the TI devices it finds (a SilverLink among
-  // them, which is no calculator) with what their descriptors say.
+  // The library's list says what the calculator's descriptors tell of it.
   CableDeviceInfo* infos = nullptr;
   int count = 0;
-  int port = 0;
   const UsbCalculatorRow* row = nullptr;
-  if (ticables_get_usb_device_info(&infos, &count) == 0 && infos) {
-    for (int i = 0; i < count && port == 0; ++i) {
-      if (infos[i].family == CABLE_FAMILY_DBUS || infos[i].family == CABLE_FAMILY_UNKNOWN) continue;
-      port = i + 1;
-      row = RowOfVariant(infos[i].variant);
-      // Descriptors the library cannot read: it takes the family's likeliest model.
-      if (!row) {
-        const CalcModel model = ticalcs_device_info_to_model(&infos[i]);
-        for (const UsbCalculatorRow& candidate : kUsbCalculatorRows)
-          if (LibraryModel(candidate) == model && candidate.product == std::string_view(device_->product)) {
-            row = &candidate;
-            break;
-          }
-      }
+  if (ticables_get_usb_device_info(&infos, &count) == 0 && infos && port <= count &&
+      infos[port - 1].family != CABLE_FAMILY_DBUS && infos[port - 1].family != CABLE_FAMILY_UNKNOWN) {
+    row = RowOfVariant(infos[port - 1].variant);
+    // Descriptors the library cannot read: it takes the family's likeliest model.
+    if (!row) {
+      const CalcModel model = ticalcs_device_info_to_model(&infos[port - 1]);
+      for (const UsbCalculatorRow& candidate : kUsbCalculatorRows)
+        if (LibraryModel(candidate) == model && candidate.product == std::string_view(device_->product)) {
+          row = &candidate;
+          break;
+        }
     }
   }
   if (infos) ticables_free_usb_device_info(infos);
-  if (port == 0 || !row) return "the calculator library does not know the calculator on USB (0451:" +
-                                std::string(device_->product) + ")";
-  if (port > 4) port = 4;  // the library opens no more than four devices
+  if (!row) return "the calculator library does not know the calculator on USB (0451:" +
+                   std::string(device_->product) + ")";
 
   std::string attached = Attach(*row, port);
   if (!attached.empty()) return attached;

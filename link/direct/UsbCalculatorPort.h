@@ -45,7 +45,9 @@ inline constexpr const char* kNoUsbCalculatorText =
 
 class UsbCalculatorPort {
  public:
-  explicit UsbCalculatorPort(UsbPaths usbPaths = SystemUsbPaths());
+  // The calculator at place on USB; the first the cable library lists where
+  // no place is given.
+  explicit UsbCalculatorPort(UsbPaths usbPaths = SystemUsbPaths(), UsbPlace place = {});
   ~UsbCalculatorPort();
   UsbCalculatorPort(const UsbCalculatorPort&) = delete;
   UsbCalculatorPort& operator=(const UsbCalculatorPort&) = delete;
@@ -82,6 +84,7 @@ class UsbCalculatorPort {
   std::string FetchProblem(int code);
 
   UsbPaths usbPaths_;
+  UsbPlace place_;
   _CableHandle* cable_ = nullptr;
   _CalcHandle* calc_ = nullptr;
   const UsbCalculatorRow* row_ = nullptr;

@@ -109,10 +109,10 @@ std::string UsbCalculatorPort::FetchProblem(int code) {
   const std::string name = row_ ? row_->name : "calculator";
   // A calculator pulled out fails its transfers: say that, and start afresh.
   if (device_) {
-    std::string gone = UsbCableProblem(*device_, usbPaths_);
+    std::string gone = UsbCableProblem(*device_, usbPaths_, place_);
     if (!gone.empty()) {
       Close();
-      return UsbDeviceListed(*device_, usbPaths_) ? gone : kNoUsbCalculatorText;
+      return UsbDeviceListed(*device_, usbPaths_, place_) || place_.Given() ? gone : kNoUsbCalculatorText;
     }
   }
   switch (code) {

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "link/cable/CableProblems.h"
+#include "link/cable/UsbPlace.h"
 
 namespace lumigrab {
 
@@ -31,6 +32,8 @@ struct FoundUsbDevice {
 
   // "0451:e008", as the system writes it.
   std::string UsbId() const;
+  // Where it is plugged in, which the link that opens it is given.
+  UsbPlace Place() const { return {bus, address}; }
   // Whether both are the same device plugged in (the same place on the bus).
   bool SamePlace(const FoundUsbDevice& other) const { return bus == other.bus && address == other.address; }
 };

@@ -5,95 +5,19 @@
 // window started or after; a LPT1 that works stays chosen. Through the real
 // cable and calculator libraries and libusb's hotplug events, over the fake
 // libusb this program is linked with.
-#include <QComboBox>
 #include <QStatusBar>
-#include <QTest>
 
-#include <mutex>
-
-#include "app/Image.h"
 #include "calculator/SampleScreens.h"
 #include "image/LayerEncoding.h"
-#include "image/ScreenPicture.h"
-#include "link/cable/CableLibraryLog.h"
-#include "link/direct/CalculatorLibraryLog.h"
-#include "tests/support/FakeUsbFarEnd.h"
-#include "tests/support/UsbCalculatorEnds.h"
-#include "tests/support/WindowTest.h"
+#include "tests/app/UsbPortListFixture.h"
 #include "transfer/ReceptionCycle.h"
 
 namespace lumigrab {
 
 namespace {
 
-// Every wait ends as soon as what it waits for is there; the bound only
-// keeps a failure from hanging.
-constexpr int kBoundMs = 30000;
-constexpr const char* kNoLpt = "no parallel port at this address";
-
-// Parallel ports that are not there, or that work (nothing plugged in).
-class NoParallelPort : public RecordingRegisters {
- public:
-  NoParallelPort() { claimProblem = kNoLpt; }
-};
-
-// A TI-84 Plus CE on its own USB port, answering screen requests.
-class PlusCeOnUsb {
- public:
-  PlusCeOnUsb() : end_(DusbCalculatorEnds()[4]), device(end_.identity), calculator_(DusbParameters(end_), 32) {
-    device.onWrite = [this](const std::vector<uint8_t>& bytes) {
-      std::lock_guard<std::mutex> lock(mutex_);
-      for (const auto& packet : calculator_.FromPc(bytes)) device.SendPacket(packet);
-    };
-  }
-  Picture Shown() const { return ScreenPicture(end_.screen); }
-
- private:
-  UsbCalculatorEnd end_;
-
- public:
-  FakeUsbFarEnd device;
-
- private:
-  std::mutex mutex_;
-  DusbCalculator calculator_;
-};
-
-class UsbPortListWindowTest : public WindowTest {
- protected:
-  void SetUp() override {
-    WindowTest::SetUp();
-    RouteCalculatorLibraryLog(false);
-    RouteCableLibraryLog(false);
-  }
-
-  // A shown, active window over ports, watching USB.
-  std::unique_ptr<TMainForm> WatchingForm(Registers& ports) {
-    auto form = ActiveFormRecordingStatuses(LinkOn(ports));
-    EXPECT_EQ(form->WatchUsb(), "");
-    return form;
-  }
-
-  static QStringList Entries(const TMainForm& form) {
-    QStringList entries;
-    for (int i = 0; i < form.ComboBox->count(); ++i) entries << form.ComboBox->itemText(i);
-    return entries;
-  }
-
-  // F5, and whether the calculator's screen is then shown.
-  static bool F5Shows(TMainForm& form, const Picture& screen) {
-    QTest::keyClick(&form, Qt::Key_F5);
-    return form.Image->ToPicture() == screen;
-  }
-
-  std::string Settings() {
-    QFile file(SettingsPath());
-    return file.open(QIODevice::ReadOnly) ? file.readAll().toStdString() : std::string();
-  }
-};
-
 TEST_F(UsbPortListWindowTest, ACalculatorThereAtTheStartIsChosenWhereLpt1CannotBeUsed) {
-  PlusCeOnUsb calculator;
+  CalculatorOnUsb calculator(PlusCeEnd());
   NoParallelPort ports;
   auto form = WatchingForm(ports);
   EXPECT_EQ(Entries(*form), (QStringList{"LPT1", "LPT2", "TI-84 Plus CE (USB)"}));
@@ -109,14 +33,14 @@ TEST_F(UsbPortListWindowTest, ACalculatorThereAtTheStartIsChosenWhereLpt1CannotB
 }
 
 TEST_F(UsbPortListWindowTest, ACalculatorPluggedInLaterIsChosenWhereLpt1CannotBeUsed) {
-  PlusCeOnUsb calculator;
-  calculator.device.Unplug();
+  CalculatorOnUsb calculator(PlusCeEnd());
+  calculator.Device().Unplug();
   NoParallelPort ports;
   auto form = WatchingForm(ports);
   EXPECT_EQ(Entries(*form), (QStringList{"LPT1", "LPT2"}));
   EXPECT_EQ(form->StatusText(), std::string("No access to LPT1: ") + kNoLpt);
 
-  calculator.device.PlugIn();
+  calculator.Device().PlugIn();
   ASSERT_TRUE(QTest::qWaitFor([&] { return form->ComboBox->currentIndex() == 2; }, kBoundMs));
   EXPECT_EQ(Entries(*form), (QStringList{"LPT1", "LPT2", "TI-84 Plus CE (USB)"}));
   EXPECT_EQ(form->StatusText(), kWaitingText);
@@ -126,12 +50,12 @@ TEST_F(UsbPortListWindowTest, ACalculatorPluggedInLaterIsChosenWhereLpt1CannotBe
 // Pulled out, the chosen calculator keeps its entry and the window says why
 // F5 gets nothing; plugged back in, it is opened afresh and F5 works again.
 TEST_F(UsbPortListWindowTest, ACalculatorPulledOutAndPluggedBackInWorksAgain) {
-  PlusCeOnUsb calculator;
+  CalculatorOnUsb calculator(PlusCeEnd());
   NoParallelPort ports;
   auto form = WatchingForm(ports);
   ASSERT_TRUE(F5Shows(*form, calculator.Shown()));
 
-  calculator.device.Unplug();
+  calculator.Device().Unplug();
   form->Image->Clear();
   statuses.clear();
   QTest::keyClick(form.get(), Qt::Key_F5);
@@ -139,9 +63,9 @@ TEST_F(UsbPortListWindowTest, ACalculatorPulledOutAndPluggedBackInWorksAgain) {
   EXPECT_FALSE(statuses.contains("Requesting the screen...Done"));
   EXPECT_EQ(form->ComboBox->currentIndex(), 2);
 
-  const int opens = calculator.device.Opens();
-  calculator.device.PlugIn();
-  ASSERT_TRUE(QTest::qWaitFor([&] { return calculator.device.Opens() > opens; }, kBoundMs));
+  const int opens = calculator.Device().Opens();
+  calculator.Device().PlugIn();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return calculator.Device().Opens() > opens; }, kBoundMs));
   EXPECT_EQ(Entries(*form), (QStringList{"LPT1", "LPT2", "TI-84 Plus CE (USB)"}));
   EXPECT_EQ(form->ComboBox->currentIndex(), 2);
   EXPECT_EQ(form->StatusText(), kWaitingText);
@@ -151,7 +75,7 @@ TEST_F(UsbPortListWindowTest, ACalculatorPulledOutAndPluggedBackInWorksAgain) {
 // A LPT1 that works stays chosen: the calculator is only listed, as long as
 // it is plugged in, and the settings file gets no key it did not have.
 TEST_F(UsbPortListWindowTest, AWorkingLpt1StaysChosen) {
-  PlusCeOnUsb calculator;
+  CalculatorOnUsb calculator(PlusCeEnd());
   RecordingRegisters ports;
   auto form = WatchingForm(ports);
   EXPECT_EQ(Entries(*form), (QStringList{"LPT1", "LPT2", "TI-84 Plus CE (USB)"}));
@@ -159,9 +83,9 @@ TEST_F(UsbPortListWindowTest, AWorkingLpt1StaysChosen) {
   EXPECT_EQ(form->StatusText(), kWaitingText);
 
   // An entry not chosen goes with its device, and comes back with it.
-  calculator.device.Unplug();
+  calculator.Device().Unplug();
   ASSERT_TRUE(QTest::qWaitFor([&] { return form->ComboBox->count() == 2; }, kBoundMs));
-  calculator.device.PlugIn();
+  calculator.Device().PlugIn();
   ASSERT_TRUE(QTest::qWaitFor([&] { return form->ComboBox->count() == 3; }, kBoundMs));
   EXPECT_EQ(Entries(*form), (QStringList{"LPT1", "LPT2", "TI-84 Plus CE (USB)"}));
   EXPECT_EQ(form->ComboBox->currentIndex(), 0);
@@ -214,8 +138,7 @@ TEST_F(UsbPortListWindowTest, TheRememberedUsbLinkIsChosenAgain) {
   ASSERT_TRUE(QTest::qWaitFor([&] { return statuses.contains("Recieving a 3 layer picture...Done"); }, kBoundMs));
 
   // Choosing LPT1 by hand is remembered in turn.
-  form->ComboBox->setCurrentIndex(0);
-  emit form->ComboBox->activated(0);
+  ChooseByHand(*form, 0);
   form->close();
   EXPECT_EQ(Settings(), "[Settings]\nLPT=1\nLink=\n");
 }

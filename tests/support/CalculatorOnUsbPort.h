@@ -36,6 +36,10 @@ class CalculatorOnUsbPort {
     std::lock_guard<std::mutex> lock(mutex_);
     change(calculator_);
   }
+  // The USB device it is on: to pull it out and plug it back in, and to
+  // learn where it is.
+  FakeUsbFarEnd& Device() { return device_; }
+
   int ScreensSent() {
     std::lock_guard<std::mutex> lock(mutex_);
     return calculator_.ScreensSent();

@@ -1,6 +1,7 @@
 // The test's end of the fake libusb (tests/support/fakeusb): one USB device
 // that the program under test finds through the real cable library, whose
-// every transfer comes here. Use:
+// every transfer comes here. Several alive at once are as many devices on
+// the bus, listed in the order they were plugged in. Use:
 //   FakeUsbFarEnd device(0xe001);             // sets LUMIGRAB_FAKE_USB
 //   FakeUsbFarEnd ce({0xe008, 0x0220, "TI-84 Plus CE"});  // its release and product string too
 //   device.onWrite = [&](auto& bytes) { ... device.Send(answer); };
@@ -10,8 +11,9 @@
 //   device.UnplugOnRead(); device.PlugIn();   // the device goes away and comes back
 // A child process finds it when it inherits the environment and preloads the
 // fake (FakeUsbFarEnd::Preload(path)); a test linked with the fake finds it
-// at once. The folder also holds the sys/ and dev/ trees the program's own
-// USB check reads in place of /sys and /dev, kept in step with the plug.
+// at once. The folder (FakeUsbBus.h) also holds the sys/ and dev/ trees the
+// program's own USB check reads in place of /sys and /dev, kept in step
+// with the plug.
 #pragma once
 
 #include <poll.h>
@@ -25,17 +27,16 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <deque>
-#include <filesystem>
-#include <fstream>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
 #include <utility>
 #include <vector>
 
+#include "tests/support/FakeUsbBus.h"
 #include "tests/support/fakeusb/FakeUsbWire.h"
 
 namespace lumigrab {
@@ -58,14 +59,12 @@ class FakeUsbFarEnd {
                                       vendor}) {}
   explicit FakeUsbFarEnd(FakeUsbIdentity identity)
       : vendor_(identity.vendor), product_(identity.product), release_(identity.release),
-        productString_(std::move(identity.productString)) {
-    char pattern[] = "/tmp/fakeusb.XXXXXX";
-    folder_ = mkdtemp(pattern);
-    setenv(fake_usb::kFolderVariable, folder_.c_str(), 1);
+        productString_(std::move(identity.productString)), bus_(FakeUsbBus::Join()), slot_(bus_->TakeSlot()),
+        deviceNumber_(bus_->NextDeviceNumber()) {
     listener_ = socket(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0);
     sockaddr_un address{};
     address.sun_family = AF_UNIX;
-    std::snprintf(address.sun_path, sizeof address.sun_path, "%s/%s", folder_.c_str(), fake_usb::kSocketName);
+    std::snprintf(address.sun_path, sizeof address.sun_path, "%s", bus_->SocketPath(slot_).c_str());
     bind(listener_, reinterpret_cast<sockaddr*>(&address), sizeof address);
     listen(listener_, 8);
     if (pipe(wake_) != 0) wake_[0] = wake_[1] = -1;
@@ -83,9 +82,9 @@ class FakeUsbFarEnd {
     acceptor_.join();
     for (std::thread& served : served_) served.join();
     for (const int fd : {listener_, wake_[0], wake_[1]}) close(fd);
-    unsetenv(fake_usb::kFolderVariable);
-    std::error_code error;
-    std::filesystem::remove_all(folder_, error);
+    bus_->RemoveDevice(slot_, deviceNumber_);
+    unlink(bus_->SocketPath(slot_).c_str());
+    bus_->FreeSlot(slot_);
   }
 
   // LD_PRELOAD for a child: the fake library at `library`, then whatever was there.
@@ -122,7 +121,7 @@ class FakeUsbFarEnd {
   void PlugIn() {
     std::lock_guard<std::mutex> lock(mutex_);
     present_ = true;
-    ++deviceNumber_;
+    deviceNumber_ = bus_->NextDeviceNumber();
     WriteDeviceTree();
     changed_.notify_all();
   }
@@ -146,7 +145,13 @@ class FakeUsbFarEnd {
   }
   int Opens() const { return opens_; }
   int EmptyReads() const { return emptyReads_; }  // empty packets and time-outs handed out
-  const std::string& Folder() const { return folder_; }
+  // The fixture's folder, which every far end alive shares.
+  const std::string& Folder() const { return bus_->Folder(); }
+  // Where the system has it: bus 1, this device number.
+  int DeviceNumber() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return deviceNumber_;
+  }
 
  private:
   struct Item {
@@ -164,39 +169,22 @@ class FakeUsbFarEnd {
   void GoAway() {
     present_ = false;
     queue_.clear();
-    std::error_code error;
-    std::filesystem::remove_all(std::filesystem::path(folder_) / "sys/bus/usb/devices/1-1", error);
-    std::filesystem::remove(NodePath(), error);
+    bus_->RemoveDevice(slot_, deviceNumber_);
     changed_.notify_all();
   }
 
-  // The device as the system lists it, and its node, open to everyone.
+  // The device as the system lists it, and its node.
   void WriteDeviceTree() {
-    namespace fs = std::filesystem;
-    const fs::path device = fs::path(folder_) / "sys/bus/usb/devices/1-1";
-    fs::create_directories(device);
-    char text[8];
-    const auto put = [&](const char* name, const char* value) { std::ofstream(device / name) << value << "\n"; };
-    std::snprintf(text, sizeof text, "%04x", vendor_);
-    put("idVendor", text);
-    std::snprintf(text, sizeof text, "%04x", product_);
-    put("idProduct", text);
-    std::snprintf(text, sizeof text, "%04x", release_);
-    put("bcdDevice", text);
-    put("product", productString_.c_str());
-    put("busnum", "1");
-    put("devnum", std::to_string(deviceNumber_).c_str());
-    const fs::path node = NodePath();
-    fs::create_directories(node.parent_path());
-    std::ofstream{node};
-    fs::permissions(node, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read |
-                              fs::perms::group_write | fs::perms::others_read | fs::perms::others_write);
-  }
-
-  std::filesystem::path NodePath() const {
-    char number[8];
-    std::snprintf(number, sizeof number, "%03d", deviceNumber_);
-    return std::filesystem::path(folder_) / "dev/bus/usb/001" / number;
+    bus_->WriteDevice(slot_, deviceNumber_, [&](const auto& put) {
+      char text[8];
+      std::snprintf(text, sizeof text, "%04x", vendor_);
+      put("idVendor", text);
+      std::snprintf(text, sizeof text, "%04x", product_);
+      put("idProduct", text);
+      std::snprintf(text, sizeof text, "%04x", release_);
+      put("bcdDevice", text);
+      put("product", productString_);
+    });
   }
 
   void AcceptLoop() {
@@ -291,7 +279,8 @@ class FakeUsbFarEnd {
   const uint16_t product_;
   const uint16_t release_;
   const std::string productString_;
-  std::string folder_;
+  const std::shared_ptr<FakeUsbBus> bus_;
+  const int slot_;
   int listener_ = -1;
   int wake_[2] = {-1, -1};
   std::thread acceptor_;
@@ -301,7 +290,7 @@ class FakeUsbFarEnd {
   std::deque<Item> queue_;
   bool present_ = true;
   bool stopping_ = false;
-  int deviceNumber_ = 2;
+  int deviceNumber_;
   std::atomic<int> opens_{0};
   std::atomic<int> emptyReads_{0};
   std::atomic<int> quietReads_{0};

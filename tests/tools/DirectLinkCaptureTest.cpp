@@ -7,11 +7,11 @@
 
 #include <cstdlib>
 #include <filesystem>
-#include <mutex>
 
 #include "image/GifRecorder.h"
 #include "link/direct/UsbCalculatorPort.h"
 #include "tests/support/BmpReadBack.h"
+#include "tests/support/CalculatorOnUsbPort.h"
 #include "tests/support/ChildProcess.h"
 #include "tests/support/FakeUsbFarEnd.h"
 #include "tests/support/NspireCalculator.h"
@@ -52,13 +52,6 @@ int RunCapture(std::vector<std::string> arguments, const std::string& out, const
 
 class DirectLinkCaptureTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    device_.onWrite = [this](const std::vector<uint8_t>& bytes) {
-      std::lock_guard<std::mutex> lock(mutex_);
-      for (const auto& packet : calculator_.FromPc(bytes)) device_.SendPacket(packet);
-    };
-  }
-
   int Capture(std::vector<std::string> arguments) {
     arguments.insert(arguments.begin(), {"--cable", "directlink", "--request-screen"});
     return RunCapture(arguments, out_, err_);
@@ -67,9 +60,8 @@ class DirectLinkCaptureTest : public ::testing::Test {
   TempFolder folder_;
   std::string out_ = folder_ / "out";
   std::string err_ = folder_ / "err";
-  FakeUsbFarEnd device_{0xe004};
-  std::mutex mutex_;
-  TitaniumCalculator calculator_{TitaniumPattern(), FakeUsbFarEnd::kPacketSize};
+  CalculatorOnUsbPort<TitaniumCalculator> calculator_{FakeUsbIdentity{0xe004, 0x0103, "TI-89 Titanium"},
+                                                     TitaniumPattern()};
 };
 
 // The visible 160 x 100 by default, the whole buffer with --full, each pixel
@@ -94,7 +86,6 @@ TEST_F(DirectLinkCaptureTest, SavesTheScreenPixelForPixel) {
     for (const char* chatter : {"ticalcs", "ticables", "libusb", "WARNING", "CRITICAL", "INFO"})
       EXPECT_EQ(log.find(chatter), std::string::npos) << log;
   }
-  std::lock_guard<std::mutex> lock(mutex_);
   EXPECT_EQ(calculator_.ScreensSent(), 3);
   EXPECT_EQ(calculator_.Fault(), "");
 }
@@ -102,10 +93,7 @@ TEST_F(DirectLinkCaptureTest, SavesTheScreenPixelForPixel) {
 // A calculator that does not answer: a clear failure, no file, and the
 // libraries' own complaints only with --verbose; the next run captures.
 TEST_F(DirectLinkCaptureTest, ATimeOutFailsClearlyAndTheNextCaptureSucceeds) {
-  {
-    std::lock_guard<std::mutex> lock(mutex_);
-    calculator_.IgnoreRequests(2);
-  }
+  calculator_.Set([](TitaniumCalculator& calculator) { calculator.IgnoreRequests(2); });
   const std::string shot = folder_ / "shot.bmp";
   const std::string reason =
       "lumigrab-capture: the TI-89 Titanium did not answer (is it on, and not busy with another transfer?)\n";
@@ -133,7 +121,6 @@ TEST_F(DirectLinkCaptureTest, AnotherModelIsRefusedWithTheWayOut) {
             std::string::npos)
       << ReadText(err_);
   EXPECT_FALSE(fs::exists(shot));
-  std::lock_guard<std::mutex> lock(mutex_);
   EXPECT_EQ(calculator_.ScreensSent(), 0);
 }
 
@@ -172,13 +159,7 @@ TEST(DirectLinkCaptureCalculatorsTest, SavesEachCalculatorsScreenAtItsOwnSizeAnd
       continue;  // answer as their siblings do (tests/link/direct)
     SCOPED_TRACE(end.name);
     TempFolder folder;
-    FakeUsbFarEnd device(end.identity);
-    std::mutex mutex;
-    DusbCalculator calculator(DusbParameters(end), FakeUsbFarEnd::kPacketSize);
-    device.onWrite = [&](const std::vector<uint8_t>& bytes) {
-      std::lock_guard<std::mutex> lock(mutex);
-      for (const auto& packet : calculator.FromPc(bytes)) device.SendPacket(packet);
-    };
+    CalculatorOnUsbPort<DusbCalculator> calculator(end.identity, DusbParameters(end));
     for (const char* name : {"shot.bmp", "shot.png"}) {
       const std::string shot = folder / name;
       ASSERT_EQ(RunCapture({"--cable", "directlink", "--request-screen", shot}, folder / "out", folder / "err"), 0)
@@ -189,7 +170,6 @@ TEST(DirectLinkCaptureCalculatorsTest, SavesEachCalculatorsScreenAtItsOwnSizeAnd
       ASSERT_TRUE(picture);
       EXPECT_TRUE(*picture == ExpectedPicture(end.screen));
     }
-    std::lock_guard<std::mutex> lock(mutex);
     EXPECT_EQ(calculator.Fault(), "");
   }
 }
@@ -200,13 +180,7 @@ TEST(DirectLinkCaptureCalculatorsTest, SavesEachNspiresScreenInItsGreysOrColours
   for (const NspireEnd& end : NspireEnds()) {
     SCOPED_TRACE(end.name);
     TempFolder folder;
-    FakeUsbFarEnd device(end.identity);
-    std::mutex mutex;
-    NspireCalculator calculator(end.screen, end.productName, FakeUsbFarEnd::kPacketSize);
-    device.onWrite = [&](const std::vector<uint8_t>& bytes) {
-      std::lock_guard<std::mutex> lock(mutex);
-      for (const auto& packet : calculator.FromPc(bytes)) device.SendPacket(packet);
-    };
+    CalculatorOnUsbPort<NspireCalculator> calculator(end.identity, end.screen, end.productName);
     const struct {
       const char* model;
       const char* name;
@@ -224,7 +198,6 @@ TEST(DirectLinkCaptureCalculatorsTest, SavesEachNspiresScreenInItsGreysOrColours
       ASSERT_TRUE(picture);
       EXPECT_TRUE(*picture == ExpectedPicture(end.screen));
     }
-    std::lock_guard<std::mutex> lock(mutex);
     EXPECT_EQ(calculator.ScreensSent(), 2);
     EXPECT_EQ(calculator.Fault(), "");
   }
@@ -237,13 +210,7 @@ TEST(DirectLinkCaptureCalculatorsTest, ARecordingSaysOnceWhenItReducedAColourScr
     if (end.name != "TI-84 Plus CE" && end.name != "TI-84 Plus C Silver Edition") continue;
     SCOPED_TRACE(end.name);
     TempFolder folder;
-    FakeUsbFarEnd device(end.identity);
-    std::mutex mutex;
-    DusbCalculator calculator(DusbParameters(end), FakeUsbFarEnd::kPacketSize);
-    device.onWrite = [&](const std::vector<uint8_t>& bytes) {
-      std::lock_guard<std::mutex> lock(mutex);
-      for (const auto& packet : calculator.FromPc(bytes)) device.SendPacket(packet);
-    };
+    CalculatorOnUsbPort<DusbCalculator> calculator(end.identity, DusbParameters(end));
     ASSERT_EQ(RunCapture({"--cable", "directlink", "--request-screen", "--count", "3", "--record",
                           folder / "screen.gif"},
                          folder / "out", folder / "err"),

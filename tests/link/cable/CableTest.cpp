@@ -177,6 +177,18 @@ TEST(CableProblems, AnyUsbDeviceIsLookedForByItsIds) {
   EXPECT_EQ(UsbCableProblem(titanium, paths), "the calculator is plugged in but its USB node " +
                                                   (folder / "dev/bus/usb/001/007") + " is missing (is udev running?)");
   EXPECT_EQ(UsbCableProblem(paths), "no SilverLink cable is plugged in (no USB device 0451:e001)");
+
+  // A second one alike: a place names which, and a place left empty is said to be.
+  const fs::path second = folder / "sys/bus/usb/devices/1-3";
+  fs::copy(dir, second);
+  WriteText((second / "devnum").string(), "9\n");
+  fs::create_directories(folder / "dev/bus/usb/001");
+  WriteText(folder / "dev/bus/usb/001/009", "");
+  EXPECT_EQ(UsbCableProblem(titanium, paths, UsbPlace{1, 9}), "");
+  EXPECT_NE(UsbCableProblem(titanium, paths, UsbPlace{1, 7}), "");
+  EXPECT_FALSE(UsbDeviceListed(titanium, paths, UsbPlace{1, 8}));
+  EXPECT_EQ(UsbCableProblem(titanium, paths, UsbPlace{1, 8}),
+            "the calculator is no longer plugged in (no USB device 0451:e004 at bus 001, device 008)");
 }
 
 // Without the tests' fake USB library the look goes to the system's own trees.

@@ -1,9 +1,10 @@
 // A stand-in for libusb-1.0, preloaded into a program (or linked into a test)
-// so that the real cable library runs above it without hardware. It shows at
-// most one device, and carries every request for it to a far end in the test
-// (tests/support/FakeUsbFarEnd.h) over the socket in the folder named by
-// LUMIGRAB_FAKE_USB; the far end decides what the device is, what it
-// answers, and when it goes away. Without that variable no device is there.
+// so that the real cable library runs above it without hardware. It shows
+// the devices whose far ends are in the test (tests/support/FakeUsbFarEnd.h),
+// each on its own socket in the folder named by LUMIGRAB_FAKE_USB, and
+// carries every request for a device to its far end, which decides what
+// the device is, what it answers, and when it goes away. Without that
+// variable no device is there.
 //
 // Only what the cable library calls is here, plus the few calls that go with
 // them: the device here, the line to the far end in FakeUsbClient.cpp, the
@@ -16,13 +17,13 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "tests/support/fakeusb/FakeUsbClient.h"
 #include "tests/support/fakeusb/FakeUsbWire.h"
 
 using fake_usb::Ask;
 using fake_usb::Probe;
-using fake_usb::theDevice;
 
 extern "C" {
 
@@ -44,11 +45,16 @@ const char* libusb_strerror(int code) {
   }
 }
 
+// The devices there, in the order they were plugged in (their device
+// numbers), as libusb adds each to its list when the system tells of it.
 ssize_t libusb_get_device_list(libusb_context*, libusb_device*** list) {
-  const bool there = Probe();
-  *list = static_cast<libusb_device**>(std::calloc(2, sizeof(libusb_device*)));
-  if (there) (*list)[0] = &theDevice;
-  return there ? 1 : 0;
+  std::vector<libusb_device*> there;
+  for (int slot = 1; slot <= fake_usb::kSlots; ++slot)
+    if (Probe(slot)) there.push_back(&fake_usb::devices[slot - 1]);
+  std::sort(there.begin(), there.end(), [](const libusb_device* a, const libusb_device* b) { return a->address < b->address; });
+  *list = static_cast<libusb_device**>(std::calloc(there.size() + 1, sizeof(libusb_device*)));
+  std::copy(there.begin(), there.end(), *list);
+  return static_cast<ssize_t>(there.size());
 }
 
 void libusb_free_device_list(libusb_device** list, int) { std::free(list); }
@@ -116,7 +122,7 @@ int libusb_get_string_descriptor_ascii(libusb_device_handle* handle, uint8_t ind
 }
 
 int libusb_open(libusb_device* device, libusb_device_handle** handle) {
-  const int status = Ask({fake_usb::kOpen});
+  const int status = Ask(device->slot, {fake_usb::kOpen});
   if (status != 0) return status;
   *handle = new libusb_device_handle{device};
   return 0;
@@ -127,21 +133,27 @@ void libusb_close(libusb_device_handle* handle) {
   // A transfer left pending on the handle would otherwise complete on its
   // successor.
   fake_usb::DropPending(handle);
-  Ask({fake_usb::kClose});
+  Ask(handle->device->slot, {fake_usb::kClose});
   delete handle;
 }
 
 // The device's own set-up calls fail only once it is gone.
-int libusb_set_configuration(libusb_device_handle*, int) { return Probe() ? 0 : LIBUSB_ERROR_NO_DEVICE; }
-int libusb_claim_interface(libusb_device_handle*, int) { return Probe() ? 0 : LIBUSB_ERROR_NO_DEVICE; }
-int libusb_release_interface(libusb_device_handle*, int) { return Probe() ? 0 : LIBUSB_ERROR_NO_DEVICE; }
-int libusb_clear_halt(libusb_device_handle*, unsigned char) { return Probe() ? 0 : LIBUSB_ERROR_NO_DEVICE; }
-int libusb_reset_device(libusb_device_handle*) { return Probe() ? 0 : LIBUSB_ERROR_NOT_FOUND; }
+namespace {
+bool There(libusb_device_handle* handle) {
+  libusb_device look;
+  return handle && fake_usb::ProbeInto(handle->device->slot, look);
+}
+}  // namespace
+int libusb_set_configuration(libusb_device_handle* handle, int) { return There(handle) ? 0 : LIBUSB_ERROR_NO_DEVICE; }
+int libusb_claim_interface(libusb_device_handle* handle, int) { return There(handle) ? 0 : LIBUSB_ERROR_NO_DEVICE; }
+int libusb_release_interface(libusb_device_handle* handle, int) { return There(handle) ? 0 : LIBUSB_ERROR_NO_DEVICE; }
+int libusb_clear_halt(libusb_device_handle* handle, unsigned char) { return There(handle) ? 0 : LIBUSB_ERROR_NO_DEVICE; }
+int libusb_reset_device(libusb_device_handle* handle) { return There(handle) ? 0 : LIBUSB_ERROR_NOT_FOUND; }
 
-int libusb_bulk_transfer(libusb_device_handle*, unsigned char endpoint, unsigned char* data, int length,
+int libusb_bulk_transfer(libusb_device_handle* handle, unsigned char endpoint, unsigned char* data, int length,
                          int* transferred, unsigned int timeout) {
   int done = 0;
-  const int status = fake_usb::Transfer(endpoint, data, length, &done, timeout);
+  const int status = fake_usb::Transfer(handle->device->slot, endpoint, data, length, &done, timeout);
   if (transferred) *transferred = done;
   return status;
 }

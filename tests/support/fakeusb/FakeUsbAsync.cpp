@@ -45,8 +45,8 @@ void HandleFor(std::chrono::milliseconds limit) {
     wait = std::min(wait, std::chrono::duration_cast<std::chrono::milliseconds>(job.deadline - now));
   wait = std::max(wait, std::chrono::milliseconds(1));
   int done = 0;
-  const int status = Transfer(transfer->endpoint, transfer->buffer, transfer->length, &done,
-                              static_cast<unsigned>(wait.count()));
+  const int status = Transfer(transfer->dev_handle->device->slot, transfer->endpoint, transfer->buffer,
+                              transfer->length, &done, static_cast<unsigned>(wait.count()));
   transfer->actual_length = done;
   if (status == 0) return Complete(transfer, LIBUSB_TRANSFER_COMPLETED);
   if (status == LIBUSB_ERROR_NO_DEVICE) return Complete(transfer, LIBUSB_TRANSFER_NO_DEVICE);
@@ -80,7 +80,8 @@ void libusb_free_transfer(libusb_transfer* transfer) {
 }
 
 int libusb_submit_transfer(libusb_transfer* transfer) {
-  if (!fake_usb::Probe()) return LIBUSB_ERROR_NO_DEVICE;
+  libusb_device look;
+  if (!fake_usb::ProbeInto(transfer->dev_handle->device->slot, look)) return LIBUSB_ERROR_NO_DEVICE;
   const auto deadline = transfer->timeout == 0 ? Clock::time_point::max()
                                                : Clock::now() + std::chrono::milliseconds(transfer->timeout);
   pending.push_back({transfer, deadline});

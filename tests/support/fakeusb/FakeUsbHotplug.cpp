@@ -1,10 +1,11 @@
 // The fake libusb's hotplug events: a context with a callback registered
-// looks at the far end's device each time its events are handled, and tells
+// looks at each far end's device each time its events are handled, and tells
 // its callbacks what changed since the last look (a device plugged in, one
 // pulled out, or one pulled out and plugged in again under a new number), as
 // the kernel's events would. A test plugs and unplugs with FakeUsbFarEnd's
 // PlugIn() and Unplug(); the program's own event handling delivers them.
 #include <algorithm>
+#include <array>
 #include <chrono>
 #include <map>
 #include <mutex>
@@ -25,13 +26,15 @@ struct Callback {
   void* user;
 };
 
-// What a context saw at its last look. The devices handed to callbacks live
-// here, one for the device there and one for the device that left.
-struct Watch {
+// What a context saw of one far end at its last look. The devices handed to
+// callbacks live here, one for the device there and one for the device that
+// left.
+struct Seen {
   bool present = false;
   libusb_device device;
   libusb_device gone;
 };
+using Watch = std::array<Seen, fake_usb::kSlots>;
 
 std::mutex mutex;
 std::vector<Callback> callbacks;
@@ -45,7 +48,7 @@ bool Matches(const Callback& callback, const libusb_device& device, libusb_hotpl
 }
 
 bool SameDevice(const libusb_device& a, const libusb_device& b) {
-  return a.vendor == b.vendor && a.product == b.product && a.address == b.address;
+  return a.vendor == b.vendor && a.product == b.product && a.address == b.address && a.slot == b.slot;
 }
 
 struct Delivery {
@@ -80,22 +83,25 @@ bool HandleHotplug(libusb_context* context, int limitMs) {
     std::lock_guard<std::mutex> lock(mutex);
     if (!Watched(context)) return false;
   }
-  libusb_device now;
-  const bool present = ProbeInto(now);
+  std::array<libusb_device, kSlots> now;
+  std::array<bool, kSlots> present{};
+  for (int i = 0; i < kSlots; ++i) present[i] = ProbeInto(i + 1, now[i]);
   std::vector<Delivery> deliveries;
   {
     std::lock_guard<std::mutex> lock(mutex);
-    Watch& watch = watches[context];
-    const bool changed = watch.present && present && !SameDevice(watch.device, now);
-    if (watch.present && (!present || changed)) {
-      watch.gone = watch.device;
-      Collect(context, &watch.gone, LIBUSB_HOTPLUG_EVENT_DEVICE_LEFT, deliveries);
+    for (int i = 0; i < kSlots; ++i) {
+      Seen& seen = watches[context][i];
+      const bool changed = seen.present && present[i] && !SameDevice(seen.device, now[i]);
+      if (seen.present && (!present[i] || changed)) {
+        seen.gone = seen.device;
+        Collect(context, &seen.gone, LIBUSB_HOTPLUG_EVENT_DEVICE_LEFT, deliveries);
+      }
+      if (present[i] && (!seen.present || changed)) {
+        seen.device = now[i];
+        Collect(context, &seen.device, LIBUSB_HOTPLUG_EVENT_DEVICE_ARRIVED, deliveries);
+      }
+      seen.present = present[i];
     }
-    if (present && (!watch.present || changed)) {
-      watch.device = now;
-      Collect(context, &watch.device, LIBUSB_HOTPLUG_EVENT_DEVICE_ARRIVED, deliveries);
-    }
-    watch.present = present;
   }
   Fire(deliveries);
   // The next look comes soon; a handler asked to wait longer returns early,
@@ -116,8 +122,9 @@ int libusb_hotplug_register_callback(libusb_context* context, int events, int fl
                                      int, libusb_hotplug_callback_fn call, void* user,
                                      libusb_hotplug_callback_handle* handle) {
   if (!call) return LIBUSB_ERROR_INVALID_PARAM;
-  libusb_device now;
-  const bool present = fake_usb::ProbeInto(now);
+  std::array<libusb_device, fake_usb::kSlots> now;
+  std::array<bool, fake_usb::kSlots> present{};
+  for (int i = 0; i < fake_usb::kSlots; ++i) present[i] = fake_usb::ProbeInto(i + 1, now[i]);
   Callback callback{context, 0, events, vendor, product, call, user};
   std::vector<Delivery> deliveries;
   {
@@ -126,11 +133,17 @@ int libusb_hotplug_register_callback(libusb_context* context, int events, int fl
     callbacks.push_back(callback);
     // The look from which changes are told.
     Watch& watch = watches[context];
-    watch.present = present;
-    if (present) watch.device = now;
-    if (present && (flags & LIBUSB_HOTPLUG_ENUMERATE) &&
-        Matches(callback, watch.device, LIBUSB_HOTPLUG_EVENT_DEVICE_ARRIVED))
-      deliveries.push_back({callback, &watch.device, LIBUSB_HOTPLUG_EVENT_DEVICE_ARRIVED});
+    for (int i = 0; i < fake_usb::kSlots; ++i) {
+      watch[i].present = present[i];
+      if (present[i]) watch[i].device = now[i];
+      if (present[i] && (flags & LIBUSB_HOTPLUG_ENUMERATE) &&
+          Matches(callback, watch[i].device, LIBUSB_HOTPLUG_EVENT_DEVICE_ARRIVED))
+        deliveries.push_back({callback, &watch[i].device, LIBUSB_HOTPLUG_EVENT_DEVICE_ARRIVED});
+    }
+    // Those there already are told in the order they were plugged in, as
+    // libusb lists them.
+    std::sort(deliveries.begin(), deliveries.end(),
+              [](const Delivery& a, const Delivery& b) { return a.device->address < b.device->address; });
   }
   if (handle) *handle = callback.handle;
   Fire(deliveries);

@@ -1,5 +1,6 @@
-// The messages between the fake libusb (in the program under test) and its
-// far end (in the test): one datagram of a SOCK_SEQPACKET Unix socket per
+// The messages between the fake libusb (in the program under test) and the
+// far ends of its devices (in the test), each device on a socket of its own:
+// one datagram of a SOCK_SEQPACKET Unix socket per
 // request and one per answer, so a USB transfer is one message each way and
 // its boundaries, empty completions included, survive the trip.
 //
@@ -16,15 +17,19 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 namespace fake_usb {
 
 enum Request : uint8_t { kProbe = 'P', kOpen = 'O', kClose = 'C', kWrite = 'W', kRead = 'R' };
 
-// The environment variable that names the fixture's folder: its socket is
-// kSocketName in it, and its sys/ and dev/ trees stand in for /sys and /dev.
+// The environment variable that names the fixture's folder: device n's
+// socket is SocketName(n) in it, and its sys/ and dev/ trees stand in for
+// /sys and /dev (device n as sys/bus/usb/devices/1-n, all on bus 1).
 inline constexpr const char* kFolderVariable = "LUMIGRAB_FAKE_USB";
-inline constexpr const char* kSocketName = "usb.socket";
+inline constexpr int kSlots = 8;  // devices 1 to kSlots
+inline std::string SocketName(int slot) { return "usb-" + std::to_string(slot) + ".socket"; }
+inline std::string SysName(int slot) { return "1-" + std::to_string(slot); }
 
 // Largest message either way: a transfer of up to 64 KiB and its header.
 inline constexpr int kMaxMessage = 65536 + 16;
