@@ -32,12 +32,12 @@ inline constexpr UsbDevice kNspireUsb{"0451", "e012", "TI-Nspire", "the calculat
 inline constexpr std::array<UsbDevice, 4> kUsbCalculatorDevices = {kTi84PlusUsb, kTitaniumUsb, kTi84PlusColourUsb,
                                                                    kNspireUsb};
 
-// The TI-Nspire CX II's USB id: its protocol is newer than the calculator
-// library of Debian 12 speaks, so it is recognised only to say so.
+// The TI-Nspire CX II's USB id: it speaks a newer protocol than the one
+// Lumigrab speaks with the Nspire, so it is recognised only to say so.
 inline constexpr UsbDevice kNspireCxIiUsb{"0451", "e022", "TI-Nspire CX II", "the calculator"};
 inline constexpr const char* kNspireCxIiText =
-    "a TI-Nspire CX II is plugged in, whose USB protocol this system's calculator library (libticalcs2 1.1.10) "
-    "does not speak; take its screen with TI's own software, or with a libticalcs2 that knows the CX II";
+    "a TI-Nspire CX II is plugged in, whose USB protocol Lumigrab does not speak; take its screen with TI's "
+    "own software";
 
 // What the user is told when no calculator is on USB.
 inline constexpr const char* kNoUsbCalculatorText =

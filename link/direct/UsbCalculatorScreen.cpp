@@ -119,9 +119,8 @@ std::string UsbCalculatorPort::FetchProblem(int code) {
     case kReadTimeOut:
     case kWriteTimeOut:
       if (row_ && row_->protocol == UsbProtocol::kNspire)
-        return "the " + name + " did not answer (is it on? A TI-Nspire CX with an operating system newer than "
-               "the calculator library knows answers in a protocol of its own; take its screen with TI's own "
-               "software then)";
+        return "the " + name + " did not answer (is it on? A TI-Nspire CX with a newer operating system answers "
+               "in a protocol Lumigrab does not speak; take its screen with TI's own software then)";
       return "the " + name + " did not answer (is it on, and not busy with another transfer?)";
     case kReadError:
     case kWriteError:

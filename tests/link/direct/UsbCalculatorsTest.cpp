@@ -152,7 +152,7 @@ TEST(UsbCalculatorLink, AnotherModelOrAnUnannouncedScreenIsRefusedWithTheReason)
   }
 }
 
-// A TI-Nspire CX II speaks a protocol the library does not: it is named,
+// A TI-Nspire CX II speaks a newer protocol that Lumigrab does not: it is named,
 // with the way out, rather than reported missing.
 TEST(UsbCalculatorLink, ATiNspireCxIiIsNamedWithTheWayOut) {
   FakeUsbFarEnd device({0xe022, 0x0100, "TI-Nspire CX II"});

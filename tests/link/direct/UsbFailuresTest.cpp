@@ -72,8 +72,8 @@ const std::string kNoPortOfItsOwn =
     "TI-84 Plus C Silver Edition, TI-84 Plus CE, TI-83 Premium CE, TI-84 Plus T or TI-Nspire have one. Use --model "
     "auto with --cable directlink, or a link cable for the ";
 const std::string kNspireSilent =
-    "the TI-Nspire did not answer (is it on? A TI-Nspire CX with an operating system newer than the calculator "
-    "library knows answers in a protocol of its own; take its screen with TI's own software then)";
+    "the TI-Nspire did not answer (is it on? A TI-Nspire CX with a newer operating system answers in a protocol "
+    "Lumigrab does not speak; take its screen with TI's own software then)";
 
 TEST(UsbFailures, EachFailureIsToldInWords) {
   RouteCalculatorLibraryLog(false);
