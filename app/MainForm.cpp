@@ -2,12 +2,9 @@
 
 #include <QCloseEvent>
 #include <QComboBox>
-#include <QDir>
 #include <QFileDialog>
-#include <QFileInfo>
 #include <QFontDatabase>
 #include <QLineEdit>
-#include <QMessageBox>
 #include <QPushButton>
 #include <QStatusBar>
 #include <QStyledItemDelegate>
@@ -22,6 +19,7 @@
 #include "app/PictureFile.h"
 #include "app/PortList.h"
 #include "app/RecordCommand.h"
+#include "app/SaveDialog.h"
 #include "app/ScreenRequestCommand.h"
 #include "app/WatchCommand.h"
 #include "app/WindowKeys.h"
@@ -43,32 +41,6 @@ QFont WindowFont() {
   font.setPixelSize(11);
   return font;
 }
-
-// The save dialog, which also insists that the chosen name's folder exists:
-// a name in a missing folder is refused inside the dialog, which stays open
-// to have it corrected, rather than being taken and then failing to save.
-class TSaveDialog : public QFileDialog {
- public:
-  using QFileDialog::QFileDialog;
-
-  void accept() override {
-    const QStringList chosen = selectedFiles();
-    if (!chosen.isEmpty()) {
-      const QFileInfo name(chosen.first());
-      // A folder typed as the name is Qt's own business: the dialog opens it.
-      if (!name.isDir() && !QFileInfo(name.absolutePath()).isDir()) {
-        // Qt's own words for a missing folder, in the user's language where
-        // Qt has them.
-        QMessageBox::warning(this, windowTitle(),
-                             QFileDialog::tr("%1\nDirectory not found.\nPlease verify the "
-                                             "correct directory name was given.")
-                                 .arg(QDir::toNativeSeparators(name.absolutePath())));
-        return;
-      }
-    }
-    QFileDialog::accept();
-  }
-};
 
 }  // namespace
 
