@@ -4,17 +4,18 @@
 
 #include <array>
 
+#include "link/cable/CableProblems.h"
+
 namespace lumigrab {
 
 namespace {
 
-constexpr uint16_t kTiVendor = 0x0451;
 constexpr uint16_t kSilverLinkId = 0xe001;
 // The product ids the cable library lists (libticables2 1.3.6), in no order.
 constexpr std::array<uint16_t, 5> kListedProducts = {0xe001, 0xe003, 0xe004, 0xe008, 0xe012};
 
 bool Listed(const libusb_device_descriptor& descriptor) {
-  if (descriptor.idVendor != kTiVendor) return false;
+  if (descriptor.idVendor != kTiUsbVendor) return false;
   for (const uint16_t product : kListedProducts)
     if (descriptor.idProduct == product) return true;
   return false;

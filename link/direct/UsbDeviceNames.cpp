@@ -11,8 +11,6 @@ namespace lumigrab {
 
 namespace {
 
-constexpr uint16_t kTiVendor = 0x0451;
-
 std::string ProductText(uint16_t product) {
   char text[8];
   std::snprintf(text, sizeof text, "%04x", product);
@@ -45,7 +43,7 @@ int NumberIn(const std::filesystem::path& file) {
 std::string FoundUsbDevice::UsbId() const { return ProductText(vendor) + ":" + ProductText(product); }
 
 bool UsbLinkTypeOf(uint16_t vendor, uint16_t product, UsbLinkType& type) {
-  if (vendor != kTiVendor) return false;
+  if (vendor != kTiUsbVendor) return false;
   const std::string id = ProductText(product);
   if (id == kSilverLinkProduct) {
     type = UsbLinkType::kCable;

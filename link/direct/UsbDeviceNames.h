@@ -35,7 +35,7 @@ struct FoundUsbDevice {
   // Where it is plugged in, which the link that opens it is given.
   UsbPlace Place() const { return {bus, address}; }
   // Whether both are the same device plugged in (the same place on the bus).
-  bool SamePlace(const FoundUsbDevice& other) const { return bus == other.bus && address == other.address; }
+  bool SamePlace(const FoundUsbDevice& other) const { return Place() == other.Place(); }
 };
 
 // The type of the device with these ids; false for a device that is neither

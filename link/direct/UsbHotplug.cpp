@@ -6,12 +6,6 @@
 
 namespace lumigrab {
 
-namespace {
-
-constexpr int kTiVendor = 0x0451;
-
-}  // namespace
-
 UsbHotplugWatcher::UsbHotplugWatcher(Listener listener) : listener_(std::move(listener)) {}
 
 UsbHotplugWatcher::~UsbHotplugWatcher() { Stop(); }
@@ -31,7 +25,7 @@ std::string UsbHotplugWatcher::Start(std::vector<FoundUsbDevice>& present) {
   present_ = &present;
   const int code = libusb_hotplug_register_callback(
       context_, LIBUSB_HOTPLUG_EVENT_DEVICE_ARRIVED | LIBUSB_HOTPLUG_EVENT_DEVICE_LEFT, LIBUSB_HOTPLUG_ENUMERATE,
-      kTiVendor, LIBUSB_HOTPLUG_MATCH_ANY, LIBUSB_HOTPLUG_MATCH_ANY,
+      kTiUsbVendor, LIBUSB_HOTPLUG_MATCH_ANY, LIBUSB_HOTPLUG_MATCH_ANY,
       [](libusb_context* context, libusb_device* device, libusb_hotplug_event event, void* self) {
         return Event(context, device, static_cast<int>(event), self);
       },
