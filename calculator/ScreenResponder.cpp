@@ -21,14 +21,12 @@ CalculatorModel Answering(CalculatorModel model) {
   return OnLinkPort(CalculatorRowOf(model)) ? model : CalculatorModel::kTi92;
 }
 
-// What a TI-83 Plus or TI-84 Plus says of itself when asked its version: the
+// What a model that answers the version request says of itself: the
 // operating system and boot code versions, the battery, then the hardware
-// (0 a TI-83 Plus, 2 a TI-84 Plus), language and sub-language. The TI-84
-// Plus C Silver Edition's hardware byte is not known here: it is played as
-// one that names neither, which leaves its screen to tell it.
+// byte its row gives (one that names no model where its own is not known,
+// which leaves its screen to tell it), language and sub-language.
 std::vector<uint8_t> VersionOf(CalculatorModel model) {
-  const uint8_t hardware = model == CalculatorModel::kTi84Plus ? 2 : model == CalculatorModel::kTi84PlusCse ? 4 : 0;
-  return {2, 55, 1, 2, 1, hardware, 9, 0, 0, 0, 0};
+  return {2, 55, 1, 2, 1, HardwareByteOf(CalculatorRowOf(model)), 9, 0, 0, 0, 0};
 }
 
 }  // namespace
@@ -90,8 +88,7 @@ std::vector<uint8_t> ScreenResponder::Take(uint8_t byte) {
 std::vector<uint8_t> ScreenResponder::Answer(uint8_t command) {
   const bool replyDue = std::exchange(awaitingReply_, false);
   const bool versionDue = std::exchange(versionAsked_, false);
-  const bool hasVersion = model_ == CalculatorModel::kTi83Plus || model_ == CalculatorModel::kTi84Plus ||
-                          model_ == CalculatorModel::kTi84PlusCse;
+  const bool hasVersion = CalculatorRowOf(model_).answersVersion;
   if (command == kVersionRequest && hasVersion) {
     versionAsked_ = true;
     return Packet(kAcknowledge, {});

@@ -1,9 +1,12 @@
 # Each folder of the program is one layer: a library that states, in one
 # place, which layers below it it may use. lumigrab_layer() makes the
-# library and records its folder; lumigrab_check_layers() then reads every
-# source file of every layer and stops the configuration when one includes a
-# header from a folder its library does not use, so an include against the
-# direction of use does not build.
+# library and records its folder; lumigrab_check_layers() then stops the
+# configuration when
+#  - the layers use each other in a cycle (named layer by layer),
+#  - a layer has no level, or uses (links) a layer on its own level or above
+#    (the levels are LUMIGRAB_LEVELS, kept in cmake/Levels.cmake), or
+#  - a source file includes a header from a folder its library does not use,
+# so a use against the direction of the levels does not build.
 
 # lumigrab_layer(NAME FOLDER folder [SOURCES ...] [USES layer ...] [LIBS other ...])
 function(lumigrab_layer name)
@@ -20,48 +23,125 @@ function(lumigrab_layer name)
   endif()
   set_property(GLOBAL APPEND PROPERTY LUMIGRAB_LAYERS ${name})
   set_property(GLOBAL PROPERTY LUMIGRAB_FOLDER_${name} ${L_FOLDER})
-  set_property(GLOBAL PROPERTY LUMIGRAB_USES_${name} ${L_USES})
+endfunction()
+
+# The layers a layer links, as its target says (USES and LIBS, and whatever
+# was linked to it afterwards): only those that are layers.
+function(lumigrab_used_layers name out)
+  get_property(layers GLOBAL PROPERTY LUMIGRAB_LAYERS)
+  get_target_property(linked ${name} LINK_LIBRARIES)
+  get_target_property(passed ${name} INTERFACE_LINK_LIBRARIES)
+  set(used)
+  foreach(library IN LISTS linked passed)
+    string(REGEX REPLACE "^\\$<LINK_ONLY:(.*)>$" "\\1" library "${library}")
+    if(library IN_LIST layers)
+      list(APPEND used ${library})
+    endif()
+  endforeach()
+  list(REMOVE_DUPLICATES used)
+  set(${out} ${used} PARENT_SCOPE)
+endfunction()
+
+# Stops at the first cycle reachable from name, naming its layers in order.
+# path is the chain of layers that led here; done those already walked.
+function(lumigrab_find_cycle name path)
+  get_property(done GLOBAL PROPERTY LUMIGRAB_WALKED)
+  if(name IN_LIST done)
+    return()
+  endif()
+  list(FIND path ${name} at)
+  if(at GREATER -1)
+    list(SUBLIST path ${at} -1 cycle)
+    list(APPEND cycle ${name})
+    list(JOIN cycle " -> " chain)
+    message(FATAL_ERROR "the layers use each other in a cycle: ${chain}")
+  endif()
+  list(APPEND path ${name})
+  lumigrab_used_layers(${name} used)
+  foreach(next IN LISTS used)
+    lumigrab_find_cycle(${next} "${path}")
+  endforeach()
+  set_property(GLOBAL APPEND PROPERTY LUMIGRAB_WALKED ${name})
+endfunction()
+
+# The level of a layer's folder in LUMIGRAB_LEVELS (0 the bottom); -1 for none.
+function(lumigrab_level_of name out)
+  get_property(folder GLOBAL PROPERTY LUMIGRAB_FOLDER_${name})
+  set(level 0)
+  foreach(line IN LISTS LUMIGRAB_LEVELS)
+    string(REGEX REPLACE "[ \t]+" ";" folders "${line}")
+    if(folder IN_LIST folders)
+      set(${out} ${level} PARENT_SCOPE)
+      return()
+    endif()
+    math(EXPR level "${level} + 1")
+  endforeach()
+  set(${out} -1 PARENT_SCOPE)
+endfunction()
+
+function(lumigrab_check_levels name)
+  get_property(folder GLOBAL PROPERTY LUMIGRAB_FOLDER_${name})
+  lumigrab_level_of(${name} level)
+  if(level EQUAL -1)
+    message(FATAL_ERROR "${name} (${folder}/) stands on no level: add its folder to LUMIGRAB_LEVELS "
+                        "(cmake/Levels.cmake), above every layer it uses")
+  endif()
+  lumigrab_used_layers(${name} used)
+  foreach(other IN LISTS used)
+    get_property(otherFolder GLOBAL PROPERTY LUMIGRAB_FOLDER_${other})
+    lumigrab_level_of(${other} otherLevel)
+    if(NOT otherLevel EQUAL -1 AND otherLevel GREATER_EQUAL level)
+      message(FATAL_ERROR "${name} (${folder}/, level ${level}) uses ${other} (${otherFolder}/, level "
+                          "${otherLevel}); a layer uses only layers on levels below its own")
+    endif()
+  endforeach()
 endfunction()
 
 # The folders a layer may include from: its own and those of every layer it
 # uses, directly or through another.
 function(lumigrab_allowed_folders name out)
   get_property(folder GLOBAL PROPERTY LUMIGRAB_FOLDER_${name})
-  get_property(uses GLOBAL PROPERTY LUMIGRAB_USES_${name})
+  lumigrab_used_layers(${name} used)
   set(allowed ${folder})
-  foreach(used IN LISTS uses)
-    get_property(known GLOBAL PROPERTY LUMIGRAB_FOLDER_${used} SET)
-    if(known)
-      lumigrab_allowed_folders(${used} more)
-      list(APPEND allowed ${more})
-    endif()
+  foreach(other IN LISTS used)
+    lumigrab_allowed_folders(${other} more)
+    list(APPEND allowed ${more})
   endforeach()
   list(REMOVE_DUPLICATES allowed)
   set(${out} ${allowed} PARENT_SCOPE)
 endfunction()
 
+function(lumigrab_check_includes layer folders)
+  get_property(folder GLOBAL PROPERTY LUMIGRAB_FOLDER_${layer})
+  lumigrab_allowed_folders(${layer} allowed)
+  file(GLOB sources ${PROJECT_SOURCE_DIR}/${folder}/*.h ${PROJECT_SOURCE_DIR}/${folder}/*.cpp)
+  foreach(source IN LISTS sources)
+    file(STRINGS ${source} includes REGEX "^[ \t]*#[ \t]*include[ \t]*\"")
+    foreach(line IN LISTS includes)
+      string(REGEX REPLACE "^[^\"]*\"([^\"]+)\".*$" "\\1" header "${line}")
+      get_filename_component(headerFolder ${header} DIRECTORY)
+      if(headerFolder IN_LIST folders AND NOT headerFolder IN_LIST allowed)
+        file(RELATIVE_PATH where ${PROJECT_SOURCE_DIR} ${source})
+        message(FATAL_ERROR "${where} includes ${header}, but ${layer} (${folder}/) does not use "
+                            "the layer of ${headerFolder}/; include only layers below it")
+      endif()
+    endforeach()
+  endforeach()
+endfunction()
+
 function(lumigrab_check_layers)
   get_property(layers GLOBAL PROPERTY LUMIGRAB_LAYERS)
+  set_property(GLOBAL PROPERTY LUMIGRAB_WALKED)
+  foreach(layer IN LISTS layers)
+    lumigrab_find_cycle(${layer} "")
+  endforeach()
   set(folders)
   foreach(layer IN LISTS layers)
+    lumigrab_check_levels(${layer})
     get_property(folder GLOBAL PROPERTY LUMIGRAB_FOLDER_${layer})
     list(APPEND folders ${folder})
   endforeach()
   foreach(layer IN LISTS layers)
-    get_property(folder GLOBAL PROPERTY LUMIGRAB_FOLDER_${layer})
-    lumigrab_allowed_folders(${layer} allowed)
-    file(GLOB sources ${PROJECT_SOURCE_DIR}/${folder}/*.h ${PROJECT_SOURCE_DIR}/${folder}/*.cpp)
-    foreach(source IN LISTS sources)
-      file(STRINGS ${source} includes REGEX "^[ \t]*#[ \t]*include[ \t]*\"")
-      foreach(line IN LISTS includes)
-        string(REGEX REPLACE "^[^\"]*\"([^\"]+)\".*$" "\\1" header "${line}")
-        get_filename_component(headerFolder ${header} DIRECTORY)
-        if(headerFolder IN_LIST folders AND NOT headerFolder IN_LIST allowed)
-          file(RELATIVE_PATH where ${PROJECT_SOURCE_DIR} ${source})
-          message(FATAL_ERROR "${where} includes ${header}, but ${layer} (${folder}/) does not use "
-                              "the layer of ${headerFolder}/; include only layers below it")
-        endif()
-      endforeach()
-    endforeach()
+    lumigrab_check_includes(${layer} "${folders}")
   endforeach()
 endfunction()

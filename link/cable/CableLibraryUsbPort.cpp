@@ -5,19 +5,23 @@
 #include <array>
 
 #include "link/cable/CableProblems.h"
+#include "protocol/Calculators.h"
 
 namespace lumigrab {
 
 namespace {
 
 constexpr uint16_t kSilverLinkId = 0xe001;
-// The product ids the cable library lists (libticables2 1.3.6), in no order.
-constexpr std::array<uint16_t, 5> kListedProducts = {0xe001, 0xe003, 0xe004, 0xe008, 0xe012};
 
+// The cable library lists the SilverLink and every calculator's own USB
+// port it reaches (libticables2 1.3.6), which are those of the calculator
+// table.
 bool Listed(const libusb_device_descriptor& descriptor) {
   if (descriptor.idVendor != kTiUsbVendor) return false;
-  for (const uint16_t product : kListedProducts)
-    if (descriptor.idProduct == product) return true;
+  if (descriptor.idProduct == kSilverLinkId) return true;
+  for (const CalculatorRow& row : kCalculatorRows)
+    for (const UsbIdentity& identity : row.usb)
+      if (identity.product != 0 && descriptor.idProduct == identity.product) return true;
   return false;
 }
 

@@ -10,16 +10,16 @@ std::string LibraryMessage(int code) {
   return message;
 }
 
-CalcModel LibraryModel(const UsbCalculatorRow& row) {
-  const std::string_view option = row.option;
-  if (option == "ti84plus") return CALC_TI84P_USB;
-  if (option == "ti82advanced") return CALC_TI82A_USB;
-  if (option == "ti89t") return CALC_TI89T_USB;
-  if (option == "ti84pluscse") return CALC_TI84PC_USB;
-  if (option == "ti84plusce") return CALC_TI84PCE_USB;
-  if (option == "ti83premiumce") return CALC_TI83PCE_USB;
-  if (option == "ti84plust") return CALC_TI84PT_USB;
-  return CALC_NSPIRE;
-}
+// The calculator table names the library's models by number, without its
+// header; each number must be the library's own.
+namespace lib = calculator_library;
+static_assert(lib::kNone == CALC_NONE && lib::kTi84PlusUsb == CALC_TI84P_USB &&
+                  lib::kTi89TitaniumUsb == CALC_TI89T_USB && lib::kNspire == CALC_NSPIRE &&
+                  lib::kTi84PlusCUsb == CALC_TI84PC_USB && lib::kTi83PremiumCeUsb == CALC_TI83PCE_USB &&
+                  lib::kTi84PlusCeUsb == CALC_TI84PCE_USB && lib::kTi82AdvancedUsb == CALC_TI82A_USB &&
+                  lib::kTi84PlusTUsb == CALC_TI84PT_USB,
+              "the calculator table's library models are not the calculator library's");
+
+CalcModel LibraryModel(const UsbCalculatorRow& row) { return static_cast<CalcModel>(row.libraryModel); }
 
 }  // namespace lumigrab

@@ -28,6 +28,17 @@ const UsbCalculatorRow* RowOfVariant(CableVariant variant) {
   }
 }
 
+// Whether several models show themselves with product.
+bool SharedProduct(uint16_t product) {
+  const UsbCalculatorRow* first = nullptr;
+  for (const UsbCalculatorRow& row : kUsbCalculatorRows) {
+    if (row.product != product) continue;
+    if (first && first->model != row.model) return true;
+    first = &row;
+  }
+  return false;
+}
+
 }  // namespace
 
 UsbCalculatorPort::UsbCalculatorPort(UsbPaths usbPaths, UsbPlace place)
@@ -73,7 +84,7 @@ std::string UsbCalculatorPort::Open() {
     if (!row) {
       const CalcModel model = ticalcs_device_info_to_model(&infos[port - 1]);
       for (const UsbCalculatorRow& candidate : kUsbCalculatorRows)
-        if (LibraryModel(candidate) == model && candidate.product == std::string_view(device_->product)) {
+        if (LibraryModel(candidate) == model && UsbIdText(candidate.product).data() == std::string_view(device_->product)) {
           row = &candidate;
           break;
         }
@@ -86,8 +97,9 @@ std::string UsbCalculatorPort::Open() {
   std::string attached = Attach(*row, port);
   if (!attached.empty()) return attached;
   // The calculator's own word on what it is settles what its descriptors
-  // leave open (the CE and the TI-83 Premium CE share a product id).
-  if (row->protocol == UsbProtocol::kDusb && std::string_view(row->option) != "ti89t") {
+  // leave open (the CE and the TI-83 Premium CE share a product id); a
+  // product id of one model leaves nothing open.
+  if (row->protocol == UsbProtocol::kDusb && SharedProduct(row->product)) {
     const UsbCalculatorRow* named = UsbCalculatorCalled(ProductName());
     if (named && named != row && named->protocol == row->protocol) {
       if (LibraryModel(*named) != LibraryModel(*row)) {

@@ -13,6 +13,7 @@
 #include <array>
 #include <chrono>
 #include <string>
+#include <string_view>
 
 #include "link/Link.h"
 #include "link/cable/CableProblems.h"
@@ -24,24 +25,54 @@ struct _CalcHandle;
 
 namespace lumigrab {
 
-// The calculators' USB devices, for the USB check and its texts.
-inline constexpr UsbDevice kTi84PlusUsb{"0451", "e003", "TI-84 Plus", "the calculator"};
-inline constexpr UsbDevice kTitaniumUsb{"0451", "e004", "TI-89 Titanium", "the calculator"};
-inline constexpr UsbDevice kTi84PlusColourUsb{"0451", "e008", "TI-84 Plus CE", "the calculator"};
-inline constexpr UsbDevice kNspireUsb{"0451", "e012", "TI-Nspire", "the calculator"};
-inline constexpr std::array<UsbDevice, 4> kUsbCalculatorDevices = {kTi84PlusUsb, kTitaniumUsb, kTi84PlusColourUsb,
-                                                                   kNspireUsb};
+namespace usb_devices {
 
-// The TI-Nspire CX II's USB id: it speaks a newer protocol than the one
+// Each product id's text as /sys writes it, for the devices below to point at.
+inline constexpr auto kProductTexts = [] {
+  std::array<std::array<char, 5>, kUsbCalculatorProducts.size()> texts{};
+  for (size_t i = 0; i < texts.size(); ++i) texts[i] = UsbIdText(kUsbCalculatorProducts[i]);
+  return texts;
+}();
+inline constexpr std::array<char, 5> kCxIiText = UsbIdText(kNspireCxIi.product);
+inline constexpr std::array<char, 5> kVendorText = UsbIdText(kTiVendor);
+
+// "no USB device 0451:e003, e004, e008 or e012", with its closing zero.
+constexpr std::string NoDeviceText() {
+  std::string text = "no calculator is plugged in by its own USB port (no USB device ";
+  text += kVendorText.data();
+  for (size_t i = 0; i < kProductTexts.size(); ++i)
+    text += std::string(i == 0 ? ":" : i + 1 == kProductTexts.size() ? " or " : ", ") + kProductTexts[i].data();
+  return text + ")";
+}
+inline constexpr auto kNoDeviceText = [] {
+  std::array<char, NoDeviceText().size() + 1> text{};
+  const std::string made = NoDeviceText();
+  for (size_t i = 0; i < made.size(); ++i) text[i] = made[i];
+  return text;
+}();
+
+}  // namespace usb_devices
+
+// The calculators' USB devices, one for each product id of the USB table,
+// for the USB check and its texts.
+inline constexpr auto kUsbCalculatorDevices = [] {
+  std::array<UsbDevice, kUsbCalculatorProducts.size()> devices{};
+  for (size_t i = 0; i < devices.size(); ++i)
+    devices[i] = {usb_devices::kVendorText.data(), usb_devices::kProductTexts[i].data(),
+                  UsbProductFamily(kUsbCalculatorProducts[i]), "the calculator"};
+  return devices;
+}();
+
+// The TI-Nspire CX II's USB device: it speaks a newer protocol than the one
 // Lumigrab speaks with the Nspire, so it is recognised only to say so.
-inline constexpr UsbDevice kNspireCxIiUsb{"0451", "e022", "TI-Nspire CX II", "the calculator"};
+inline constexpr UsbDevice kNspireCxIiUsb{usb_devices::kVendorText.data(), usb_devices::kCxIiText.data(),
+                                          kNspireCxIi.name, "the calculator"};
 inline constexpr const char* kNspireCxIiText =
     "a TI-Nspire CX II is plugged in, whose USB protocol Lumigrab does not speak; take its screen with TI's "
     "own software";
 
 // What the user is told when no calculator is on USB.
-inline constexpr const char* kNoUsbCalculatorText =
-    "no calculator is plugged in by its own USB port (no USB device 0451:e003, e004, e008 or e012)";
+inline constexpr const char* kNoUsbCalculatorText = usb_devices::kNoDeviceText.data();
 
 class UsbCalculatorPort {
  public:

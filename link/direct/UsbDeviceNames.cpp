@@ -17,12 +17,6 @@ std::string ProductText(uint16_t product) {
   return text;
 }
 
-// The family a product id stands for, where its rows are several models.
-std::string FamilyName(std::string_view product) {
-  if (product == "e012") return "TI-Nspire";
-  return "TI-84 Plus family";
-}
-
 std::string FirstLine(const std::filesystem::path& file) {
   std::ifstream in(file);
   std::string line;
@@ -44,13 +38,12 @@ std::string FoundUsbDevice::UsbId() const { return ProductText(vendor) + ":" + P
 
 bool UsbLinkTypeOf(uint16_t vendor, uint16_t product, UsbLinkType& type) {
   if (vendor != kTiUsbVendor) return false;
-  const std::string id = ProductText(product);
-  if (id == kSilverLinkProduct) {
+  if (ProductText(product) == kSilverLinkProduct) {
     type = UsbLinkType::kCable;
     return true;
   }
-  for (const char* calculator : kUsbCalculatorProducts)
-    if (id == calculator) {
+  for (const uint16_t calculator : kUsbCalculatorProducts)
+    if (product == calculator) {
       type = UsbLinkType::kCalculator;
       return true;
     }
@@ -58,19 +51,20 @@ bool UsbLinkTypeOf(uint16_t vendor, uint16_t product, UsbLinkType& type) {
 }
 
 std::string UsbCalculatorName(uint16_t product, uint16_t release, const std::string& productString) {
-  const std::string id = ProductText(product);
   const UsbCalculatorRow* only = nullptr;
   int rows = 0;
   for (const UsbCalculatorRow& row : kUsbCalculatorRows) {
-    if (id != row.product) continue;
+    if (product != row.product) continue;
     if (row.release != 0 && row.release == release) return row.name;
     only = &row;
     ++rows;
   }
-  if (const UsbCalculatorRow* named = UsbCalculatorCalled(productString); named && id == named->product)
+  if (const UsbCalculatorRow* named = UsbCalculatorCalled(productString); named && product == named->product)
     return named->name;
   if (rows == 1) return only->name;
-  return FamilyName(id);
+  // Several models share the id: its family, where the id is one of ours.
+  if (const char* family = UsbProductFamily(product)) return family;
+  return "calculator 0451:" + ProductText(product);
 }
 
 std::string ListedProductString(uint8_t bus, uint8_t address, const UsbPaths& paths) {

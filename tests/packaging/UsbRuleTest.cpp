@@ -31,11 +31,16 @@ TEST(UsbRule, GrantsAccessToEveryUsbDeviceTheProgramOpens) {
     EXPECT_EQ(std::count(rules.begin(), rules.end(), rule), 1) << device.name;
   }
   EXPECT_EQ(rules.size(), devices.size());
-  // Every calculator row's product id is among the devices the rule covers.
-  for (const UsbCalculatorRow& row : kUsbCalculatorRows)
-    EXPECT_TRUE(std::any_of(devices.begin(), devices.end(),
-                            [&](const UsbDevice& device) { return std::string(device.product) == row.product; }))
-        << row.name;
+  // Every product id of the calculator table is among the devices the rule covers.
+  for (const CalculatorRow& row : kCalculatorRows)
+    for (const UsbIdentity& identity : row.usb) {
+      if (identity.product == 0) continue;
+      EXPECT_TRUE(std::any_of(devices.begin(), devices.end(),
+                              [&](const UsbDevice& device) {
+                                return std::string(device.product) == UsbIdText(identity.product).data();
+                              }))
+          << identity.name;
+    }
   const std::string readme = ReadText(SOURCE_DIR "/README.md");
   for (const std::string& rule : rules) EXPECT_NE(readme.find("\n    " + rule + "\n"), std::string::npos) << rule;
 }

@@ -1,0 +1,2 @@
+// The bottom layer of the tiny tree.
+#pragma once
