@@ -9,6 +9,7 @@
 #include "link/cable/LibraryCable.h"
 #include "link/direct/CalculatorLibraryLog.h"
 #include "link/direct/DirectLink.h"
+#include "link/direct/UsbCalculatorList.h"
 #include "link/parport/HardwareRegisters.h"
 #include "link/parport/PpdevRegisters.h"
 #include "link/virtual/VirtualCableRegisters.h"
@@ -109,11 +110,7 @@ constexpr LinkRow kLinkRows[] = {
      .requestsOnly = true,
      .help = "a calculator's own USB port",
      .helpNote = "screen requests only",
-     .manual = "a calculator plugged in by its own USB port (USB ids 0451:e003, e004, e008 and e012: "
-               "the TI-84 Plus and its Silver Edition, TI-82 Advanced, TI-84 Plus T, TI-84 Plus C Silver "
-               "Edition, TI-84 Plus CE, TI-83 Premium CE, TI-89 Titanium and TI-Nspire), through the "
-               "calculator library libticalcs2; it answers screen requests only, and sends no "
-               "grey-level pictures this way",
+     .manual = kDirectLinkManual,
      .open = OpenDirectLink},
     {.kind = LinkKind::kVirtualCable,
      .option = "--virtual-cable",

@@ -13,11 +13,11 @@
 #include <array>
 #include <chrono>
 #include <string>
-#include <string_view>
 
 #include "link/Link.h"
 #include "link/cable/CableProblems.h"
 #include "link/direct/NspireScreen.h"
+#include "link/direct/UsbCalculatorList.h"
 #include "link/direct/UsbCalculators.h"
 
 struct _CableHandle;
@@ -35,21 +35,6 @@ inline constexpr auto kProductTexts = [] {
 }();
 inline constexpr std::array<char, 5> kCxIiText = UsbIdText(kNspireCxIi.product);
 inline constexpr std::array<char, 5> kVendorText = UsbIdText(kTiVendor);
-
-// "no USB device 0451:e003, e004, e008 or e012", with its closing zero.
-constexpr std::string NoDeviceText() {
-  std::string text = "no calculator is plugged in by its own USB port (no USB device ";
-  text += kVendorText.data();
-  for (size_t i = 0; i < kProductTexts.size(); ++i)
-    text += std::string(i == 0 ? ":" : i + 1 == kProductTexts.size() ? " or " : ", ") + kProductTexts[i].data();
-  return text + ")";
-}
-inline constexpr auto kNoDeviceText = [] {
-  std::array<char, NoDeviceText().size() + 1> text{};
-  const std::string made = NoDeviceText();
-  for (size_t i = 0; i < made.size(); ++i) text[i] = made[i];
-  return text;
-}();
 
 }  // namespace usb_devices
 
@@ -70,9 +55,6 @@ inline constexpr UsbDevice kNspireCxIiUsb{usb_devices::kVendorText.data(), usb_d
 inline constexpr const char* kNspireCxIiText =
     "a TI-Nspire CX II is plugged in, whose USB protocol Lumigrab does not speak; take its screen with TI's "
     "own software";
-
-// What the user is told when no calculator is on USB.
-inline constexpr const char* kNoUsbCalculatorText = usb_devices::kNoDeviceText.data();
 
 class UsbCalculatorPort {
  public:

@@ -6,6 +6,7 @@
 #include <set>
 #include <string>
 
+#include "link/direct/UsbCalculatorList.h"
 #include "link/direct/UsbCalculators.h"
 #include "protocol/Calculators.h"
 
@@ -98,6 +99,23 @@ TEST(UsbTable, ProductIdsAreCalledByTheirFamily) {
   EXPECT_STREQ(UsbProductFamily(0xe004), "TI-89 Titanium");
   EXPECT_EQ(UsbProductFamily(0xe001), nullptr);  // the SilverLink, a cable
   EXPECT_EQ(UsbProductFamily(kNspireCxIi.product), nullptr);
+}
+
+// The texts made from the USB table name its product ids and models as a
+// reader lists them.
+TEST(UsbTable, TextsListItsIdsAndNames) {
+  EXPECT_STREQ(kNoUsbCalculatorText,
+               "no calculator is plugged in by its own USB port (no USB device 0451:e003, e004, e008 or e012)");
+  const std::string manual = kDirectLinkManual;
+  EXPECT_EQ(manual.rfind("a calculator plugged in by its own USB port (USB ids 0451:e003, e004, e008 and e012: the "
+                         "TI-84 Plus, TI-82 Advanced, TI-89 Titanium, ",
+                         0),
+            0u)
+      << manual;
+  EXPECT_NE(manual.find(" TI-84 Plus T, TI-Nspire and TI-Nspire CX), through the calculator library libticalcs2;"),
+            std::string::npos)
+      << manual;
+  for (const UsbCalculatorRow& row : kUsbCalculatorRows) EXPECT_NE(manual.find(row.name), std::string::npos);
 }
 
 // The version's hardware byte names the model among those sharing its ids,
