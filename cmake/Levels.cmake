@@ -1,6 +1,6 @@
 # The levels the layers stand on, the bottom first, one line of folders each:
 # a layer uses only layers on levels below its own (cmake/Layers.cmake holds
-# every layer to this, and the README and HACKING.md draw it).
+# every layer to this, and HACKING.md draws it, held to it by tests/layers).
 set(LUMIGRAB_LEVELS
   "protocol            files"
   "link                image"
