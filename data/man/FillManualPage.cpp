@@ -3,7 +3,9 @@
 // a line "@CABLES@" becomes the cables --cable takes (an indented list, one
 // entry a row of the link table), a line "@MODELS@" the names --model takes
 // (one of the calculator table's rows each), what follows the marker ending
-// the list ("@MODELS@." ends it with a full stop).
+// the list ("@MODELS@." ends it with a full stop), and a line
+// "@USB_CALCULATORS@" the USB ids of the calculators' own ports, each with
+// the models that show themselves with it.
 // Usage: FillManualPage TEMPLATE OUTPUT
 #include <fstream>
 #include <iostream>
@@ -12,6 +14,7 @@
 #include <vector>
 
 #include "chooser/LinkOption.h"
+#include "link/direct/UsbCalculators.h"
 #include "protocol/Calculators.h"
 
 namespace lumigrab {
@@ -105,6 +108,23 @@ std::string ModelList(const std::string& end, bool linkPortOnly) {
   return list;
 }
 
+// "(0451:e003 TI-84 Plus and TI-82 Advanced; e004 TI-89 Titanium; ...;
+// e012 TI-Nspire and TI-Nspire CX", then what follows the marker.
+std::string UsbCalculatorList(const std::string& after) {
+  std::string text = "(";
+  for (size_t i = 0; i < kUsbCalculatorProducts.size(); ++i) {
+    const uint16_t product = kUsbCalculatorProducts[i];
+    text += i == 0 ? std::string(UsbIdText(kTiVendor).data()) + ":" : std::string("; ");
+    text += UsbIdText(product).data();
+    std::vector<std::string> names;
+    for (const UsbCalculatorRow& row : kUsbCalculatorRows)
+      if (row.product == product) names.push_back(row.name);
+    for (size_t n = 0; n < names.size(); ++n)
+      text += (n == 0 ? " " : n + 1 == names.size() ? " and " : ", ") + names[n];
+  }
+  return Escaped(text + after) + "\n";
+}
+
 }  // namespace
 
 }  // namespace lumigrab
@@ -127,6 +147,7 @@ int main(int argc, char** argv) {
     if (line == "@CABLES@") page << CableList();
     else if (line.rfind("@MODELS@", 0) == 0) page << ModelList(line.substr(8), false);
     else if (line.rfind("@LINK_PORT_MODELS@", 0) == 0) page << ModelList(line.substr(18), true);
+    else if (line.rfind("@USB_CALCULATORS@", 0) == 0) page << UsbCalculatorList(line.substr(17));
     else page << line << "\n";
   }
   std::ofstream out(argv[2], std::ios::binary | std::ios::trunc);

@@ -1,7 +1,7 @@
 // Which USB port of the cable library opens a given TI device. The library
 // numbers its USB ports 1, 2, ... by the order in which libusb lists the TI
-// devices it knows (the SilverLink and the calculators 0451:e003, e004, e008
-// and e012; no other), and opens one by that number alone. It keeps the
+// devices it knows (the SilverLink and the calculators' own USB ports of the
+// calculator table; no other), and opens one by that number alone. It keeps the
 // first four it lists, but refuses port 4 as out of range (libticables2
 // 1.3.6 checks the port against its count of four with >=), so only the
 // first three can be opened. The program knows a device by its place on

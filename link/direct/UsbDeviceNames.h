@@ -16,7 +16,7 @@ namespace lumigrab {
 // What a TI device on USB is to the program.
 enum class UsbLinkType {
   kCable,       // the SilverLink link cable (0451:e001)
-  kCalculator,  // a calculator by its own USB port (0451:e003, e004, e008, e012)
+  kCalculator,  // a calculator by its own USB port (a product id of the USB table)
 };
 
 // A TI device found on USB.

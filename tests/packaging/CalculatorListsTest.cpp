@@ -74,6 +74,28 @@ TEST(CalculatorLists, TheReadmeTableHasEachModelWithItsLinksIdsAndScreen) {
   EXPECT_EQ(models, kCalculatorRows.size() - 1);
 }
 
+// lumigrab's manual page names each USB id with the calculators that show
+// themselves with it, as the udev rule needs them.
+TEST(CalculatorLists, TheManualPageNamesEveryUsbIdWithItsCalculators) {
+  std::string page = ReadText(BINARY_DIR "/installed/lumigrab.1");
+  for (size_t at = page.find("\\-"); at != std::string::npos; at = page.find("\\-", at)) page.erase(at, 1);
+  const size_t from = page.find("calculators' own USB ports");
+  ASSERT_NE(from, std::string::npos);
+  const std::string list = page.substr(from, page.find("need a udev rule", from) - from);
+  size_t next = 0;
+  for (const uint16_t product : kUsbCalculatorProducts) {
+    const size_t at = list.find(UsbIdText(product).data(), next);
+    ASSERT_NE(at, std::string::npos) << UsbIdText(product).data() << " in " << list;
+    const size_t end = list.find(';', at);
+    const std::string names = list.substr(at, end == std::string::npos ? std::string::npos : end - at);
+    for (const UsbCalculatorRow& row : kUsbCalculatorRows)
+      if (row.product == product) {
+        EXPECT_NE(names.find(row.name), std::string::npos) << row.name << " under " << names;
+      }
+    next = at;
+  }
+}
+
 // Each model is named in the description the package, the AppStream data and
 // the README's first paragraph share.
 TEST(CalculatorLists, TheDescriptionNamesEveryModel) {
