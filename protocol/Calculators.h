@@ -14,6 +14,7 @@
 #include <string_view>
 
 #include "protocol/Screen.h"
+#include "protocol/TiUsbVendor.h"
 
 namespace lumigrab {
 
@@ -43,10 +44,6 @@ enum class CalculatorModel {
 // the TI-84 Plus family, the CEs and the TI-89 Titanium, or the TI-Nspire's
 // own; kNone for a model without that port.
 enum class UsbExchange { kNone, kDusb, kNspire };
-
-// Texas Instruments' USB vendor id, under which every calculator's own port
-// is listed.
-inline constexpr uint16_t kTiVendor = 0x0451;
 
 // One way a model shows itself on USB. A model may have several (the TI-84
 // Plus and its Silver Edition; the TI-Nspire and its CX), and several models

@@ -114,7 +114,7 @@ std::string UsbCalculatorList(const std::string& after) {
   std::string text = "(";
   for (size_t i = 0; i < kUsbCalculatorProducts.size(); ++i) {
     const uint16_t product = kUsbCalculatorProducts[i];
-    text += i == 0 ? std::string(UsbIdText(kTiVendor).data()) + ":" : std::string("; ");
+    text += i == 0 ? std::string(UsbIdText(kTiUsbVendor).data()) + ":" : std::string("; ");
     text += UsbIdText(product).data();
     std::vector<std::string> names;
     for (const UsbCalculatorRow& row : kUsbCalculatorRows)

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "link/cable/UsbPlace.h"
+#include "protocol/TiUsbVendor.h"
 
 namespace lumigrab {
 
@@ -29,10 +30,6 @@ struct UsbDevice {
   const char* name;     // "SilverLink cable": "no SilverLink cable is plugged in"
   const char* called;   // "the cable": "no permission to open the cable's USB node"
 };
-
-// Texas Instruments' USB vendor id, under which every link cable and
-// calculator it makes is listed.
-inline constexpr uint16_t kTiUsbVendor = 0x0451;
 
 // USB vendor and product of the USB link cable.
 inline constexpr const char* kSilverLinkVendor = "0451";

@@ -38,7 +38,7 @@ constexpr void AddList(BuiltText& text, const Parts& parts, const char* last, Pa
 
 // "0451:e003, e004, e008 or e012", last "or" or "and".
 constexpr void AddProductIds(BuiltText& text, const char* last) {
-  text += UsbIdText(kTiVendor).data();
+  text += UsbIdText(kTiUsbVendor).data();
   text += ":";
   AddList(text, kUsbCalculatorProducts, last, [](BuiltText& t, uint16_t id) { t += UsbIdText(id).data(); });
 }

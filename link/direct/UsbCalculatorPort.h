@@ -34,7 +34,7 @@ inline constexpr auto kProductTexts = [] {
   return texts;
 }();
 inline constexpr std::array<char, 5> kCxIiText = UsbIdText(kNspireCxIi.product);
-inline constexpr std::array<char, 5> kVendorText = UsbIdText(kTiVendor);
+inline constexpr std::array<char, 5> kVendorText = UsbIdText(kTiUsbVendor);
 
 }  // namespace usb_devices
 
