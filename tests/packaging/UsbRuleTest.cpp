@@ -1,6 +1,7 @@
 // The packaged udev rule lets the user at the seat and group plugdev open
 // every USB device the program looks for, and the README shows the user
-// exactly the rules the package installs.
+// exactly the rules the package installs; the rule's comment names the
+// models of each USB id as the USB table has them.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -41,6 +42,20 @@ TEST(UsbRule, GrantsAccessToEveryUsbDeviceTheProgramOpens) {
                               }))
           << identity.name;
     }
+  // Its comment names the models of each product id, as the USB table has them.
+  std::string comment;
+  std::istringstream all(ReadText(SOURCE_DIR "/packaging/69-lumigrab-usb-link.rules"));
+  for (std::string line; std::getline(all, line);)
+    if (line.rfind("# ", 0) == 0) comment += line.substr(2) + " ";
+  for (const uint16_t product : kUsbCalculatorProducts) {
+    const size_t at = comment.find(std::string(UsbIdText(product).data()) + " ");
+    ASSERT_NE(at, std::string::npos) << UsbIdText(product).data();
+    const std::string models = comment.substr(at, comment.find_first_of(";.", at) - at);
+    for (const UsbCalculatorRow& row : kUsbCalculatorRows)
+      if (row.product == product) {
+        EXPECT_NE(models.find(row.name), std::string::npos) << row.name << " under " << models;
+      }
+  }
   const std::string readme = ReadText(SOURCE_DIR "/README.md");
   for (const std::string& rule : rules) EXPECT_NE(readme.find("\n    " + rule + "\n"), std::string::npos) << rule;
 }
