@@ -22,6 +22,8 @@ class QTimer;
 
 namespace lumigrab {
 
+class HistoryWindow;
+class PictureHistory;
 class PortList;
 class RecordCommand;
 class TImage;
@@ -115,6 +117,8 @@ class TMainForm : public QWidget, public PictureView {
   // Ended when the window closes.
   RecordCommand* record_ = nullptr;
   WatchCommand* watch_ = nullptr;
+  // The session's pictures, cleared when the window closes.
+  PictureHistory* history_ = nullptr;
 };
 
 }  // namespace lumigrab
