@@ -79,7 +79,7 @@ HistoryWindow::HistoryWindow(TMainForm& form, PictureHistory& history, PicturesF
       picturesSave_(picturesSave),
       size_(size),
       list_(new HistoryList(history, size, this)),
-      action_(new QAction(QStringLiteral("History..."), form.Image)) {
+      action_(new QAction(QStringLiteral("History..."), &form)) {
   setObjectName(QStringLiteral("historyWindow"));
   setWindowTitle(QStringLiteral("History"));
   resize(560, 360);
@@ -107,7 +107,8 @@ HistoryWindow::HistoryWindow(TMainForm& form, PictureHistory& history, PicturesF
     raise();
     activateWindow();
   });
-  form.Image->addAction(action_);
+  // Window-wide, but not in the picture's context menu, which keeps to the picture.
+  form.addAction(action_);
   history.changed = [this] {
     if (isVisible() || list_->count() > 0) Refill();
   };

@@ -44,8 +44,8 @@ class HistoryList : public QListWidget {
 
 class HistoryWindow : public QDialog {
  public:
-  // A child of form; its action (objectName "history", Ctrl+H) is in the
-  // picture's context menu and opens it.
+  // A child of form; its action (objectName "history", Ctrl+H), a child of
+  // form too, opens it.
   HistoryWindow(TMainForm& form, PictureHistory& history, PicturesFolderSave& picturesSave,
                 const CopySize& size);
 

@@ -71,9 +71,9 @@ TMainForm::TMainForm(std::unique_ptr<Link> link, QWidget* parent)
   watch_ = new WatchCommand(*this, *request);
   record_ = new RecordCommand(*this);
   // Saving at once to the Pictures folder, and the session's pictures.
-  history_ = new PictureHistory(*this);
-  auto* picturesSave = new PicturesFolderSave(*this, *history_);
-  new HistoryWindow(*this, *history_, *picturesSave, *copySize);
+  History = new PictureHistory(*this);
+  PicturesSave = new PicturesFolderSave(*this, *History);
+  new HistoryWindow(*this, *History, *PicturesSave, *copySize);
   Image->addAction(copySize->MenuAction());
 }
 
@@ -186,7 +186,7 @@ void TMainForm::FormClose(QCloseEvent* event) {
   closeRefused_ = false;
   watch_->Stop();
   record_->Stop();
-  history_->Clear();
+  History->Clear();
   event->accept();
 }
 
