@@ -109,8 +109,9 @@ HistoryWindow::HistoryWindow(TMainForm& form, PictureHistory& history, PicturesF
   });
   // Window-wide, but not in the picture's context menu, which keeps to the picture.
   form.addAction(action_);
+  // A hidden window is filled again when it is opened, not on every picture of a live view.
   history.changed = [this] {
-    if (isVisible() || list_->count() > 0) Refill();
+    if (isVisible()) Refill();
   };
 }
 
