@@ -25,7 +25,8 @@ constexpr int kThumbnailWidth = 120;
 constexpr int kThumbnailHeight = 64;
 
 QString EntryText(const HistoryEntry& entry) {
-  return entry.model + QStringLiteral(" \u2014 ") + entry.time.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+  return entry.model + QStringLiteral(" \u2014 ") +
+         entry.time.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
 }
 
 QPushButton* AddButton(QDialogButtonBox& box, const QString& text, const char* name) {
@@ -50,14 +51,14 @@ HistoryList::HistoryList(const PictureHistory& history, const CopySize& size, QW
   setDefaultDropAction(Qt::CopyAction);
 }
 
-const HistoryEntry* HistoryList::Chosen() const {
-  const QListWidgetItem* item = currentItem();
+const HistoryEntry* HistoryList::EntryOf(const QListWidgetItem* item) const {
   return item ? history_.Numbered(item->data(Qt::UserRole).toULongLong()) : nullptr;
 }
 
+const HistoryEntry* HistoryList::Chosen() const { return EntryOf(currentItem()); }
+
 std::unique_ptr<QMimeData> HistoryList::DragData(int row) const {
-  const QListWidgetItem* entryItem = item(row);
-  const HistoryEntry* entry = entryItem ? history_.Numbered(entryItem->data(Qt::UserRole).toULongLong()) : nullptr;
+  const HistoryEntry* entry = EntryOf(item(row));
   if (!entry || !folder_.isValid()) return nullptr;
   // Each picture its own file, named as it would be saved to Pictures.
   const QString path = folder_.filePath(PicturesFileName(entry->model, entry->time, 1));

@@ -37,6 +37,9 @@ class HistoryList : public QListWidget {
   QMimeData* mimeData(const QList<QListWidgetItem*>& items) const override;
 
  private:
+  // The entry an item stands for, or nullptr once it has been dropped.
+  const HistoryEntry* EntryOf(const QListWidgetItem* item) const;
+
   const PictureHistory& history_;
   const CopySize& size_;
   QTemporaryDir folder_;  // the dragged files; it goes with the window

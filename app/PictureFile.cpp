@@ -17,7 +17,8 @@ QString SavePictureFile(const QString& fileName, const Picture& picture) {
     result = SaveFile(path, EncodeForFileName(path, picture), TemporaryKind::kUnnamedWherePossible,
                       SaveTarget::kRegularFileOnly);
   } catch (const std::bad_alloc&) {
-    return QStringLiteral("Not enough memory to save the picture: ") + fileName + QStringLiteral(" is as it was");
+    return QStringLiteral("Not enough memory to save the picture: ") + fileName +
+           QStringLiteral(" is as it was");
   }
   switch (result.failure) {
     case SaveFailure::kNone:
