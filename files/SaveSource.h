@@ -53,13 +53,13 @@ class SaveSource {
 
   // fd (open for writing) is the regular file that will be at the path: a
   // source that goes on writing to the file after the save (a recording)
-  // takes its own descriptor of it (dup) here; when the save turns to
-  // another way after all, it is called again and the last fd counts. Called before
-  // the content takes the old file's place (before the rename, before an
-  // in-place rewrite starts), so that nothing the source needs is asked for
-  // once the old content is gone. false with errno set stops the save, the
-  // old file as it was. A save that still fails after a true leaves the
-  // caller to drop what the source took.
+  // takes its own descriptor of it (dup) here. Called before the content
+  // takes the old file's place (before the rename, before an in-place
+  // rewrite starts), so that nothing the source needs is asked for once the
+  // old content is gone; when the save turns to another way after all, it is
+  // called again and the last fd counts. false with errno set stops the
+  // save, the old file as it was. A save that still fails after a true
+  // leaves the caller to drop what the source took.
   virtual bool Keep(int /*fd*/) const { return true; }
 };
 
