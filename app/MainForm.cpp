@@ -14,15 +14,20 @@
 
 #include "app/CopySize.h"
 #include "app/ErrorDisplay.h"
+#include "app/HistoryWindow.h"
 #include "app/Image.h"
+#include "app/MemoryShort.h"
 #include "app/PictureDrag.h"
 #include "app/PictureFile.h"
+#include "app/PictureHistory.h"
+#include "app/PicturesFolderSave.h"
 #include "app/PortList.h"
 #include "app/RecordCommand.h"
 #include "app/SaveDialog.h"
 #include "app/ScreenRequestCommand.h"
 #include "app/WatchCommand.h"
 #include "app/WindowKeys.h"
+#include "image/FileFormat.h"
 #include "settings/SettingsFile.h"
 #include "transfer/ReceptionCycle.h"
 
@@ -58,12 +63,17 @@ TMainForm::TMainForm(std::unique_ptr<Link> link, QWidget* parent)
   // both at the copy size chosen in the picture's context menu.
   auto* copySize = new CopySize(*this);
   new WindowKeys(*this, *copySize);
-  new PictureDrag(*Image, *copySize);
+  auto* drag = new PictureDrag(*Image, *copySize);
+  drag->ShowError = [this](const QString& message) { ShowError(message); };
   // The picture's context menu, in this order: F5 asks the calculator for
   // its screen, F6 keeps asking, recording, and the copy size.
   auto* request = new ScreenRequestCommand(*this);
   watch_ = new WatchCommand(*this, *request);
   record_ = new RecordCommand(*this);
+  // Saving at once to the Pictures folder, and the session's pictures.
+  History = new PictureHistory(*this);
+  PicturesSave = new PicturesFolderSave(*this, *History);
+  new HistoryWindow(*this, *History, *PicturesSave, *copySize);
   Image->addAction(copySize->MenuAction());
 }
 
@@ -117,7 +127,10 @@ void TMainForm::MakeSaveDialog() {
   SaveDialog->setOption(QFileDialog::DontUseNativeDialog);
   SaveDialog->setAcceptMode(QFileDialog::AcceptSave);  // asks before replacing a file
   SaveDialog->setFileMode(QFileDialog::AnyFile);
-  SaveDialog->setNameFilter(QStringLiteral("Bitmap File (*.bmp)"));
+  // BMP first, as it always was; the name typed decides the format whichever is chosen.
+  QStringList filters;
+  for (const std::string& filter : StillFormatFilters()) filters << QString::fromStdString(filter);
+  SaveDialog->setNameFilters(filters);
   SaveDialog->setDefaultSuffix({});  // the name is used exactly as typed
 }
 
@@ -173,6 +186,7 @@ void TMainForm::FormClose(QCloseEvent* event) {
   closeRefused_ = false;
   watch_->Stop();
   record_->Stop();
+  History->Clear();
   event->accept();
 }
 
@@ -191,8 +205,10 @@ void TMainForm::SaveBtnClick() {
   if (chosen.isEmpty()) return;
   lastSaveFileName_ = chosen.first();
   // The picture as it is now: one that arrived while the dialog was open is the one saved.
-  const QString error = SavePictureFile(lastSaveFileName_, Image->ToPicture());
-  if (!error.isEmpty()) ShowError(error);
+  RunWithinMemory(ShowError, QStringLiteral("save the picture"), [this] {
+    const QString error = SavePictureFile(lastSaveFileName_, Image->ToPicture());
+    if (!error.isEmpty()) ShowError(error);
+  });
 }
 
 void TMainForm::CancelBtnClick() { close(); }

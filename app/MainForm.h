@@ -22,6 +22,9 @@ class QTimer;
 
 namespace lumigrab {
 
+class HistoryWindow;
+class PictureHistory;
+class PicturesFolderSave;
 class PortList;
 class RecordCommand;
 class TImage;
@@ -44,6 +47,9 @@ class TMainForm : public QWidget, public PictureView {
   // its state in QtProject.conf in the user's config folder when it goes, so
   // a window whose dialog was never wanted leaves no such file behind.
   QFileDialog* SaveDialog = nullptr;
+  // The session's pictures (cleared when the window closes) and "Save to Pictures".
+  PictureHistory* History = nullptr;
+  PicturesFolderSave* PicturesSave = nullptr;
 
   // How failures reach the user; the standard error display unless replaced
   // (tests put a recorder here).

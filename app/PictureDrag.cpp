@@ -10,6 +10,7 @@
 
 #include "app/CopySize.h"
 #include "app/Image.h"
+#include "app/MemoryShort.h"
 #include "app/PictureImage.h"
 #include "files/SaveFile.h"
 #include "image/Png.h"
@@ -94,7 +95,10 @@ void PictureDrag::StartDrag() {
   QString path = folder_.filePath(stem + QStringLiteral(".png"));
   for (int more = 2; QFile::exists(path); ++more)
     path = folder_.filePath(stem + QStringLiteral("-%1.png").arg(more));
-  std::unique_ptr<QMimeData> data = PictureMimeData(image_.ToPicture(), path, size_.Scale());
+  std::unique_ptr<QMimeData> data;
+  if (!RunWithinMemory(ShowError, QStringLiteral("drag the picture"),
+                       [&] { data = PictureMimeData(image_.ToPicture(), path, size_.Scale()); }))
+    return;
   if (data) RunDrag(std::move(data));
 }
 

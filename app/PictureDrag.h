@@ -34,6 +34,9 @@ class PictureDrag : public QObject {
   // (tests put a recorder here, as a real drag waits for a drop).
   std::function<void(std::unique_ptr<QMimeData>)> RunDrag;
 
+  // Tells the user that a drag could not start for want of memory.
+  std::function<void(const QString&)> ShowError;
+
   // The folder the dragged files are written to; it goes when the window does.
   QString Folder() const { return folder_.path(); }
 

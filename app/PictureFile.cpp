@@ -1,18 +1,25 @@
 #include "app/PictureFile.h"
 
 #include <QFile>
+#include <cerrno>
+#include <new>
 
 #include "files/SaveFile.h"
-#include "image/Bmp.h"
 
 namespace lumigrab {
 
 QString SavePictureFile(const QString& fileName, const Picture& picture) {
-  // Only a regular file is written: the window must not wait on a pipe
-  // until someone reads it, nor write a picture into a device.
-  const SaveResult result = SaveFile(QFile::encodeName(fileName).toStdString(), EncodeBmp(picture),
-                                     TemporaryKind::kUnnamedWherePossible,
-                                     SaveTarget::kRegularFileOnly);
+  const std::string path = QFile::encodeName(fileName).toStdString();
+  SaveResult result;
+  try {
+    // Only a regular file is written: the window must not wait on a pipe
+    // until someone reads it, nor write a picture into a device.
+    result = SaveFile(path, EncodeForFileName(path, picture), TemporaryKind::kUnnamedWherePossible,
+                      SaveTarget::kRegularFileOnly);
+  } catch (const std::bad_alloc&) {
+    return QStringLiteral("Not enough memory to save the picture: ") + fileName +
+           QStringLiteral(" is as it was");
+  }
   switch (result.failure) {
     case SaveFailure::kNone:
       return {};
@@ -22,6 +29,13 @@ QString SavePictureFile(const QString& fileName, const Picture& picture) {
       return QStringLiteral("Stream write error");
   }
   return {};
+}
+
+bool SaveNewPictureFile(const QString& fileName, PictureFormat format, const Picture& picture) {
+  const SaveResult result =
+      SaveNewFile(QFile::encodeName(fileName).toStdString(), EncodePicture(format, picture));
+  errno = result.error;
+  return result.Ok();
 }
 
 }  // namespace lumigrab

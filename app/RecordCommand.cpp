@@ -5,9 +5,11 @@
 #include <QFileDialog>
 #include <QStatusBar>
 #include <QTimer>
+#include <new>
 
 #include "app/Image.h"
 #include "app/MainForm.h"
+#include "image/FileFormat.h"
 #include "image/PictureRegion.h"
 #include "transfer/ReceptionCycle.h"
 
@@ -51,7 +53,7 @@ void RecordCommand::RecordOrStop() {
     dialog_->setOption(QFileDialog::DontUseNativeDialog);
     dialog_->setAcceptMode(QFileDialog::AcceptSave);  // asks before replacing a file
     dialog_->setFileMode(QFileDialog::AnyFile);
-    dialog_->setNameFilter(QStringLiteral("GIF Image (*.gif)"));
+    dialog_->setNameFilter(QString::fromUtf8(FileFormatRowOf(PictureFormat::kGif).filter));
     dialog_->setDefaultSuffix({});  // the name is used exactly as typed, as when saving
   }
   if (dialog_->exec() != QDialog::Accepted) return;
@@ -62,14 +64,23 @@ void RecordCommand::RecordOrStop() {
 void RecordCommand::Start(const QString& path) {
   std::string error;
   toldQuantised_ = false;
-  recorder_ = GifRecorder::Create(QFile::encodeName(path).toStdString(), kRecordingScale, error);
+  try {
+    recorder_ = GifRecorder::Create(QFile::encodeName(path).toStdString(), kRecordingScale, error);
+  } catch (const std::bad_alloc&) {
+    error = "Not enough memory to record";
+  }
   if (!recorder_) form_.ShowError(QString::fromStdString(error));
   ShowMenuText();
 }
 
 void RecordCommand::Stop() {
   if (!recorder_) return;
-  const std::string error = recorder_->Finish(GifRecorder::Clock::now());
+  std::string error;
+  try {
+    error = recorder_->Finish(GifRecorder::Clock::now());
+  } catch (const std::bad_alloc&) {
+    error = "Not enough memory to end the recording: it holds the frames before the last";
+  }
   recorder_.reset();
   ShowMenuText();
   if (!error.empty()) form_.ShowError(QString::fromStdString(error));
@@ -84,8 +95,14 @@ void RecordCommand::StatusShown(const QString& text) {
   // top-left, white beyond), so that a recording mixing such screens with
   // grey transfers cuts none of them.
   const QSize area = form_.Image->AreaSize();
-  const Picture shown = PictureOnCanvas(form_.Image->ToPicture(), area.width(), area.height());
-  const std::string error = recorder_->AddPicture(shown, GifRecorder::Clock::now());
+  std::string error;
+  try {
+    const Picture shown = PictureOnCanvas(form_.Image->ToPicture(), area.width(), area.height());
+    error = recorder_->AddPicture(shown, GifRecorder::Clock::now());
+  } catch (const std::bad_alloc&) {
+    // The frames so far stay in the file; this one cannot be made.
+    error = "Not enough memory to record the picture: the recording ends with the frames so far";
+  }
   if (error.empty() && recorder_->Quantised() && !toldQuantised_) {
     // Once per recording, in the status bar until the next transfer's text.
     toldQuantised_ = true;

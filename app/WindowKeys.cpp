@@ -9,6 +9,7 @@
 #include "app/CopySize.h"
 #include "app/Image.h"
 #include "app/MainForm.h"
+#include "app/MemoryShort.h"
 #include "app/PictureImage.h"
 
 namespace lumigrab {
@@ -31,7 +32,9 @@ WindowKeys::WindowKeys(TMainForm& form, const CopySize& size)
 }
 
 void WindowKeys::CopyPicture() {
-  QGuiApplication::clipboard()->setImage(PictureToImage(form_.Image->ToPicture(), size_.Scale()));
+  RunWithinMemory(form_.ShowError, QStringLiteral("copy the picture"), [this] {
+    QGuiApplication::clipboard()->setImage(PictureToImage(form_.Image->ToPicture(), size_.Scale()));
+  });
 }
 
 bool WindowKeys::eventFilter(QObject* watched, QEvent* event) {

@@ -64,6 +64,15 @@ bool HasAccessControlList(int fd) {
   return ::fgetxattr(fd, "system.posix_acl_access", nullptr, 0) >= 0;
 }
 
+// The folder, opened to sync the rename into it. A folder we may not read
+// (write and search only) is left unsynced, as it cannot be opened at all;
+// but running out of descriptors or memory is a failure, found before
+// anything has changed. false with errno set then.
+bool OpenFolderToSync(const std::string& folder, FileDescriptor& directory) {
+  directory.Reset(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  return directory.Get() >= 0 || (errno != EMFILE && errno != ENFILE && errno != ENOMEM);
+}
+
 enum class Route { kDone, kInPlace, kAgain };
 
 struct Outcome {
@@ -94,7 +103,7 @@ Outcome ReplaceThroughTemporary(const std::string& target, const struct stat* ol
     }
   }
 
-  if (!source.WriteFresh(fd) || !Flush(fd)) {
+  if (!source.WriteFresh(fd) || !Flush(fd) || !source.Keep(fd)) {
     const int error = errno;
     temporary.Discard();
     return {Route::kDone, Failed(SaveFailure::kWriteFailed, error)};
@@ -103,11 +112,15 @@ Outcome ReplaceThroughTemporary(const std::string& target, const struct stat* ol
   if (old == nullptr && temporary.name.empty()) {
     // A new file: the unnamed one becomes it in one step, and no other name
     // is ever seen. Someone else creating it meanwhile means looking again.
-    if (temporary.Name(folder, target, true)) {
-      source.Placed(fd);
-      return {Route::kDone, {}};
-    }
+    if (temporary.Name(folder, target, true)) return {Route::kDone, {}};
     return {errno == EEXIST ? Route::kAgain : Route::kInPlace, {}};
+  }
+  // Taken before the rename: once the old file is gone, nothing may fail.
+  FileDescriptor directory;
+  if (!OpenFolderToSync(folder, directory)) {
+    const int error = errno;
+    temporary.Discard();
+    return {Route::kDone, Failed(SaveFailure::kCannotCreate, error)};
   }
   if (!temporary.Name(folder, target, false)) return {};
   if (::rename(temporary.name.c_str(), target.c_str()) != 0) {
@@ -115,10 +128,9 @@ Outcome ReplaceThroughTemporary(const std::string& target, const struct stat* ol
     return {};
   }
   temporary.guard.reset();
-  // Makes the rename itself last; the content is already on disk.
-  FileDescriptor directory(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  // Makes the rename itself last; the content is already on disk. A folder
+  // that cannot be synced does not undo the save: the file is in place.
   if (directory.Get() >= 0) ::fsync(directory.Get());
-  source.Placed(fd);
   return {Route::kDone, {}};
 }
 
@@ -158,11 +170,10 @@ SaveResult Rewrite(FileDescriptor& fd, const SaveSource& source) {
   struct stat info {};
   const bool regular = ::fstat(fd.Get(), &info) == 0 && S_ISREG(info.st_mode);
   const bool written =
-      regular ? source.ReserveInPlace(fd.Get()) &&
+      regular ? source.Keep(fd.Get()) && source.ReserveInPlace(fd.Get()) &&
                     source.RewriteInPlace(fd.Get()) && Flush(fd.Get())
               : source.WriteFresh(fd.Get());
   if (!written) result = Failed(SaveFailure::kWriteFailed, errno);
-  if (written && regular) source.Placed(fd.Get());
   if (!fd.Close() && result.Ok()) result = Failed(SaveFailure::kWriteFailed, errno);
   return result;
 }
@@ -195,7 +206,10 @@ class BytesSource : public SaveSource {
 class KeptBytesSource : public BytesSource {
  public:
   KeptBytesSource(const std::vector<uint8_t>& bytes, FileDescriptor& kept) : BytesSource(bytes), kept_(kept) {}
-  void Placed(int fd) const override { kept_.Reset(::fcntl(fd, F_DUPFD_CLOEXEC, 0)); }
+  bool Keep(int fd) const override {
+    kept_.Reset(::fcntl(fd, F_DUPFD_CLOEXEC, 0));
+    return kept_.Get() >= 0;
+  }
 
  private:
   FileDescriptor& kept_;
@@ -253,6 +267,27 @@ SaveResult SaveFile(const std::string& path, const SaveSource& source, Temporary
 SaveResult SaveFile(const std::string& path, const std::vector<uint8_t>& bytes,
                     TemporaryKind kind, SaveTarget what) {
   return SaveFile(path, BytesSource(bytes), kind, what);
+}
+
+SaveResult SaveNewFile(const std::string& path, const std::vector<uint8_t>& bytes) {
+  const std::string folder = FolderOf(path);
+  TemporaryFile temporary;
+  if (!temporary.Open(folder, false, TemporaryKind::kUnnamedWherePossible))
+    return Failed(SaveFailure::kCannotCreate, errno);
+  if (!WriteAll(temporary.fd.Get(), bytes) || !Flush(temporary.fd.Get())) {
+    const int error = errno;
+    temporary.Discard();
+    return Failed(SaveFailure::kWriteFailed, error);
+  }
+  // A hard link, unlike a rename, never takes the place of a file there.
+  const bool linked = temporary.name.empty()
+                          ? temporary.Name(folder, path, true)
+                          : ::link(temporary.name.c_str(), path.c_str()) == 0;
+  const int error = errno;
+  temporary.Discard();
+  if (!linked) return Failed(SaveFailure::kCannotCreate, error);
+  if (!temporary.fd.Close()) return Failed(SaveFailure::kWriteFailed, errno);
+  return {};
 }
 
 SaveResult SaveAndKeepFile(const std::string& path, const std::vector<uint8_t>& bytes,

@@ -65,6 +65,12 @@ SaveResult SaveFile(const std::string& path, const SaveSource& source,
                     TemporaryKind kind = TemporaryKind::kUnnamedWherePossible,
                     SaveTarget target = SaveTarget::kAnyFile);
 
+// Writes bytes as a new regular file at path (mode 0666 less the umask), never
+// over anything there: a taken name gives kCannotCreate with EEXIST, even
+// when it was taken while we wrote. The file appears at its name whole, or
+// not at all.
+SaveResult SaveNewFile(const std::string& path, const std::vector<uint8_t>& bytes);
+
 // Saves bytes as a new content of a regular file at path, as SaveFile does
 // (anything else at path is refused), and on success leaves in kept a
 // descriptor, open for writing, of the file now at path, so that what comes

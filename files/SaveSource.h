@@ -51,12 +51,16 @@ class SaveSource {
   // when it cannot.
   virtual bool RewriteInPlace(int fd) const = 0;
 
-  // The content is in place in a regular file, and fd (open for writing)
-  // is that file, whichever way it got there: a source that goes on
-  // writing to the file after the save (a recording) keeps its own
-  // descriptor of it (dup). Called at most once, just before the save
-  // reports success; fd is closed after.
-  virtual void Placed(int /*fd*/) const {}
+  // fd (open for writing) is the regular file that will be at the path: a
+  // source that goes on writing to the file after the save (a recording)
+  // takes its own descriptor of it (dup) here. Called before the content
+  // takes the old file's place (before the rename, before an in-place
+  // rewrite starts), so that nothing the source needs is asked for once the
+  // old content is gone; when the save turns to another way after all, it is
+  // called again and the last fd counts. false with errno set stops the
+  // save, the old file as it was. A save that still fails after a true
+  // leaves the caller to drop what the source took.
+  virtual bool Keep(int /*fd*/) const { return true; }
 };
 
 }  // namespace lumigrab

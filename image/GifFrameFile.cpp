@@ -26,15 +26,15 @@ std::string GifFrameFile::NotRegular(const std::string& path) {
 std::string GifFrameFile::Place(const std::vector<uint8_t>& bytes) {
   std::vector<uint8_t> whole = bytes;
   whole.push_back(kTrailer);
-  FileDescriptor kept;
-  const SaveResult saved = SaveAndKeepFile(path_, whole, kept);
+  // The descriptor the save kept is the one the frames go on into: asking
+  // for another once the file has taken the old one's place could fail
+  // (no descriptor left) with the old recording already gone.
+  const SaveResult saved = SaveAndKeepFile(path_, whole, file_);
   if (!saved.Ok()) {
     const bool notRegular =
         saved.failure == SaveFailure::kCannotCreate && (saved.error == EISDIR || saved.error == EINVAL);
     return notRegular ? NotRegular(path_) : CannotWrite(path_, saved.error);
   }
-  file_.Reset(kept.Get() >= 0 ? ::fcntl(kept.Get(), F_DUPFD_CLOEXEC, 0) : -1);
-  if (file_.Get() < 0) return CannotWrite(path_, errno);
   placed_ = true;
   trailerAt_ = static_cast<off_t>(whole.size()) - 1;
   return {};

@@ -36,7 +36,8 @@ TEST_F(CopySizeTest, TheContextMenuListsItsEntriesInOrder) {
   const auto form = MakeForm();
   QStringList texts;
   for (QAction* action : form->Image->actions()) texts << action->text();
-  EXPECT_EQ(texts, (QStringList{"Request screen", "Watch the screen", "Record...", "Copy size"}));
+  EXPECT_EQ(texts, (QStringList{"Request screen", "Watch the screen", "Record...", "Save to Pictures",
+                                "Copy size"}));
   EXPECT_EQ(MenuEntry(*form, "Watch the screen")->shortcut(), QKeySequence(Qt::Key_F6));
   EXPECT_TRUE(MenuEntry(*form, "Watch the screen")->isCheckable());
 

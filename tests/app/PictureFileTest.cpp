@@ -1,10 +1,14 @@
-// Writing the BMP file: a save either puts the whole picture in place or
+// Writing the picture's file: a save either puts the whole picture in place or
 // leaves what was there, and says which way it went.
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <sys/resource.h>
+
+#include <cstdio>
+#include <new>
+#include <optional>
 
 #include <QDir>
 #include <QFile>
@@ -14,6 +18,7 @@
 
 #include "app/PictureFile.h"
 #include "image/Bmp.h"
+#include "tests/support/LimitedChild.h"
 #include "tests/support/OrdinaryUser.h"
 
 namespace lumigrab {
@@ -115,6 +120,58 @@ TEST_F(PictureFileTest, WriteFailingPartWayKeepsTheOldFile) {
   EXPECT_EQ(result, "Stream write error");
   EXPECT_EQ(ReadAll(path), old);
   EXPECT_EQ(Entries(), QStringList{"keep.bmp"});
+}
+
+// The address space this process has mapped now, in bytes.
+rlim_t MappedBytes() {
+  std::FILE* statm = std::fopen("/proc/self/statm", "r");
+  unsigned long pages = 0;
+  if (statm) {
+    if (std::fscanf(statm, "%lu", &pages) != 1) pages = 0;
+    std::fclose(statm);
+  }
+  return static_cast<rlim_t>(pages) * static_cast<rlim_t>(::sysconf(_SC_PAGESIZE));
+}
+
+TEST_F(PictureFileTest, RunningOutOfMemorySaysSoAndKeepsTheOldFile) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "AddressSanitizer needs more address space than any limit leaves";
+#endif
+  const QString path = dir.filePath("keep.bmp");
+  const QByteArray old = "an older picture";
+  enum Outcome { kSaved, kToldOfMemory, kOtherError, kNoPicture };
+  bool told = false;
+  bool saved = false;
+  const rlim_t mapped = MappedBytes();
+  ASSERT_GT(mapped, 0u);
+  // From just what is mapped upwards, until the save has room.
+  for (rlim_t margin = 0; margin <= (512u << 20) && !saved; margin += 2u << 20) {
+    SCOPED_TRACE(std::to_string(margin >> 20) + " MB above what was mapped");
+    WriteAll(path, old);
+    const int outcome = RunUnderLimit({RLIMIT_AS, mapped + margin}, [&]() -> int {
+      std::optional<Picture> large;
+      try {
+        large.emplace(2048, 2048, 0x4B4B4B);
+      } catch (const std::bad_alloc&) {
+        return kNoPicture;
+      }
+      const QString result = SavePictureFile(path, *large);
+      if (result.isEmpty()) return kSaved;
+      return result.startsWith("Not enough memory to save the picture") ? kToldOfMemory : kOtherError;
+    });
+    if (outcome == kNoPicture) continue;
+    ASSERT_TRUE(outcome == kSaved || outcome == kToldOfMemory) << outcome;
+    if (outcome == kSaved) {
+      EXPECT_EQ(ReadAll(path).size(), static_cast<qsizetype>(EncodeBmp(Picture(2048, 2048)).size()));
+      saved = true;
+    } else {
+      EXPECT_EQ(ReadAll(path), old);
+      told = true;
+    }
+    EXPECT_EQ(Entries(), QStringList{"keep.bmp"});
+  }
+  EXPECT_TRUE(told);
+  EXPECT_TRUE(saved);
 }
 
 TEST_F(PictureFileTest, WritesThroughASymbolicLinkAndUnderTheLongestName) {

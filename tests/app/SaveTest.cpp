@@ -15,6 +15,7 @@
 #include "calculator/ModelRegisters.h"
 #include "calculator/SampleScreens.h"
 #include "image/Bmp.h"
+#include "image/Png.h"
 #include "tests/support/BmpReadBack.h"
 #include "image/LayerEncoding.h"
 #include "tests/support/WindowTest.h"
@@ -62,7 +63,7 @@ TEST_F(SaveTest, SaveBeforeAnyPictureWritesAWhiteBmp) {
   const auto form = MakeForm();
   ClickSave(*form, [this](QFileDialog& dialog) {
     EXPECT_EQ(dialog.windowTitle(), "Save Screenshot");
-    EXPECT_EQ(dialog.nameFilters(), QStringList{"Bitmap File (*.bmp)"});
+    EXPECT_EQ(dialog.nameFilters(), (QStringList{"Bitmap File (*.bmp)", "PNG Image (*.png)"}));
     EXPECT_TRUE(dialog.testOption(QFileDialog::DontUseNativeDialog));
     EXPECT_FALSE(dialog.testOption(QFileDialog::DontConfirmOverwrite));
     EXPECT_EQ(dialog.defaultSuffix(), "");
@@ -117,6 +118,37 @@ TEST_F(SaveTest, NameWithoutExtensionIsKept) {
   ClickSave(*form, Type("screen"));
   EXPECT_EQ(SavedFiles(), QStringList{"screen"});
   EXPECT_EQ(ReadAll(saveDir.filePath("screen")), EncodeBmp(Picture()));
+}
+
+// The name typed decides the format, whichever filter is chosen, and is
+// used exactly: no suffix is added for the PNG filter either.
+TEST_F(SaveTest, ANameEndingInPngIsWrittenAsPngAndEveryOtherAsBmp) {
+  const Picture picture = AllGreys();
+  const struct {
+    const char* name;
+    const char* filter;
+    std::vector<uint8_t> bytes;
+  } cases[] = {
+      {"shot.png", "PNG Image (*.png)", EncodePng(picture)},
+      {"SHOT.PNG", "Bitmap File (*.bmp)", EncodePng(picture)},
+      {"shot", "PNG Image (*.png)", EncodeBmp(picture)},
+      {"shot.bmp", "PNG Image (*.png)", EncodeBmp(picture)},
+      {"shot.png.bmp", "Bitmap File (*.bmp)", EncodeBmp(picture)},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const auto form = MakeForm();
+    for (int y = 0; y < kPictureHeight; ++y)
+      for (int x = 0; x < kPictureWidth; ++x) form->SetPixel(x, y, picture.At(x, y));
+    ClickSave(*form, [&](QFileDialog& dialog) {
+      dialog.selectNameFilter(c.filter);
+      Type(c.name)(dialog);
+    });
+    EXPECT_EQ(SavedFiles(), QStringList{c.name});
+    EXPECT_EQ(ReadAll(saveDir.filePath(c.name)), c.bytes);
+    EXPECT_TRUE(errors.isEmpty()) << errors.join('\n').toStdString();
+    QFile::remove(saveDir.filePath(c.name));
+  }
 }
 
 TEST_F(SaveTest, LaterSavesOfferTheLastSavedName) {

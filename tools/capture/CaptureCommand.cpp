@@ -121,12 +121,11 @@ CaptureCommand ParseCaptureCommand(const std::vector<std::string>& words) {
         if (!options.waitSeconds) return std::string("--wait needs a number of seconds from 0 up");
         break;
       case kFormatOption:
-        if (IsNamed(value, "bmp")) {
-          options.format = PictureFormat::kBmp;
-        } else if (IsNamed(value, "png")) {
-          options.format = PictureFormat::kPng;
+        // A recording has --record of its own: only formats of a still picture are taken.
+        if (const FileFormatRow* row = value ? FileFormatNamed(*value) : nullptr; row && row->encode) {
+          options.format = row->format;
         } else {
-          return std::string("--format needs bmp or png");
+          return "--format needs " + StillFormatNames(" or ");
         }
         break;
       case kAccessTimeOption: {

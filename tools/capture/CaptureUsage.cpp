@@ -1,6 +1,7 @@
 #include <algorithm>
 
 #include "chooser/LinkOption.h"
+#include "image/FileFormat.h"
 #include "tools/capture/CaptureCommand.h"
 #include "tools/common/HelpText.h"
 
@@ -34,6 +35,15 @@ std::string ModelEntry() {
                    kTextColumn);
 }
 
+// "--format bmp|png" and its text, the names read from the format table.
+std::string FormatEntry() {
+  const std::string lead = "  --format " + StillFormatNames("|");
+  const std::string gap(lead.size() < kTextColumn ? kTextColumn - lead.size() : 1, ' ');
+  return lead + gap +
+         "the format to write, whatever OUTPUT's name (default:\n"
+         "                        PNG for a name ending in .png, otherwise BMP)\n";
+}
+
 }  // namespace
 
 std::string CaptureUsage() {
@@ -42,7 +52,8 @@ std::string CaptureUsage() {
          "                         [--shared-cable] | --demo]\n"
          "                        [--count N | --request-screen [--model MODEL] [--full]]\n"
          "                        [--wait SECONDS]\n"
-         "                        [--format bmp|png] [--scale N] [--verbose] [--] OUTPUT\n"
+         "                        [--format " + StillFormatNames("|") +
+         "] [--scale N] [--verbose] [--] OUTPUT\n"
          "       lumigrab-capture [link options as above]\n"
          "                        [--request-screen [--model MODEL] [--full] [--interval SECONDS]]\n"
          "                        [--count N] [--wait SECONDS] [--scale N] --record OUT.gif\n"
@@ -76,9 +87,8 @@ std::string CaptureUsage() {
          "                        this long (default: wait for as long as it takes;\n"
          "                        1e8 seconds, over three years, or more, however\n"
          "                        large, is for ever).\n"
-         "                        With --record: the recording ends after this long\n"
-         "  --format bmp|png      the format to write, whatever OUTPUT's name (default:\n"
-         "                        PNG for a name ending in .png, otherwise BMP)\n"
+         "                        With --record: the recording ends after this long\n" +
+         FormatEntry() +
          "  --scale N             enlarge every picture written N times (1 to 8, default\n"
          "                        1): each pixel becomes an N x N square, no smoothing\n"
          "  --record OUT.gif      instead of OUTPUT: every picture that arrives becomes\n"

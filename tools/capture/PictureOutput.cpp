@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <cstdint>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -33,11 +34,16 @@ bool WritePicture(const CaptureOptions& options, int number, const Picture& pict
                   std::ostream& log, std::ostream& saved) {
   const bool toStandardOutput = options.output == kStandardOutput;
   const std::string path = OutputPath(options.output, number);
-  const std::vector<uint8_t> bytes =
-      EncodePicture(options.format.value_or(FormatForFileName(path)), picture, options.scale);
   const bool tellName = !toStandardOutput && !IsStandardOutput(path);
-  const std::string problem =
-      toStandardOutput ? WriteToStream(saved, bytes) : WriteFileAtomically(path, bytes);
+  std::string problem;
+  try {
+    const std::vector<uint8_t> bytes =
+        EncodePicture(options.format.value_or(FormatForFileName(path)), picture, options.scale);
+    problem = toStandardOutput ? WriteToStream(saved, bytes) : WriteFileAtomically(path, bytes);
+  } catch (const std::bad_alloc&) {
+    // Nothing has been written: the file that was there is as it was.
+    problem = "not enough memory to write " + (toStandardOutput ? std::string("the picture") : path);
+  }
   if (!problem.empty()) {
     log << "lumigrab-capture: " << problem << "\n";
     return false;

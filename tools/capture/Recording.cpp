@@ -4,6 +4,7 @@
 #include <chrono>
 #include <functional>
 #include <memory>
+#include <new>
 #include <string>
 #include <thread>
 
@@ -63,6 +64,24 @@ ReceiveEnd RequestScreens(const CaptureOptions& options, Link& link, const CutOf
   return ReceiveEnd::kEnough;
 }
 
+// The recorder's own problem, or that memory ran short for the frame; the
+// frames written before stay in the file either way.
+std::string AddOrSayWhy(GifRecorder& recorder, const Picture& picture, const std::string& path) {
+  try {
+    return recorder.AddPicture(picture, Clock::now());
+  } catch (const std::bad_alloc&) {
+    return "not enough memory to record into " + path;
+  }
+}
+
+std::string FinishOrSayWhy(GifRecorder& recorder, const std::string& path) {
+  try {
+    return recorder.Finish(Clock::now());
+  } catch (const std::bad_alloc&) {
+    return "not enough memory to finish " + path;
+  }
+}
+
 }  // namespace
 
 int RecordPictures(const CaptureOptions& options, Link& link, const CutOff& cutOff, std::ostream& log,
@@ -84,7 +103,7 @@ int RecordPictures(const CaptureOptions& options, Link& link, const CutOff& cutO
     toldQuantised = true;
   };
   const TakePicture take = [&](const Picture& picture) {
-    if (const std::string problem = recorder->AddPicture(picture, Clock::now()); !problem.empty()) {
+    if (const std::string problem = AddOrSayWhy(*recorder, picture, options.record); !problem.empty()) {
       log << "lumigrab-capture: " << problem << "\n";
       writeFailed = true;
       return false;
@@ -99,7 +118,7 @@ int RecordPictures(const CaptureOptions& options, Link& link, const CutOff& cutO
   const ReceiveEnd end = options.requestScreen
                              ? RequestScreens(options, link, cutOff, log, pause, take, enough)
                              : ReceivePictures(link, cutOff, log, pause, take, enough);
-  if (const std::string problem = recorder->Finish(Clock::now()); !problem.empty()) {
+  if (const std::string problem = FinishOrSayWhy(*recorder, options.record); !problem.empty()) {
     if (!writeFailed) log << "lumigrab-capture: " << problem << "\n";
     writeFailed = true;
   }

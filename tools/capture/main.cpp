@@ -4,6 +4,7 @@
 
 #include <iostream>
 #include <memory>
+#include <new>
 #include <string>
 
 #include "chooser/OpenLink.h"
@@ -36,11 +37,8 @@ std::unique_ptr<FileDescriptorBuffer> TakeStandardOutput() {
 
 }  // namespace
 
-}  // namespace lumigrab
-
-using namespace lumigrab;
-
-int main(int argc, char** argv) {
+// The whole run; main only adds what is said when memory runs short.
+int CaptureMain(int argc, char** argv) {
   const ToolProcessStart start = PrepareToolProcess();
   const CaptureCommand command = ParseCaptureCommand(ArgumentWords(argc, argv));
   if (const auto status =
@@ -69,4 +67,16 @@ int main(int argc, char** argv) {
   if (!command.options.record.empty()) CatchStopSignals();
   return RunCapture(command.options, *link, std::cerr, pictureBuffer ? pictureOut : std::cout,
                     HeadlessView::Sleep, StopRequested);
+}
+
+}  // namespace lumigrab
+
+int main(int argc, char** argv) {
+  try {
+    return lumigrab::CaptureMain(argc, argv);
+  } catch (const std::bad_alloc&) {
+    // Every file is saved whole or not at all, so whatever was there stays.
+    std::cerr << "lumigrab-capture: not enough memory to go on\n";
+    return lumigrab::kCaptureFailed;
+  }
 }
