@@ -12,6 +12,8 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QShortcut>
+#include <QStyle>
 #include <QTest>
 
 #include "app/HelpCommands.h"
@@ -40,7 +42,10 @@ QStringList MenuTitles(TMainForm& form) {
   return titles;
 }
 
-class WindowMenusTest : public WindowTest {};
+class WindowMenusTest : public WindowTest {
+ protected:
+  void ExpectPopupAsWideAsTheLongestEntry();
+};
 
 TEST_F(WindowMenusTest, TheMenusHoldTheCommandsWithTheirKeys) {
   const auto form = MakeForm();
@@ -86,17 +91,20 @@ TEST_F(WindowMenusTest, TheMenusHoldTheCommandsWithTheirKeys) {
   }
 }
 
-// Qt takes neither of two actions of one window that share a key.
+// Qt takes neither of two actions or shortcuts of one window that share a key.
 TEST_F(WindowMenusTest, NoTwoCommandsShareAKey) {
   const auto form = MakeForm();
   std::map<QString, QString> owner;
-  for (const QAction* action : form->findChildren<QAction*>()) {
-    if (action->shortcut().isEmpty()) continue;
-    const QString key = action->shortcut().toString();
-    const auto [at, added] = owner.emplace(key, action->text());
-    EXPECT_TRUE(added) << key.toStdString() << ": " << at->second.toStdString() << " and "
-                       << action->text().toStdString();
-  }
+  const auto claim = [&owner](const QKeySequence& key, const QString& what) {
+    if (key.isEmpty()) return;
+    const auto [at, added] = owner.emplace(key.toString(), what);
+    EXPECT_TRUE(added) << key.toString().toStdString() << ": " << at->second.toStdString() << " and "
+                       << what.toStdString();
+  };
+  for (const QAction* action : form->findChildren<QAction*>()) claim(action->shortcut(), action->text());
+  for (const QShortcut* shortcut : form->findChildren<QShortcut*>())
+    claim(shortcut->key(), QStringLiteral("a shortcut"));
+  EXPECT_TRUE(owner.contains("Ctrl+C") && owner.contains("Ctrl+S"));
 }
 
 // A command made after the window, before it is shown (the demo's, say),
@@ -220,7 +228,19 @@ TEST(WindowTitleTest, FollowsTheEntryAndTheActions) {
 
 // The window's own list: the popup shows the longest entry whole while the
 // closed list keeps its 65 pixels, and narrows again when that entry goes.
+// In both of Qt's own styles: one sizes the popup to its entries itself,
+// the other keeps it as wide as the closed list unless told otherwise.
 TEST_F(WindowMenusTest, ThePopupIsAsWideAsTheLongestEntry) {
+  const QString before = QApplication::style()->name();
+  for (const char* style : {"Windows", "Fusion"}) {
+    SCOPED_TRACE(style);
+    QApplication::setStyle(QString::fromLatin1(style));
+    ExpectPopupAsWideAsTheLongestEntry();
+  }
+  QApplication::setStyle(before);
+}
+
+void WindowMenusTest::ExpectPopupAsWideAsTheLongestEntry() {
   const auto form = MakeForm();
   QComboBox& box = *form->ComboBox;
   QAbstractItemView* view = box.view();
