@@ -78,7 +78,7 @@ TMainForm::TMainForm(std::unique_ptr<Link> link, QWidget* parent)
 
 void TMainForm::AddChrome() {
   zoom_ = new ZoomCommand(*this);
-  new PresenterCommand(*this);
+  presenter_ = new PresenterCommand(*this);
   new HelpCommands(*this);
   menus_ = new WindowMenus(*this);
   new WindowTitle(*this, *ComboBox, findChild<QAction*>(QStringLiteral("liveView")),
@@ -209,6 +209,7 @@ void TMainForm::FormClose(QCloseEvent* event) {
   closeRefused_ = false;
   watch_->Stop();
   record_->Stop();
+  presenter_->Leave();
   event->accept();
 }
 

@@ -24,6 +24,7 @@ class QTimer;
 namespace lumigrab {
 
 class PortList;
+class PresenterCommand;
 class RecordCommand;
 class TImage;
 class WatchCommand;
@@ -131,6 +132,8 @@ class TMainForm : public QWidget, public PictureView {
   WatchCommand* watch_ = nullptr;
   // Written at close beside the port.
   ZoomCommand* zoom_ = nullptr;
+  // Its full-screen view goes with the window.
+  PresenterCommand* presenter_ = nullptr;
   WindowMenus* menus_ = nullptr;
 };
 

@@ -68,6 +68,7 @@ void PresenterCommand::Enter() {
 
 void PresenterCommand::Leave() {
   form_.Image->changed = nullptr;
+  action_->setChecked(false);
   if (view_ == nullptr) return;
   PresenterView* view = view_;
   view_ = nullptr;

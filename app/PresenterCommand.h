@@ -28,10 +28,11 @@ class PresenterCommand : public QObject {
   // The corner's text: the calculator's name where it is known, and "Live"
   // while a live view runs.
   QString Caption() const;
+  // Closes the view if it is shown, as Esc does.
+  void Leave();
 
  private:
   void Enter();
-  void Leave();
 
   TMainForm& form_;
   QAction* action_;

@@ -118,6 +118,15 @@ TEST_F(PresenterViewTest, F11LeavesAsEscDoesAndTheMenuEntryFollows) {
   const QPointer<QWidget> goneToo(view);
   entry->setChecked(false);
   EXPECT_TRUE(WaitFor([&] { return goneToo.isNull(); }));
+
+  // The view goes with the window.
+  entry->trigger();
+  view = ViewOf(*form);
+  ASSERT_NE(view, nullptr);
+  const QPointer<QWidget> goneWithIt(view);
+  ASSERT_TRUE(form->close());
+  EXPECT_TRUE(WaitFor([&] { return goneWithIt.isNull(); }));
+  EXPECT_FALSE(entry->isChecked());
 }
 
 // A picture arriving while the view is shown, a live view's next frame, say,
