@@ -16,6 +16,7 @@
 
 #include "app/CopySize.h"
 #include "app/ErrorDisplay.h"
+#include "app/HelpCommands.h"
 #include "app/Image.h"
 #include "app/PictureDrag.h"
 #include "app/PictureFile.h"
@@ -26,7 +27,6 @@
 #include "app/SaveDialog.h"
 #include "app/ScreenRequestCommand.h"
 #include "app/WatchCommand.h"
-#include "app/HelpCommands.h"
 #include "app/WindowKeys.h"
 #include "app/WindowMenus.h"
 #include "app/WindowTitle.h"
@@ -80,7 +80,7 @@ void TMainForm::AddChrome() {
   zoom_ = new ZoomCommand(*this);
   presenter_ = new PresenterCommand(*this);
   new HelpCommands(*this);
-  menus_ = new WindowMenus(*this);
+  new WindowMenus(*this);
   new WindowTitle(*this, *ComboBox, findChild<QAction*>(QStringLiteral("liveView")),
                   findChild<QAction*>(QStringLiteral("record")));
   new PopupWidth(*ComboBox);
@@ -94,18 +94,7 @@ void TMainForm::CreateComponents() {
                  Qt::WindowCloseButtonHint);
   move(272, 132);
   setFont(WindowFont());
-
-  // The layout puts the menu bar above the client area and fixes the
-  // window's size to the two of them.
-  auto* frame = new QVBoxLayout(this);
-  frame->setContentsMargins(0, 0, 0, 0);
-  frame->setSpacing(0);
-  frame->setSizeConstraint(QLayout::SetFixedSize);
-  MenuBar = new QMenuBar(this);
-  frame->setMenuBar(MenuBar);
-  ClientArea = new QWidget(this);
-  ClientArea->setFixedSize(240, 183);
-  frame->addWidget(ClientArea);
+  MakeFrame();
 
   Image = new TImage(ClientArea);
   Image->setGeometry(0, 0, kPictureWidth, kPictureHeight);
@@ -144,6 +133,20 @@ void TMainForm::CreateComponents() {
   Timer->setInterval(1);
   connect(Timer, &QTimer::timeout, this, &TMainForm::TimerTimer);
   Timer->start();
+}
+
+void TMainForm::MakeFrame() {
+  // The layout puts the menu bar above the client area and fixes the
+  // window's size to the two of them.
+  auto* frame = new QVBoxLayout(this);
+  frame->setContentsMargins(0, 0, 0, 0);
+  frame->setSpacing(0);
+  frame->setSizeConstraint(QLayout::SetFixedSize);
+  MenuBar = new QMenuBar(this);
+  frame->setMenuBar(MenuBar);
+  ClientArea = new QWidget(this);
+  ClientArea->setFixedSize(240, 183);
+  frame->addWidget(ClientArea);
 }
 
 void TMainForm::MakeSaveDialog() {

@@ -28,7 +28,6 @@ class PresenterCommand;
 class RecordCommand;
 class TImage;
 class WatchCommand;
-class WindowMenus;
 class ZoomCommand;
 
 class TMainForm : public QWidget, public PictureView {
@@ -103,6 +102,8 @@ class TMainForm : public QWidget, public PictureView {
 
  private:
   void CreateComponents();
+  // The menu bar and the client area below it, the window sized to hold both.
+  void MakeFrame();
   // SaveDialog, the first time it is needed.
   void MakeSaveDialog();
   // Opens what the chosen entry stands behind, the remembered calculator
@@ -134,7 +135,6 @@ class TMainForm : public QWidget, public PictureView {
   ZoomCommand* zoom_ = nullptr;
   // Its full-screen view goes with the window.
   PresenterCommand* presenter_ = nullptr;
-  WindowMenus* menus_ = nullptr;
 };
 
 }  // namespace lumigrab
