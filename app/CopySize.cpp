@@ -15,6 +15,8 @@ constexpr int kLargestScale = 4;
 
 CopySize::CopySize(QWidget& parent)
     : QObject(&parent), menu_(new QMenu(QStringLiteral("Copy size"), &parent)) {
+  // Found by this name where the menu bar places it.
+  menu_->menuAction()->setObjectName(QStringLiteral("copySize"));
   auto* group = new QActionGroup(menu_);
   group->setExclusive(true);
   for (int scale = 1; scale <= kLargestScale; ++scale) {

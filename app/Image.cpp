@@ -10,6 +10,7 @@ namespace {
 
 // Format_RGB32 keeps 0xffRRGGBB.
 constexpr QRgb kOpaque = 0xFF000000;
+constexpr int kLargestZoom = 4;
 
 }  // namespace
 
@@ -22,6 +23,7 @@ void TImage::Clear() {
   if (bitmap_.size() != QSize(kPictureWidth, kPictureHeight))
     bitmap_ = QImage(kPictureWidth, kPictureHeight, QImage::Format_RGB32);
   bitmap_.fill(kOpaque | brushColour_);
+  ShowChanges();
 }
 
 void TImage::SetPixel(int x, int y, uint32_t colour) {
@@ -36,10 +38,29 @@ void TImage::ShowPicture(const Picture& picture) {
     for (int x = 0; x < picture.Width(); ++x) row[x] = kOpaque | picture.At(x, y);
   }
   update();
+  ShowChanges();
+}
+
+void TImage::ShowChanges() {
+  if (changed) changed();
 }
 
 QSize TImage::AreaSize() const {
   return {std::max(bitmap_.width(), kPictureWidth), std::max(bitmap_.height(), kPictureHeight)};
+}
+
+void TImage::SetZoom(int zoom) {
+  zoom_ = std::clamp(zoom, 1, kLargestZoom);
+  update();
+}
+
+QRect TImage::ScreenRect() const {
+  const QSize shown = bitmap_.size() * zoom_;
+  const QSize room = ShownSize();
+  // A screen as large as the area in one direction keeps to its edge there:
+  // a TI-92's picture stays exactly where it always was.
+  return {(room.width() - shown.width()) / 2, (room.height() - shown.height()) / 2, shown.width(),
+          shown.height()};
 }
 
 Picture TImage::ToPicture() const {
@@ -53,9 +74,16 @@ Picture TImage::ToPicture() const {
 
 void TImage::paintEvent(QPaintEvent*) {
   QPainter painter(this);
-  // What lies beyond a small display was never on the calculator's screen.
-  painter.fillRect(rect(), QColor::fromRgb(kOpaque | kWhite));
-  painter.drawImage(0, 0, bitmap_);
+  // Enlarged by whole pixels without smoothing: each pixel a sharp block.
+  painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
+  const QRect screen = ScreenRect();
+  if (screen.size() != ShownSize()) {
+    // What lies beyond a small display was never on the calculator's screen.
+    painter.fillRect(rect(), QColor::fromRgb(kOpaque | kAroundScreen));
+    painter.setPen(QColor::fromRgb(kOpaque | kScreenFrame));
+    painter.drawRect(screen.adjusted(-1, -1, 0, 0));
+  }
+  painter.drawImage(screen, bitmap_);
 }
 
 }  // namespace lumigrab

@@ -5,29 +5,37 @@
 #include <QFileDialog>
 #include <QFontDatabase>
 #include <QLineEdit>
+#include <QMenuBar>
 #include <QPushButton>
 #include <QStatusBar>
 #include <QStyledItemDelegate>
 #include <QThread>
 #include <QTimer>
+#include <QVBoxLayout>
 #include <utility>
 
 #include "app/CopySize.h"
 #include "app/ErrorDisplay.h"
 #include "app/HistoryWindow.h"
+#include "app/HelpCommands.h"
 #include "app/Image.h"
 #include "app/MemoryShort.h"
 #include "app/PictureDrag.h"
 #include "app/PictureFile.h"
 #include "app/PictureHistory.h"
 #include "app/PicturesFolderSave.h"
+#include "app/PopupWidth.h"
 #include "app/PortList.h"
+#include "app/PresenterCommand.h"
 #include "app/RecordCommand.h"
 #include "app/SaveDialog.h"
 #include "app/ScreenRequestCommand.h"
 #include "app/WatchCommand.h"
 #include "app/WindowKeys.h"
 #include "image/FileFormat.h"
+#include "app/WindowMenus.h"
+#include "app/WindowTitle.h"
+#include "app/ZoomCommand.h"
 #include "settings/SettingsFile.h"
 #include "transfer/ReceptionCycle.h"
 
@@ -75,6 +83,17 @@ TMainForm::TMainForm(std::unique_ptr<Link> link, QWidget* parent)
   PicturesSave = new PicturesFolderSave(*this, *History);
   new HistoryWindow(*this, *History, *PicturesSave, *copySize);
   Image->addAction(copySize->MenuAction());
+  AddChrome();
+}
+
+void TMainForm::AddChrome() {
+  zoom_ = new ZoomCommand(*this);
+  presenter_ = new PresenterCommand(*this);
+  new HelpCommands(*this);
+  new WindowMenus(*this);
+  new WindowTitle(*this, *ComboBox, findChild<QAction*>(QStringLiteral("liveView")),
+                  findChild<QAction*>(QStringLiteral("record")));
+  new PopupWidth(*ComboBox);
 }
 
 void TMainForm::CreateComponents() {
@@ -83,23 +102,28 @@ void TMainForm::CreateComponents() {
   setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                  Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
                  Qt::WindowCloseButtonHint);
-  setFixedSize(240, 183);
   move(272, 132);
   setFont(WindowFont());
+  MakeFrame();
 
-  Image = new TImage(this);
+  Image = new TImage(ClientArea);
   Image->setGeometry(0, 0, kPictureWidth, kPictureHeight);
+  Image->setToolTip(QStringLiteral("F5: get the screen \u00B7 F6: live view \u00B7 right-click for more"));
 
-  SaveBtn = new QPushButton(QStringLiteral("Save..."), this);
+  SaveBtn = new QPushButton(QStringLiteral("Save..."), ClientArea);
   SaveBtn->setGeometry(5, 136, 65, 21);
+  SaveBtn->setToolTip(QStringLiteral("Save the picture as a BMP file (Ctrl+S)"));
   connect(SaveBtn, &QPushButton::clicked, this, &TMainForm::SaveBtnClick);
 
-  CancelBtn = new QPushButton(QStringLiteral("Close"), this);
+  CancelBtn = new QPushButton(QStringLiteral("Close"), ClientArea);
   CancelBtn->setGeometry(87, 136, 65, 21);
+  CancelBtn->setToolTip(QStringLiteral("Close the window, remembering the port (Ctrl+Q)"));
   connect(CancelBtn, &QPushButton::clicked, this, &TMainForm::CancelBtnClick);
 
-  ComboBox = new QComboBox(this);
+  ComboBox = new QComboBox(ClientArea);
   ComboBox->setGeometry(168, 136, 65, 21);
+  ComboBox->setToolTip(QStringLiteral("Where the calculator is linked: a parallel port, a link "
+                                      "cable or the calculator's own USB port"));
   // The styled delegate honours a size hint per item, which gives the 13-pixel rows.
   ComboBox->setItemDelegate(new QStyledItemDelegate(ComboBox));
   ComboBox->addItems({QStringLiteral("LPT1"), QStringLiteral("LPT2")});
@@ -108,7 +132,7 @@ void TMainForm::CreateComponents() {
   // `activated` comes only from a choice by the user, never from setCurrentIndex.
   connect(ComboBox, &QComboBox::activated, this, &TMainForm::ComboBoxChange);
 
-  StatusBar = new QStatusBar(this);
+  StatusBar = new QStatusBar(ClientArea);
   StatusBar->setGeometry(0, 164, 240, 19);
   StatusBar->setSizeGripEnabled(false);
 
@@ -119,6 +143,20 @@ void TMainForm::CreateComponents() {
   Timer->setInterval(1);
   connect(Timer, &QTimer::timeout, this, &TMainForm::TimerTimer);
   Timer->start();
+}
+
+void TMainForm::MakeFrame() {
+  // The layout puts the menu bar above the client area and fixes the
+  // window's size to the two of them.
+  auto* frame = new QVBoxLayout(this);
+  frame->setContentsMargins(0, 0, 0, 0);
+  frame->setSpacing(0);
+  frame->setSizeConstraint(QLayout::SetFixedSize);
+  MenuBar = new QMenuBar(this);
+  frame->setMenuBar(MenuBar);
+  ClientArea = new QWidget(this);
+  ClientArea->setFixedSize(240, 183);
+  frame->addWidget(ClientArea);
 }
 
 void TMainForm::MakeSaveDialog() {
@@ -173,7 +211,8 @@ void TMainForm::FormClose(QCloseEvent* event) {
       answered != CalculatorModel::kAuto && answered != rememberedCalculator_ &&
       SaveCalculatorName(CalculatorRowOf(answered).option).empty())
     rememberedCalculator_ = answered;
-  const std::string error = ports_->Store();
+  std::string error = ports_->Store();
+  if (std::string zoomError = zoom_->Store(); error.empty()) error = std::move(zoomError);
   // The port would be forgotten: the window stays, once, so the user learns
   // of it and can mend the file. Closing again tries the write again but
   // closes even if it still fails, or the program could never be ended.
@@ -187,6 +226,7 @@ void TMainForm::FormClose(QCloseEvent* event) {
   watch_->Stop();
   record_->Stop();
   History->Clear();
+  presenter_->Leave();
   event->accept();
 }
 
@@ -260,21 +300,32 @@ void TMainForm::ShowPicture(const Picture& picture) {
   FitToPicture();
 }
 
+void TMainForm::SetZoom(int zoom) {
+  Image->SetZoom(zoom);
+  FitToPicture();
+}
+
 void TMainForm::FitToPicture() {
-  const QSize area = Image->AreaSize();
+  const QSize area = Image->ShownSize();
   if (Image->size() == area) return;
   // The layout below the picture, as drawn for 240 x 128, moved down by what
-  // a larger screen adds.
+  // a larger screen or the zoom adds.
   const int below = area.height() - kPictureHeight;
   Image->setGeometry(0, 0, area.width(), area.height());
   SaveBtn->move(5, 136 + below);
   CancelBtn->move(87, 136 + below);
   ComboBox->move(168, 136 + below);
   StatusBar->setGeometry(0, 164 + below, area.width(), 19);
-  setFixedSize(area.width(), 183 + below);
+  ClientArea->setFixedSize(area.width(), 183 + below);
+  // The window takes its new size now, not at the next turn of the event loop.
+  layout()->invalidate();
+  layout()->activate();
 }
 
-void TMainForm::RepaintNow() { repaint(); }
+void TMainForm::RepaintNow() {
+  repaint();
+  Image->ShowChanges();
+}
 
 void TMainForm::SetPixel(int x, int y, uint32_t colour) { Image->SetPixel(x, y, colour); }
 

@@ -16,6 +16,7 @@
 class QCloseEvent;
 class QComboBox;
 class QFileDialog;
+class QMenuBar;
 class QPushButton;
 class QStatusBar;
 class QTimer;
@@ -26,9 +27,11 @@ class HistoryWindow;
 class PictureHistory;
 class PicturesFolderSave;
 class PortList;
+class PresenterCommand;
 class RecordCommand;
 class TImage;
 class WatchCommand;
+class ZoomCommand;
 
 class TMainForm : public QWidget, public PictureView {
  public:
@@ -36,7 +39,11 @@ class TMainForm : public QWidget, public PictureView {
   // keeps for as long as it lives; the timer runs from here on.
   explicit TMainForm(std::unique_ptr<Link> link, QWidget* parent = nullptr);
 
-  // Components, all owned by the window.
+  // Components, all owned by the window. The menu bar sits above the client
+  // area, which holds the others and is 240 x 183 at 1x for a TI-92's
+  // picture, so the controls keep their places whatever the menus hold.
+  QMenuBar* MenuBar;
+  QWidget* ClientArea;
   TImage* Image;
   QPushButton* SaveBtn;
   QPushButton* CancelBtn;
@@ -70,6 +77,10 @@ class TMainForm : public QWidget, public PictureView {
   // why not.
   std::string WatchUsb();
 
+  // Draws each pixel of the picture as a block of zoom x zoom (1 to 4), the
+  // window grown to hold it and the controls below moved down with it.
+  void SetZoom(int zoom);
+
   // Handlers.
   void FormCreate();
   // Stores the port; when that fails the close is refused once and the window
@@ -97,6 +108,8 @@ class TMainForm : public QWidget, public PictureView {
 
  private:
   void CreateComponents();
+  // The menu bar and the client area below it, the window sized to hold both.
+  void MakeFrame();
   // SaveDialog, the first time it is needed.
   void MakeSaveDialog();
   // Opens what the chosen entry stands behind, the remembered calculator
@@ -104,9 +117,12 @@ class TMainForm : public QWidget, public PictureView {
   void OpenChosenEntry();
   // After a port choice: the port's problem if it cannot be reached, else the waiting text.
   void ShowPortState();
-  // Sizes the picture area to the picture (at least 240 x 128), the controls
-  // below it and the window with it.
+  // Sizes the picture area to the picture (at least 240 x 128) times the
+  // zoom, the controls below it and the window with it.
   void FitToPicture();
+  // The title, menus, tool tips and views that find the commands by name,
+  // once all of them exist.
+  void AddChrome();
 
   PortList* ports_ = nullptr;
   // The name confirmed at the previous save; the dialog opens with it.
@@ -121,6 +137,10 @@ class TMainForm : public QWidget, public PictureView {
   // Ended when the window closes.
   RecordCommand* record_ = nullptr;
   WatchCommand* watch_ = nullptr;
+  // Written at close beside the port.
+  ZoomCommand* zoom_ = nullptr;
+  // Its full-screen view goes with the window.
+  PresenterCommand* presenter_ = nullptr;
 };
 
 }  // namespace lumigrab

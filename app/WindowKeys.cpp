@@ -1,10 +1,10 @@
 #include "app/WindowKeys.h"
 
+#include <QAction>
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QPushButton>
-#include <QShortcut>
 
 #include "app/CopySize.h"
 #include "app/Image.h"
@@ -16,19 +16,27 @@ namespace lumigrab {
 
 WindowKeys::WindowKeys(TMainForm& form, const CopySize& size)
     : QObject(&form), form_(form), size_(size) {
-  // Window-wide: they work whichever control has the focus, and not while a
-  // dialog of the window is open in front of it.
-  auto* copy = new QShortcut(QKeySequence::Copy, &form);
-  connect(copy, &QShortcut::activated, this, &WindowKeys::CopyPicture);
-  auto* save = new QShortcut(QKeySequence::Save, &form);
-  // Through the button, so the shortcut and "Save..." can never drift apart.
-  connect(save, &QShortcut::activated, form.SaveBtn, &QPushButton::click);
+  connect(WindowAction("copy", QStringLiteral("Copy"), QKeySequence::Copy), &QAction::triggered,
+          this, &WindowKeys::CopyPicture);
+  // Through the buttons, so a command and its button can never drift apart.
+  connect(WindowAction("save", QStringLiteral("Save..."), QKeySequence::Save), &QAction::triggered,
+          form.SaveBtn, &QPushButton::click);
+  connect(WindowAction("quit", QStringLiteral("Quit"), QKeySequence(Qt::CTRL | Qt::Key_Q)),
+          &QAction::triggered, form.CancelBtn, &QPushButton::click);
 
   // Outside a dialog a Qt push button ignores Enter. Making the buttons
   // "auto default" would take it, but would also change how they are drawn,
   // so the window watches their keys instead.
-  for (QPushButton* button : form.findChildren<QPushButton*>(Qt::FindDirectChildrenOnly))
-    button->installEventFilter(this);
+  for (QPushButton* button : {form.SaveBtn, form.CancelBtn}) button->installEventFilter(this);
+}
+
+QAction* WindowKeys::WindowAction(const char* name, const QString& text, const QKeySequence& key) {
+  auto* action = new QAction(text, &form_);
+  action->setObjectName(QString::fromLatin1(name));
+  action->setShortcut(key);
+  action->setShortcutContext(Qt::WindowShortcut);
+  form_.addAction(action);
+  return action;
 }
 
 void WindowKeys::CopyPicture() {

@@ -1,9 +1,14 @@
-// The keys a desktop user expects in the window, none of which changes what
-// it shows: Ctrl+C copies the picture, Ctrl+S saves it as "Save..." does, and
-// Enter or keypad Enter presses the button that has the focus.
+// The commands and keys a desktop user expects in the window, none of which
+// changes what it shows: "Copy" (Ctrl+C) copies the picture, "Save..."
+// (Ctrl+S) saves it as the button does, "Quit" (Ctrl+Q) closes the window
+// as "Close" does, and Enter or keypad Enter presses the button that has
+// the focus. The three commands are actions of the window, named "copy",
+// "save" and "quit", for the menu bar to show.
 #pragma once
 
 #include <QObject>
+
+class QAction;
 
 namespace lumigrab {
 
@@ -23,6 +28,10 @@ class WindowKeys : public QObject {
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
+  // An action of the window named name, working whichever control has the
+  // focus, and not while a dialog of the window is open in front of it.
+  QAction* WindowAction(const char* name, const QString& text, const QKeySequence& key);
+
   TMainForm& form_;
   const CopySize& size_;
 };

@@ -32,6 +32,8 @@ constexpr std::string_view kSection = "Settings";
 constexpr std::string_view kKey = "LPT";
 constexpr std::string_view kCalculatorKey = "Calculator";
 constexpr std::string_view kLinkKey = "Link";
+constexpr std::string_view kZoomKey = "Zoom";
+constexpr int kLargestZoom = 4;
 
 enum class FileState { kRead, kMissing, kUnreadable };
 
@@ -158,5 +160,12 @@ std::string SaveCalculatorName(const std::string& name) { return SaveValue(kCalc
 std::string LoadLinkChoice() { return LoadValue(kLinkKey).value_or(""); }
 
 std::string SaveLinkChoice(const std::string& choice) { return SaveValue(kLinkKey, choice); }
+
+int LoadZoom() {
+  const std::optional<int> zoom = ParseIniInteger(LoadValue(kZoomKey).value_or(""));
+  return zoom && *zoom >= 1 && *zoom <= kLargestZoom ? *zoom : 1;
+}
+
+std::string SaveZoom(int zoom) { return SaveValue(kZoomKey, std::to_string(zoom)); }
 
 }  // namespace lumigrab

@@ -1,6 +1,6 @@
 // The settings file, Lumigrab.ini in the user's configuration directory: it
-// remembers the chosen port, the USB link chosen instead of it and the
-// calculator that answered last between runs, each under a key of its own
+// remembers the chosen port, the USB link chosen instead of it, the
+// calculator that answered last and the window's zoom between runs, each under a key of its own
 // in [Settings]. Each call opens, reads or replaces
 // the file and closes it again; nothing stays open in between. However large
 // the file, it is read and rewritten a chunk at a time, never held whole.
@@ -38,5 +38,12 @@ std::string SaveCalculatorName(const std::string& name);
 std::string LoadLinkChoice();
 // Stores choice under [Settings] Link, as SavePortNumber stores the port.
 std::string SaveLinkChoice(const std::string& choice);
+
+// The window's zoom under [Settings] Zoom, 1 to 4 (each pixel drawn as a
+// block of that many); 1 when the file, section or key is missing or the
+// value is not a number from 1 to 4.
+int LoadZoom();
+// Stores zoom under [Settings] Zoom, as SavePortNumber stores the port.
+std::string SaveZoom(int zoom);
 
 }  // namespace lumigrab

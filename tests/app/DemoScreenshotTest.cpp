@@ -88,7 +88,9 @@ TEST(DemoScreenshotTest, WindowShowsAReceivedPicture) {
     if (window == 0) continue;
     windowSeen = true;
     shot = QGuiApplication::primaryScreen()->grabWindow(window).toImage();
-    if (shot.width() >= 240 && shot.height() >= 128 && ShowsAPicture(shot.copy(0, 0, 240, 128))) {
+    // The client area, the picture at its top, lies below the menu bar.
+    if (shot.width() >= 240 && shot.height() >= 183 &&
+        ShowsAPicture(shot.copy(0, shot.height() - 183, 240, 128))) {
       pictureShown = true;
       break;
     }
@@ -99,7 +101,8 @@ TEST(DemoScreenshotTest, WindowShowsAReceivedPicture) {
 
   ASSERT_TRUE(stillRunning) << "the program ended early, exit code " << program.exitCode();
   ASSERT_TRUE(windowSeen) << "no window titled Lumigrab appeared in " << clock.elapsed() << " ms";
-  EXPECT_EQ(shot.size(), QSize(240, 183));
+  EXPECT_EQ(shot.width(), 240);
+  EXPECT_GT(shot.height(), 183) << "a menu bar above the 240 x 183 client area";
   const QString png = QStringLiteral(LUMIGRAB_SCREENSHOT_DIR "/demo-window.png");
   EXPECT_TRUE(shot.save(png)) << png.toStdString();
   EXPECT_TRUE(pictureShown) << "no picture appeared in the picture area in " << clock.elapsed()

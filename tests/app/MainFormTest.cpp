@@ -8,6 +8,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFileInfo>
+#include <QMenuBar>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QStatusBar>
@@ -29,7 +30,11 @@ class MainFormTest : public WindowTest {};
 TEST_F(MainFormTest, ComponentsSitWhereTheLayoutPutsThem) {
   const auto form = MakeForm();
   EXPECT_EQ(form->windowTitle(), "Lumigrab");
-  EXPECT_EQ(form->size(), QSize(240, 183));
+  // The menu bar sits above the client area, which keeps the drawn size.
+  EXPECT_EQ(form->ClientArea->size(), QSize(240, 183));
+  EXPECT_EQ(form->MenuBar->geometry(), QRect(0, 0, 240, form->MenuBar->height()));
+  EXPECT_EQ(form->ClientArea->geometry(), QRect(0, form->MenuBar->height(), 240, 183));
+  EXPECT_EQ(form->size(), QSize(240, 183 + form->MenuBar->height()));
   EXPECT_EQ(form->minimumSize(), form->maximumSize()) << "the border is fixed";
   EXPECT_FALSE(form->windowFlags() & Qt::WindowMaximizeButtonHint);
   EXPECT_TRUE(form->windowFlags() & Qt::WindowMinimizeButtonHint);

@@ -4,6 +4,7 @@
 #include <string>
 
 #include <QApplication>
+#include <QComboBox>
 #include <QElapsedTimer>
 #include <QFileDialog>
 #include <QLineEdit>
@@ -31,9 +32,11 @@ QString gDisplay;       // the virtual display, once it runs
 std::string gNoDisplay;  // why there is none
 
 // The title the window system holds for widget's window, as xprop reads it;
-// waits a while for a window just shown to get one.
-std::string XTitle(QWidget* widget) {
+// waits a while for a window just shown to get one, or, given `expected`,
+// for the title to become that.
+std::string XTitle(QWidget* widget, const std::string& expected = {}) {
   const QString id = QString::number(widget->windowHandle()->winId());
+  std::string last = "(no title)";
   QElapsedTimer clock;
   clock.start();
   while (clock.elapsed() < 20000) {
@@ -43,9 +46,11 @@ std::string XTitle(QWidget* widget) {
     if (!xprop.waitForFinished(10000)) continue;
     const auto match = QRegularExpression(QStringLiteral("= \"(.*)\""))
                            .match(QString::fromUtf8(xprop.readAllStandardOutput()));
-    if (match.hasMatch()) return match.captured(1).toStdString();
+    if (!match.hasMatch()) continue;
+    last = match.captured(1).toStdString();
+    if (expected.empty() || last == expected) return last;
   }
-  return "(no title)";
+  return last;
 }
 
 class PlatformTitleTest : public WindowTest {
@@ -59,6 +64,12 @@ class PlatformTitleTest : public WindowTest {
 TEST_F(PlatformTitleTest, EveryWindowShowsItsOwnTitleOnly) {
   const auto form = MakeForm();
   EXPECT_EQ(XTitle(form.get()), "Lumigrab");
+  // A USB entry's name, and its dash, reach the desktop whole.
+  form->ComboBox->addItem(QStringLiteral("TI-84 Plus CE (USB)"));
+  form->ComboBox->setCurrentIndex(2);
+  EXPECT_EQ(XTitle(form.get(), "Lumigrab \u2014 TI-84 Plus CE (USB)"), "Lumigrab \u2014 TI-84 Plus CE (USB)");
+  form->ComboBox->setCurrentIndex(0);
+  EXPECT_EQ(XTitle(form.get(), "Lumigrab"), "Lumigrab");
 
   // Saving over an existing file: the dialog and then its question.
   {

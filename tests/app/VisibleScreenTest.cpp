@@ -1,8 +1,8 @@
 // A calculator whose display is smaller than the 240 x 128 buffer (a TI-89's
-// 160 x 100): the window shows it in the top-left with the rest white, and
-// "Save...", Ctrl+C and a drag hold just that part; the next grey transfer
-// makes the whole picture visible again. A larger screen (320 x 240) grows
-// the window to show all of it.
+// 160 x 100, a TI-84 Plus's 96 x 64): the window shows it in the middle of
+// the picture area, framed on a neutral ground, at every zoom, and "Save...",
+// Ctrl+C and a drag hold just that screen; the next grey transfer fills the
+// area again. A larger screen (320 x 240) grows the window to show all of it.
 #include <QApplication>
 #include <QClipboard>
 #include <QElapsedTimer>
@@ -58,6 +58,32 @@ void ExpectVisiblePart(const QImage& given, const Picture& picture, int scale) {
   EXPECT_EQ(wrong, 0);
 }
 
+// The picture area of form, grabbed, shows `shown` in the middle at zoom,
+// one frame pixel around it, and the neutral ground beyond.
+void ExpectCentred(TMainForm& form, const Picture& shown, int zoom) {
+  const QImage grabbed = form.Image->grab().toImage().convertToFormat(QImage::Format_RGB32);
+  const QSize area(kPictureWidth * zoom, kPictureHeight * zoom);
+  ASSERT_EQ(grabbed.size(), area);
+  const QRect screen((area.width() - shown.Width() * zoom) / 2, (area.height() - shown.Height() * zoom) / 2,
+                     shown.Width() * zoom, shown.Height() * zoom);
+  EXPECT_EQ(form.Image->ScreenRect(), screen);
+  ExpectVisiblePart(grabbed.copy(screen), shown, zoom);
+  const QRect frame = screen.adjusted(-1, -1, 1, 1);
+  int wrongFrame = 0, wrongGround = 0;
+  for (int y = 0; y < area.height(); ++y)
+    for (int x = 0; x < area.width(); ++x) {
+      if (screen.contains(x, y)) continue;
+      const uint32_t pixel = grabbed.pixel(x, y) & 0xFFFFFF;
+      if (frame.contains(x, y)) {
+        wrongFrame += pixel != kScreenFrame;
+      } else {
+        wrongGround += pixel != kAroundScreen;
+      }
+    }
+  EXPECT_EQ(wrongFrame, 0);
+  EXPECT_EQ(wrongGround, 0);
+}
+
 class VisibleScreenTest : public WindowTest {
  protected:
   // A shown, active window that asked the calculator model, playing a TI-89
@@ -99,13 +125,15 @@ class VisibleScreenTest : public WindowTest {
   ModelRegisters ti89{CalculatorModel::kTi89};
 };
 
-TEST_F(VisibleScreenTest, TheDisplayFillsTheTopLeftAndTheRestIsWhite) {
+TEST_F(VisibleScreenTest, TheDisplaySitsInTheMiddleFramedOnANeutralGround) {
   const auto form = FormShowingATi89Screen();
   EXPECT_EQ(form->Image->ToPicture(), ShownSmall(screen));
   EXPECT_EQ(form->StatusText(), kWaitingText);
-  // What the window paints is the whole 240 x 128, white past the display.
-  ExpectVisiblePart(form->Image->grab().toImage(), PictureOnCanvas(ShownSmall(screen), kPictureWidth, kPictureHeight),
-                    1);
+  ExpectCentred(*form, ShownSmall(screen), 1);
+  EXPECT_EQ(form->Image->ScreenRect(), QRect(40, 14, 160, 100));
+  form->SetZoom(2);
+  ExpectCentred(*form, ShownSmall(screen), 2);
+  form->SetZoom(1);
 
   // Nothing reaches the part past the display until the picture is cleared.
   form->SetPixel(kSmallWidth, 0, 0x000000);
@@ -119,6 +147,39 @@ TEST_F(VisibleScreenTest, TheDisplayFillsTheTopLeftAndTheRestIsWhite) {
   EXPECT_EQ(form->Image->ToPicture(), Picture());
   form->SetPixel(kPictureWidth - 1, kPictureHeight - 1, 0x000000);
   EXPECT_EQ(form->Image->ToPicture().At(kPictureWidth - 1, kPictureHeight - 1), 0x000000U);
+  // A 240 x 128 picture fills the area from its top-left corner, unframed.
+  EXPECT_EQ(form->Image->ScreenRect(), QRect(0, 0, kPictureWidth, kPictureHeight));
+  ExpectVisiblePart(form->Image->grab().toImage(), form->Image->ToPicture(), 1);
+}
+
+// A TI-84 Plus's 96 x 64 in the middle, at 1x and 3x; saved, it is the
+// screen alone.
+TEST_F(VisibleScreenTest, ATi84PlusScreenIsCentredAndSavedAlone) {
+  Screen mono{96, 64, PixelFormat::kMono1, std::vector<uint8_t>(12 * 64)};
+  Picture expected(96, 64);
+  for (int y = 0; y < 64; ++y)
+    for (int x = 0; x < 96; ++x) {
+      const bool black = (x / 3 + y) % 2 == 0;
+      if (black) mono.bytes[y * 12 + x / 8] |= static_cast<uint8_t>(0x80 >> (x % 8));
+      expected.At(x, y) = black ? 0x000000 : 0xFFFFFF;
+    }
+  FixedScreenLink source(mono);
+  auto form = MakeForm();
+  form->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
+  ASSERT_EQ(ShowRequestedScreen(*form, source, CalculatorModel::kTi84Plus), "");
+  ASSERT_EQ(form->Image->ToPicture(), expected);
+  for (int zoom : {1, 3}) {
+    SCOPED_TRACE(zoom);
+    form->SetZoom(zoom);
+    ExpectCentred(*form, expected, zoom);
+  }
+  EXPECT_EQ(form->Image->ScreenRect(), QRect(216, 96, 288, 192));
+  const QByteArray saved = Save(*form, "ti84.bmp");
+  // 54 bytes of headers, 64 rows of 96 pixels at 3 bytes (288, a multiple of 4).
+  EXPECT_EQ(saved.size(), 54 + 288 * 64);
+  ExpectVisiblePart(QImage::fromData(saved, "BMP"), expected, 1);
+  EXPECT_TRUE(errors.isEmpty()) << errors.join(' ').toStdString();
 }
 
 TEST_F(VisibleScreenTest, SaveCopyAndDragHoldTheVisibleScreen) {

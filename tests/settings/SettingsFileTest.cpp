@@ -93,6 +93,35 @@ TEST_F(SettingsFileTest, TheUsbLinkHasAKeyOfItsOwnBesideThePort) {
   EXPECT_EQ(LoadPortNumber(), 1);
 }
 
+// The window's zoom has a key of its own: only 1 to 4 read as themselves,
+// anything else as 1, and writing it leaves the other keys as they were.
+TEST_F(SettingsFileTest, TheZoomHasAKeyOfItsOwnAndReadsOneUnlessItIsOneToFour) {
+  EXPECT_EQ(LoadZoom(), 1) << "no file";
+  const struct {
+    const char* value;
+    int zoom;
+  } cases[] = {
+      {"1", 1}, {"2", 2}, {"3", 3}, {"4", 4}, {"0x3", 3}, {"$4", 4}, {"+2", 2}, {" 2", 2},
+      {"0", 1}, {"5", 1}, {"-2", 1}, {"2x", 1}, {"", 1},  {"big", 1}, {"2147483648", 1},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.value);
+    WriteSettings(std::string("[Settings]\nLPT=2\nZoom=") + c.value + "\n");
+    EXPECT_EQ(LoadZoom(), c.zoom);
+    EXPECT_EQ(LoadPortNumber(), 2);
+  }
+
+  WriteSettings("[Settings]\r\nLPT=2\r\nCalculator=ti86\r\n");
+  EXPECT_EQ(LoadZoom(), 1) << "no key";
+  EXPECT_EQ(SaveZoom(3), "");
+  EXPECT_EQ(ReadAll(SettingsPath()), "[Settings]\r\nLPT=2\r\nCalculator=ti86\r\nZoom=3\r\n");
+  EXPECT_EQ(LoadZoom(), 3);
+  EXPECT_EQ(SavePortNumber(1), "");
+  EXPECT_EQ(SaveZoom(1), "");
+  EXPECT_EQ(ReadAll(SettingsPath()), "[Settings]\r\nLPT=1\r\nCalculator=ti86\r\nZoom=1\r\n");
+  EXPECT_EQ(LoadCalculatorName(), "ti86");
+}
+
 TEST_F(SettingsFileTest, WritingKeepsEveryOtherByte) {
   const std::string head =
       "; Lumigrab\r\n"
