@@ -30,7 +30,7 @@ struct UsbCalculatorRow {
   PixelFormat format;
   // Whether the library's screen call takes its screen; where it does not,
   // the TI-84 Plus T's screenshot parameter is asked for directly, and the
-  // Nspire's screen by the exchange of link/direct/NspireScreen.h.
+  // Nspire's screen by the exchange of exchange/nspire/NspireScreen.h.
   bool libraryScreenCall;
 };
 

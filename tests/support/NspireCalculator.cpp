@@ -171,11 +171,17 @@ void NspireCalculator::Take(const NspirePacket& packet, std::vector<Packet>& out
       fault_ = "a disconnect without the port it ends";
       return;
     }
-    NspirePacket acknowledgement{kCalculatorAddress, kAcknowledgePort, kPcAddress, Big16(packet.data, 0), 0x0A,
+    // What the session had still to send is dropped with it.
+    const uint16_t ended = Big16(packet.data, 0);
+    if (awaitingAcknowledge_ && !outgoing_.empty() && outgoing_.front().destinationPort == ended)
+      awaitingAcknowledge_ = false;
+    std::erase_if(outgoing_, [ended](const NspirePacket& queued) { return queued.destinationPort == ended; });
+    NspirePacket acknowledgement{kCalculatorAddress, kAcknowledgePort, kPcAddress, ended, 0x0A,
                                  packet.sequence, {}};
     acknowledgement.data = {static_cast<uint8_t>(packet.destinationPort >> 8),
                             static_cast<uint8_t>(packet.destinationPort)};
     Put(acknowledgement, out);
+    SendNext(out);
     return;
   }
   if (packet.data.empty()) {
