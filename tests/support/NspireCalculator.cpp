@@ -219,7 +219,16 @@ void NspireCalculator::Answer(uint16_t service, uint16_t pcPort, uint8_t command
     return;
   }
   if (service == kScreenRlePort && command == 0) {
-    const std::vector<uint8_t> code = NspireRunLengthCode(screen_);
+    std::vector<uint8_t> code = alone_ ? std::vector<uint8_t>() : NspireRunLengthCode(screen_);
+    if (alone_) {
+      const size_t unit = UnitBytes(screen_.format);
+      for (size_t at = 0; at < screen_.bytes.size(); at += unit) {
+        code.push_back(0);
+        code.insert(code.end(), screen_.bytes.begin() + static_cast<long>(at),
+                    screen_.bytes.begin() + static_cast<long>(at + unit));
+      }
+      code.insert(code.end(), extra_, 0);
+    }
     // The header: the code's size, four bytes the PC passes over, the width
     // and height, the bits a pixel. The PC reads only the size and the two
     // dimensions.

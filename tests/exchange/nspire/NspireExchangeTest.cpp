@@ -110,6 +110,34 @@ const std::string kUnknownScreen =
 
 // Each answer that goes wrong is told in words, and hands over no screen:
 // the calculator's packets are changed on their way to the PC.
+// The longest code that fills the screen (each unit repeated once on its
+// own) is taken for the classic's greys and the CX's colours; one byte more
+// is refused, and the next request starts clean.
+TEST(NspireExchange, TheLongestCodeOfEachScreenIsTakenAndOneByteMoreIsNot) {
+  RouteCalculatorLibraryLog(false);
+  for (const NspireEnd& end : NspireEnds()) {
+    SCOPED_TRACE(end.name);
+    EXPECT_EQ(LongestNspireCode(end.screen.width, end.screen.height, end.screen.format),
+              end.screen.bytes.size() / (end.screen.format == PixelFormat::kRgb565 ? 4 : 1) *
+                  (end.screen.format == PixelFormat::kRgb565 ? 5 : 2));
+    CalculatorOnUsbPort<NspireCalculator> port(end.identity, end.screen, end.productName);
+    DirectLink link(IdentifyingUsbPort());
+    Screen screen;
+    CalculatorModel answered = CalculatorModel::kAuto;
+    port.Set([](NspireCalculator& calculator) { calculator.CodeEachUnitAlone(); });
+    ASSERT_EQ(FetchScreen(link, CalculatorModel::kAuto, 2s, screen, answered), "");
+    EXPECT_TRUE(screen == end.screen);
+    port.Set([](NspireCalculator& calculator) { calculator.CodeEachUnitAlone(1); });
+    EXPECT_EQ(FetchScreen(link, CalculatorModel::kAuto, 2s, screen, answered),
+              "the " + end.name + "'s answer was not a screen");
+    port.Set([](NspireCalculator& calculator) { calculator.CodeEachUnitAlone(); });
+    screen = {};
+    ASSERT_EQ(FetchScreen(link, CalculatorModel::kAuto, 2s, screen, answered), "");
+    EXPECT_TRUE(screen == end.screen);
+    EXPECT_EQ(port.Fault(), "");
+  }
+}
+
 TEST(NspireExchange, EachMalformedAnswerIsToldInWords) {
   RouteCalculatorLibraryLog(false);
   const auto header = [](const std::function<void(Wire&)>& edit) {
