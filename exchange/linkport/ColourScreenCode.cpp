@@ -90,6 +90,7 @@ class Decoder {
     return Put(colour[0], colour[1], count);
   }
   bool Put(uint8_t low, uint8_t high, unsigned count) {
+    if (count == 0) return false;
     if (out_->size() + 2 * static_cast<size_t>(count) > 2 * kPixels) return false;
     for (unsigned i = 0; i < count; ++i) {
       out_->push_back(low);

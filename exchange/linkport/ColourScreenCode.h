@@ -8,6 +8,7 @@
 // pixels themselves (a pixel 0x0001 marks a run: 01 00, the pixel, a count).
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -19,8 +20,18 @@ namespace lumigrab {
 inline constexpr int kColourScreenWidth = 320;
 inline constexpr int kColourScreenHeight = 240;
 
+// The longest code that holds a screen: the 1 in front, the switches to
+// byte-wide entries (two bytes) and to the pixels (three), every pixel a
+// run of one of its own (01 00, the pixel, the count: five bytes), and the
+// largest palette the count behind it can say (255 colours of two bytes)
+// with that count. Every run gives at least one pixel, so no code of a
+// screen is longer.
+inline constexpr size_t kLongestColourCode =
+    1 + 2 + 3 + 5 * static_cast<size_t>(kColourScreenWidth) * kColourScreenHeight + 2 * 255 + 1;
+
 // The coded screen's pixels into screen (320 x 240, kRgb565). Empty on
-// success, otherwise what is wrong with the code; screen is then untouched.
+// success, otherwise what is wrong with the code (a run of no pixels among
+// it); screen is then untouched.
 std::string DecodeColourScreen(const std::vector<uint8_t>& code, Screen& screen);
 
 // The code the calculator sends for a 320 x 240 kRgb565 screen's bytes: runs

@@ -10,12 +10,6 @@ namespace {
 
 const CalculatorRow& ColourRow() { return CalculatorRowOf(CalculatorModel::kTi84PlusCse); }
 
-// The longest a screen's code can be: each pixel on its own as a run of one
-// (five bytes at most), with room for the start, the switches of mode and
-// the palette. A calculator that sends more is not sending a screen, and is
-// not let to fill the memory.
-constexpr size_t kLongestCode = 5 * kColourScreenWidth * kColourScreenHeight + 1024;
-
 // One packet's data into code, asking again after a bad checksum; the next
 // header is read into header for a resend.
 std::string TakePacket(PacketWire& wire, PacketHeader& header, std::chrono::milliseconds wait,
@@ -57,9 +51,11 @@ std::string ReceiveColourScreen(PacketWire& wire, const PacketHeader& first, std
   PacketHeader header = first;
   for (;;) {
     if (std::string error = TakePacket(wire, header, wait, code); !error.empty()) return error;
+    // A calculator that sends more than the longest code is not sending a
+    // screen, and is not let to fill the memory.
+    if (code.size() > kLongestColourCode) return "the calculator's screen went on past the longest a screen can be";
     if (!wire.ReceiveHeader(wait, header)) return "the calculator stopped in the middle of its screen";
     if (IsPacket(header, row.answerId, kEndOfTransmission, 0)) break;
-    if (code.size() > kLongestCode) return "the calculator's screen went on past the longest a screen can be";
     if (header[0] != row.answerId || header[1] != kData || Length(header) == 0)
       return "the calculator sent " + Hex(header) + " in the middle of its screen";
   }

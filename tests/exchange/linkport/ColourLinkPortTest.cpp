@@ -5,6 +5,10 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <deque>
+#include <vector>
+
 #include "exchange/linkport/ColourScreenCode.h"
 #include "exchange/linkport/ColourScreenPackets.h"
 #include "protocol/Packets.h"
@@ -100,6 +104,7 @@ TEST(ColourLinkPort, EachFailureSaysWhatWentWrong) {
       {{0x02, 0x01, 0xFF, 0xFF, 0x01}, "its code does not start as a screen's does"},
       {{0x01, 0x01, 0x10, 0xFF, 0xFF, 0x01}, "its code holds 16 pixels, not 76800"},
       {{0x01, 0x02, 0x01, 0xFF, 0xFF, 0x01}, "its code breaks off after 0 pixels"},
+      {{0x01, 0x01, 0x00, 0xFF, 0xFF, 0x01}, "its code breaks off after 0 pixels"},  // a run of none
       {{0x01, 0x00, 0xFF, 0xFF, 0x07}, "its code is shorter than its palette"},
   };
   for (const Case& c : cases) {
@@ -116,6 +121,64 @@ TEST(ColourLinkPort, EachFailureSaysWhatWentWrong) {
       link.incoming.push_back(byte);
     EXPECT_EQ(link.FetchScreen(kTi84PlusCse, kAnswerWait, screen, answered),
               std::string("the TI-84 Plus C Silver Edition's screen came whole, but ") + c.error);
+  }
+}
+
+// What a TI-84 Plus C Silver Edition sends for a coded screen, once asked:
+// its acknowledgement, the code in data packets of up to `part` bytes, the
+// end of transmission.
+std::deque<uint8_t> ColourAnswer(const std::vector<uint8_t>& code, size_t part) {
+  std::deque<uint8_t> answer = {0x73, kAcknowledge, 0, 0};
+  for (size_t at = 0; at < code.size(); at += part) {
+    const size_t length = std::min(part, code.size() - at);
+    unsigned sum = 0;
+    for (uint8_t byte : {uint8_t{0x73}, kData, static_cast<uint8_t>(length), static_cast<uint8_t>(length >> 8)})
+      answer.push_back(byte);
+    for (size_t i = at; i < at + length; ++i) {
+      answer.push_back(code[i]);
+      sum += code[i];
+    }
+    answer.push_back(static_cast<uint8_t>(sum));
+    answer.push_back(static_cast<uint8_t>(sum >> 8));
+  }
+  for (uint8_t byte : {uint8_t{0x73}, kEndOfTransmission, uint8_t{0}, uint8_t{0}}) answer.push_back(byte);
+  return answer;
+}
+
+// The longest code a screen can have (every pixel a run of one of its own
+// and the largest palette) is taken; one byte more is refused as no screen.
+TEST(ColourLinkPort, TheLongestCodeIsTakenAndOneByteMoreIsNot) {
+  std::vector<uint8_t> code = {0x01, 0x00, 0x00, 0x00, 0x00, 0x00};
+  std::vector<uint8_t> pixels;
+  for (int i = 0; i < kColourScreenWidth * kColourScreenHeight; ++i) {
+    const auto low = static_cast<uint8_t>(i * 7), high = static_cast<uint8_t>(i >> 5);
+    for (uint8_t byte : {uint8_t{0x01}, uint8_t{0x00}, low, high, uint8_t{0x01}}) code.push_back(byte);
+    pixels.push_back(low);
+    pixels.push_back(high);
+  }
+  const std::vector<uint8_t> palette(2 * 255, 0x42);
+  std::vector<uint8_t> longest = code;
+  longest.insert(longest.end(), palette.begin(), palette.end());
+  longest.push_back(255);
+  ASSERT_EQ(longest.size(), kLongestColourCode);
+  std::vector<uint8_t> tooLong = code;
+  tooLong.push_back(0x00);
+  tooLong.insert(tooLong.end(), palette.begin(), palette.end());
+  tooLong.push_back(255);
+  const struct {
+    const std::vector<uint8_t>& code;
+    const char* error;
+  } cases[] = {{longest, ""}, {tooLong, "the calculator's screen went on past the longest a screen can be"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.code.size());
+    ResponderLink link{ScreenResponder(kTi92)};  // takes nothing sent to 0x23: the bytes below are all there is
+    link.incoming = ColourAnswer(c.code, 60000);
+    Screen screen;
+    CalculatorModel answered = kAuto;
+    EXPECT_EQ(link.FetchScreen(kTi84PlusCse, kAnswerWait, screen, answered), c.error);
+    if (*c.error == 0) {
+      EXPECT_EQ(screen.bytes, pixels);
+    }
   }
 }
 
