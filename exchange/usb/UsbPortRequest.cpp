@@ -76,7 +76,12 @@ std::string ReceiveScreen(UsbCalculatorPort& port, std::chrono::milliseconds wai
   port.SetTransferWait(wait);
   Screen received;
   const int code = receive(port, received, wait, cutOff);
-  if (code != 0) return FetchProblem(port, code);
+  if (code != 0) {
+    // What the calculator still sends of a failed answer is not the next
+    // one's start; a stop is not held up by it.
+    if (code != kAborted) port.DropLeftOver();
+    return FetchProblem(port, code);
+  }
   const UsbCalculatorRow& now = *port.Calculator();
   if (received.width != now.width || received.height != now.height || received.format != now.format)
     return std::string("the ") + now.name + "'s screen came as " +

@@ -147,6 +147,16 @@ int UsbCalculatorPort::ReceiveTransfer(uint8_t* out, size_t count) {
   return code;
 }
 
+void UsbCalculatorPort::DropLeftOver() {
+  if (!cable_) return;
+  // Silence for the cable's shortest wait (a tenth of a second) is the end;
+  // never more than one read could hand back.
+  ticables_options_set_timeout(cable_, 1);
+  // Each read through the room, as any read (kReadRoom says why).
+  for (size_t dropped = 0; dropped < kReadRoom && ticables_cable_recv(cable_, room_.data(), 1) == 0; ++dropped) {
+  }
+}
+
 std::string UsbCalculatorPort::GoneProblem() {
   if (!device_) return {};
   std::string gone = UsbCableProblem(*device_, usbPaths_, place_);

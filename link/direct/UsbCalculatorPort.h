@@ -94,6 +94,10 @@ class UsbCalculatorPort {
   // count bytes (at most what a USB packet's size field can say) into out.
   int ReceiveTransfer(uint8_t* out, size_t count);
   NavNetCounters& Counters() { return counters_; }
+  // After a failed exchange: reads and drops what the calculator still
+  // sends until it falls silent, so that none of it is taken for the start
+  // of the next answer.
+  void DropLeftOver();
   // Why the calculator is no longer there, after a failed exchange: the
   // port is then closed so that the next call opens it afresh once it is
   // back. Empty while it is still plugged in.
