@@ -73,7 +73,8 @@ std::string FetchProblem(UsbCalculatorPort& port, int code) {
 std::string ReceiveScreen(UsbCalculatorPort& port, std::chrono::milliseconds wait, Screen& screen,
                           const CutOff& cutOff, const UsbScreenReceiver& receive) {
   if (const std::string problem = port.Open(); !problem.empty()) return problem;
-  port.SetTransferWait(wait);
+  // A transfer the library runs whole still ends by the caller's deadline.
+  port.SetTransferWait(std::chrono::ceil<std::chrono::milliseconds>(cutOff.Within(wait)));
   Screen received;
   const int code = receive(port, received, wait, cutOff);
   if (code != 0) {
