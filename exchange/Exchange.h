@@ -2,8 +2,8 @@
 // for the screen and says which model answered. The families are the
 // folders below this one: the link port's packets (exchange/linkport/), the
 // USB port's through the calculator library (exchange/usb/), the classic
-// TI-Nspire's (exchange/nspire/); exchange/choice/ picks the one a link
-// carries.
+// TI-Nspire's screenshot, which the USB port's exchange speaks for an Nspire
+// (exchange/nspire/); exchange/choice/ picks the exchange a link carries.
 #pragma once
 
 #include <chrono>
