@@ -182,6 +182,8 @@ void TMainForm::FormCreate() {
 
 Link& TMainForm::CalculatorLink() { return ports_->Current(); }
 
+ScreenSession& TMainForm::CalculatorSession() { return ports_->Session(); }
+
 std::string TMainForm::WatchUsb() { return ports_->WatchUsb(); }
 
 void TMainForm::OpenChosenEntry() {
@@ -207,7 +209,7 @@ void TMainForm::closeEvent(QCloseEvent* event) { FormClose(event); }
 
 void TMainForm::FormClose(QCloseEvent* event) {
   // Only a change is written, so a file that held no calculator stays as it was.
-  if (const CalculatorModel answered = CalculatorLink().PreferredModel();
+  if (const CalculatorModel answered = CalculatorSession().PreferredModel();
       answered != CalculatorModel::kAuto && answered != rememberedCalculator_ &&
       SaveCalculatorName(CalculatorRowOf(answered).option).empty())
     rememberedCalculator_ = answered;

@@ -9,6 +9,7 @@
 #include <QString>
 #include <QWidget>
 
+#include "exchange/choice/ScreenSession.h"
 #include "link/Link.h"
 #include "protocol/Calculators.h"
 #include "transfer/PictureView.h"
@@ -69,6 +70,8 @@ class TMainForm : public QWidget, public PictureView {
   // What the port list's chosen entry stands behind; every transfer and
   // screen request of the window goes over it.
   Link& CalculatorLink();
+  // Its screen requests, with the model auto asks first.
+  ScreenSession& CalculatorSession();
 
   // Lists the SilverLink and the calculators on USB after LPT1 and LPT2, as
   // they are plugged in and pulled out, and chooses one by itself where the

@@ -47,7 +47,7 @@ void PortList::OpenChosen(CalculatorModel preferred) {
     // An LPT entry: a USB link left open would keep its device from others.
     usbLink_.reset();
     if (box_.currentIndex() < kLptEntries) lptIndex_ = box_.currentIndex();
-    lptLink_->PreferModel(preferred);
+    session_.PreferModel(preferred);
     lptLink_->SelectPort(box_.currentIndex());
     return;
   }
@@ -60,7 +60,7 @@ void PortList::OpenChosen(CalculatorModel preferred) {
     usbLinkDevice_ = found.device;
   }
   if (!usbLink_) return;
-  usbLink_->PreferModel(preferred);
+  session_.PreferModel(preferred);
   usbLink_->SelectPort(0);
 }
 

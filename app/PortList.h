@@ -16,6 +16,7 @@
 #include <QObject>
 
 #include "chooser/UsbEntries.h"
+#include "exchange/choice/ScreenSession.h"
 #include "link/Link.h"
 #include "link/direct/UsbHotplug.h"
 #include "protocol/Calculators.h"
@@ -32,6 +33,8 @@ class PortList : public QObject {
 
   // The link behind the chosen entry.
   Link& Current();
+  // The chosen entry's screen requests, and the model auto asks first there.
+  ScreenSession& Session() { return session_; }
   // Chooses the LPT entry the settings name (none for a number other than
   // 1 or 2); a USB entry they name is chosen once it is found.
   void Restore();
@@ -74,6 +77,7 @@ class PortList : public QObject {
 
   QComboBox& box_;
   std::unique_ptr<Link> lptLink_;
+  ScreenSession session_;
   std::vector<Found> found_;  // the entries after LPT2, in their order
   // The chosen USB entry's link, and the device it was opened for.
   std::unique_ptr<Link> usbLink_;

@@ -34,7 +34,7 @@ bool ScreenRequestCommand::Request(CalculatorModel asked, CalculatorModel& answe
   // since the last request.
   const std::string noAccess = form_.CalculatorLink().NoAccessText();
   const bool arrived =
-      ShowRequestedScreen(form_, form_.CalculatorLink(), asked, kAnswerWait, &answered).empty();
+      ShowRequestedScreen(form_, form_.CalculatorSession(), form_.CalculatorLink(), asked, kAnswerWait, &answered).empty();
   // A port that cannot be reached goes on saying so, as it does after a
   // port choice, rather than claiming to wait for a picture.
   if (!noAccess.empty()) form_.SetStatusText(noAccess);

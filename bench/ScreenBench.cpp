@@ -15,6 +15,8 @@
 
 #include "bench/ScreenFixtures.h"
 #include "chooser/LinkKinds.h"
+#include "exchange/choice/ExchangeChoice.h"
+#include "exchange/choice/ScreenSession.h"
 #include "link/cable/ByteCableLink.h"
 #include "link/cable/CableLibraryLog.h"
 #include "link/cable/LibraryCable.h"
@@ -64,11 +66,12 @@ void LinkPortScreen(benchmark::State& state, bool live) {
   const CalculatorModel asked = live ? CalculatorModel::kAuto : family.model;
   Picture picture;
   std::string error;
-  if (live && !RequestScreen(link, family.model, picture, error)) state.SkipWithError(error.c_str());
-  if (live) link.PreferModel(family.model, true);
+  ScreenSession session;
+  if (live && !RequestScreen(session, link, family.model, picture, error)) state.SkipWithError(error.c_str());
+  if (live) session.PreferModel(family.model, true);
   const int writes = end.Writes();
   for (auto _ : state) {
-    if (!RequestScreen(link, asked, picture, error)) {
+    if (!RequestScreen(session, link, asked, picture, error)) {
       state.SkipWithError(error.c_str());
       break;
     }
@@ -124,7 +127,7 @@ UsbCalculatorEnd UsbEnd(int64_t which) { return DusbCalculatorEnds().at(which ==
 // The program, on whichever calculator is on the port: its link on the
 // calculator's own USB port, asked on auto as a user would.
 void ProgramScreens(benchmark::State& state) {
-  DirectLink link;
+  DirectLink link(IdentifyingUsbPort());
   link.SelectPort(0);
   Picture picture;
   std::string error;

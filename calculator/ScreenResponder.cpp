@@ -6,8 +6,8 @@
 
 #include "image/LayerEncoding.h"
 #include "image/LayerRendering.h"
-#include "link/ColourScreenCode.h"
-#include "link/ColourScreenPackets.h"
+#include "exchange/linkport/ColourScreenCode.h"
+#include "exchange/linkport/ColourScreenPackets.h"
 #include "protocol/Packets.h"
 
 namespace lumigrab {

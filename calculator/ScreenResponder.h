@@ -7,7 +7,7 @@
 // receives whole and drops. The TI-73, TI-83 Plus and TI-84 Plus also answer
 // the ready check sent to any address, and the last two their version. The
 // TI-84 Plus C Silver Edition sends its colour screen run-length coded
-// (link/ColourScreenCode.h) in packets of kColourPart bytes, each
+// (exchange/linkport/ColourScreenCode.h) in packets of kColourPart bytes, each
 // acknowledged, then an end-of-transmission packet, acknowledged too.
 #pragma once
 

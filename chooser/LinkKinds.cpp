@@ -3,6 +3,7 @@
 #include "calculator/DemoCalculator.h"
 #include "calculator/SampleScreens.h"
 #include "chooser/OpenLink.h"
+#include "exchange/choice/ExchangeChoice.h"
 #include "link/HandshakeLink.h"
 #include "link/cable/ByteCableLink.h"
 #include "link/cable/CableLibraryLog.h"
@@ -35,7 +36,7 @@ std::unique_ptr<Link> OpenByteCable(const BackendChoice& request, std::string&) 
 
 std::unique_ptr<Link> OpenDirectLink(const BackendChoice& request, std::string&) {
   RouteCalculatorLibraryLog(request.verbose);
-  return std::make_unique<DirectLink>(std::make_unique<UsbCalculatorPort>(SystemUsbPaths(), request.usbPlace));
+  return std::make_unique<DirectLink>(IdentifyingUsbPort(SystemUsbPaths(), request.usbPlace));
 }
 
 std::unique_ptr<Link> OpenVirtualCable(const BackendChoice& request, std::string& error) {

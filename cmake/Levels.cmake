@@ -4,7 +4,11 @@
 set(LUMIGRAB_LEVELS
   "protocol            files"
   "link                image"
-  "link/parport        link/cable          link/virtual"
-  "transfer            calculator          settings            link/direct"
+  "link/parport        link/cable          link/virtual        exchange"
+  "link/direct         exchange/linkport"
+  "exchange/usb        calculator"
+  "exchange/nspire"
+  "exchange/choice"
+  "transfer            settings"
   "chooser             tools/common"
   "app                 tools/capture       tools/virtual_calculator")

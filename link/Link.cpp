@@ -1,7 +1,5 @@
 #include "link/Link.h"
 
-#include "link/ScreenPackets.h"
-
 namespace lumigrab {
 
 void Link::SelectPort(int index) {
@@ -48,27 +46,6 @@ size_t Link::ReceiveBlock(std::span<uint8_t> bytes, const ByteWait& wait, const 
 std::string Link::SendBytes(const std::vector<uint8_t>& bytes, const CutOff& cutOff) {
   if (!Usable()) return problem_.empty() ? "no port is chosen" : problem_;
   return Send(bytes, cutOff);
-}
-
-std::string Link::FetchScreen(CalculatorModel asked, std::chrono::milliseconds wait, Screen& screen,
-                              CalculatorModel& answered, const CutOff& cutOff) {
-  answeredExactly_ = true;
-  std::string error = AskForScreen(asked, wait, screen, answered, cutOff);
-  if (error.empty() && asked == CalculatorModel::kAuto) PreferModel(answered, answeredExactly_);
-  // A link that went away meanwhile is why, whatever the exchange ran into.
-  if (!error.empty()) {
-    const std::string lost = LostReason();
-    if (!lost.empty()) error = lost;
-  }
-  return error;
-}
-
-std::string Link::AskForScreen(CalculatorModel asked, std::chrono::milliseconds wait, Screen& screen,
-                               CalculatorModel& answered, const CutOff& cutOff) {
-  bool exactly = preferredExactly_;
-  std::string error = ExchangeScreen(*this, asked, wait, screen, answered, cutOff, preferred_, &exactly);
-  answeredExactly_ = exactly;
-  return error;
 }
 
 bool Link::WaitWhileIdle(std::chrono::milliseconds, const CutOff&) { return false; }

@@ -1,8 +1,10 @@
 // A link to the calculator as the window and the tools use it: the port list's
-// entry it stands behind, why it cannot be reached, bytes both ways, the screen
-// on request, waiting for activity, and whether it went away. The parallel
-// port's handshake (link/HandshakeLink.h), the byte cables (link/cable/) and
-// the TI-89 Titanium's own USB port (link/direct/) are each one.
+// entry it stands behind, why it cannot be reached, bytes or packets both
+// ways, waiting for activity, and whether it went away. It knows no model and
+// no screen: the exchanges above it (exchange/) speak the calculators'
+// protocols over it. The parallel port's handshake (link/HandshakeLink.h),
+// the byte cables (link/cable/) and a calculator's own USB port
+// (link/direct/) are each one.
 #pragma once
 
 #include <array>
@@ -14,11 +16,10 @@
 #include <vector>
 
 #include "link/CutOff.h"
-#include "protocol/Calculators.h"
-#include "protocol/Packets.h"
-#include "protocol/Screen.h"
 
 namespace lumigrab {
+
+class UsbCalculatorPort;
 
 // What a receive waits for, which says how long it may wait.
 struct ByteWait {
@@ -76,25 +77,11 @@ class Link {
   // hands over bits, whose calculator gives up on a transfer left unanswered.
   virtual void DiscardRestOfTransfer() {}
 
-  // Asks the calculator of model `asked` (kAuto: whichever answers) for its
-  // screen and leaves it in screen; `answered` becomes the model that
-  // answered. wait is how long the calculator may take to start each answer.
-  // Empty on success, otherwise why not, in words for the user (the link's
-  // own loss when it went away meanwhile); screen is then unspecified. Over
-  // the packets, nothing goes out while the entry cannot be reached.
-  std::string FetchScreen(CalculatorModel asked, std::chrono::milliseconds wait, Screen& screen,
-                          CalculatorModel& answered, const CutOff& cutOff = {});
-  // The model auto asks first: the one the settings remember at the start,
-  // then each that answered auto. kAuto for none. `exactly`: it is known to
-  // be that very model, not only one with its ids.
-  void PreferModel(CalculatorModel model, bool exactly = false) {
-    preferred_ = model;
-    preferredExactly_ = exactly;
-  }
-  CalculatorModel PreferredModel() const { return preferred_; }
-  // Whether the last screen fetched named its model exactly; false where only
-  // the ids were seen, which some models share (a TI-92 Plus or Voyage 200).
-  bool AnsweredExactly() const { return answeredExactly_; }
+  // What the link carries, so that the exchange speaking over it is chosen
+  // without a cast: the calculator's own USB port it reaches, or nullptr
+  // for a link that moves the link port's bytes (link/direct/ is the one
+  // kind that answers otherwise).
+  virtual UsbCalculatorPort* CalculatorPort() { return nullptr; }
 
   // For a caller that would otherwise poll idle lines: where the link can
   // sleep until its lines change (a virtual cable), or knows they never will
@@ -129,21 +116,10 @@ class Link {
   // ReceiveBytes once the entry was reached: by default byte by byte; a
   // link whose every call costs more than a byte takes them all at once.
   virtual size_t ReceiveBlock(std::span<uint8_t> bytes, const ByteWait& wait, const CutOff& cutOff);
-  // FetchScreen once the entry was reached: by default the screen request's
-  // packets over this link (link/ScreenPackets.h); a link whose calculator
-  // library runs a protocol of its own fetches it through that.
-  virtual std::string AskForScreen(CalculatorModel asked, std::chrono::milliseconds wait,
-                                   Screen& screen, CalculatorModel& answered, const CutOff& cutOff);
-  // For AskForScreen: whether the answer named its model exactly (true
-  // unless it says otherwise).
-  void SetAnsweredExactly(bool exactly) { answeredExactly_ = exactly; }
 
  private:
   int entry_ = -1;
   std::string problem_;
-  CalculatorModel preferred_ = CalculatorModel::kAuto;
-  bool preferredExactly_ = false;
-  bool answeredExactly_ = true;
 };
 
 }  // namespace lumigrab

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "image/PictureRegion.h"
+#include "exchange/choice/ScreenSession.h"
 #include "image/ScreenPicture.h"
 #include "link/Link.h"
 #include "transfer/PictureView.h"
@@ -29,9 +30,16 @@ Picture RequestedPicture(const Screen& screen, CalculatorModel answered, ScreenP
 bool RequestScreen(Link& link, CalculatorModel model, Picture& picture,
                    std::string& error, std::chrono::milliseconds answerWait,
                    CalculatorModel* answered, ScreenPart part, const CutOff& cutOff) {
+  ScreenSession session;
+  return RequestScreen(session, link, model, picture, error, answerWait, answered, part, cutOff);
+}
+
+bool RequestScreen(ScreenSession& session, Link& link, CalculatorModel model, Picture& picture,
+                   std::string& error, std::chrono::milliseconds answerWait,
+                   CalculatorModel* answered, ScreenPart part, const CutOff& cutOff) {
   Screen screen;
   CalculatorModel who = model;
-  error = link.FetchScreen(model, answerWait, screen, who, cutOff);
+  error = session.FetchScreen(link, model, answerWait, screen, who, cutOff);
   if (!error.empty()) return false;
   picture = RequestedPicture(screen, who, part);
   if (answered) *answered = who;
@@ -40,12 +48,19 @@ bool RequestScreen(Link& link, CalculatorModel model, Picture& picture,
 
 std::string ShowRequestedScreen(PictureView& view, Link& link, CalculatorModel model,
                                 std::chrono::milliseconds answerWait, CalculatorModel* answered) {
+  ScreenSession session;
+  return ShowRequestedScreen(view, session, link, model, answerWait, answered);
+}
+
+std::string ShowRequestedScreen(PictureView& view, ScreenSession& session, Link& link, CalculatorModel model,
+                                std::chrono::milliseconds answerWait, CalculatorModel* answered,
+                                const CutOff& cutOff) {
   view.TimerOff();
   view.SetStatusText(kRequestingText);
   view.RepaintNow();
   Screen screen;
   CalculatorModel who = model;
-  const std::string error = link.FetchScreen(model, answerWait, screen, who);
+  const std::string error = session.FetchScreen(link, model, answerWait, screen, who, cutOff);
   if (error.empty()) {
     view.ShowPicture(RequestedPicture(screen, who, ScreenPart::kDisplay));
     view.SetStatusText(view.StatusText() + kDoneSuffix);

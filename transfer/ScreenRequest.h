@@ -1,6 +1,6 @@
-// Asking the calculator for its screen: the link fetches it (by the packets of
-// link/ScreenPackets.h, or its calculator library), and the screen becomes a
-// picture of what the calculator's display shows.
+// Asking the calculator for its screen: the exchange the link carries fetches
+// it (exchange/choice/ScreenSession.h), and the screen becomes a picture of
+// what the calculator's display shows.
 #pragma once
 
 #include <chrono>
@@ -15,6 +15,7 @@ namespace lumigrab {
 
 class Link;
 class PictureView;
+class ScreenSession;
 
 // What the status bar shows while the request runs; "Done" follows on success.
 inline const std::string kRequestingText = "Requesting the screen...";
@@ -33,7 +34,13 @@ enum class ScreenPart { kDisplay, kWholeBuffer };
 // the whole screen as it came), and, when given, sets `answered` to that
 // model. False with error set otherwise (and at once once cutOff is reached);
 // the picture is then untouched.
+// This one remembers nothing between requests: auto searches afresh each time.
 bool RequestScreen(Link& link, CalculatorModel model, Picture& picture, std::string& error,
+                   std::chrono::milliseconds answerWait = kAnswerWait, CalculatorModel* answered = nullptr,
+                   ScreenPart part = ScreenPart::kDisplay, const CutOff& cutOff = {});
+// The same within session, which auto asks the model that answered it last
+// first and which learns each answer to auto.
+bool RequestScreen(ScreenSession& session, Link& link, CalculatorModel model, Picture& picture, std::string& error,
                    std::chrono::milliseconds answerWait = kAnswerWait, CalculatorModel* answered = nullptr,
                    ScreenPart part = ScreenPart::kDisplay, const CutOff& cutOff = {});
 
@@ -46,5 +53,9 @@ bool RequestScreen(Link& link, CalculatorModel model, Picture& picture, std::str
 std::string ShowRequestedScreen(PictureView& view, Link& link, CalculatorModel model,
                                 std::chrono::milliseconds answerWait = kAnswerWait,
                                 CalculatorModel* answered = nullptr);
+// The same within session, as RequestScreen's; cutOff ends the exchange early.
+std::string ShowRequestedScreen(PictureView& view, ScreenSession& session, Link& link, CalculatorModel model,
+                                std::chrono::milliseconds answerWait = kAnswerWait,
+                                CalculatorModel* answered = nullptr, const CutOff& cutOff = {});
 
 }  // namespace lumigrab

@@ -31,6 +31,7 @@ enum LibraryError {
   kUnsupported = 271,        // an Nspire's screen in bits a pixel it does not know
   kInvalidScreenshot = 284,  // a screen of a size or kind it does not know for the model
   kCalculatorError = 300,    // up to 349: the calculator's own refusal
+  kAborted = 256,            // the caller cut the exchange off (ERROR_ABORT)
 };
 
 // The library's own words for code.

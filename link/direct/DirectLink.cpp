@@ -5,6 +5,9 @@
 #include <utility>
 #include <vector>
 
+#include "link/direct/CalculatorLibrary.h"
+#include "protocol/Patience.h"
+
 namespace lumigrab {
 
 namespace {
@@ -12,17 +15,13 @@ namespace {
 // As long as a byte cable looks for a transfer's first byte.
 constexpr std::chrono::milliseconds kStartLook{100};
 
-// The USB calculators' names joined for a text ("TI-84 Plus, ... or
-// TI-Nspire"), each --model name once.
-std::string UsbCalculatorNames() {
-  std::vector<std::string> names;
-  for (size_t i = 0; i < kUsbCalculatorRows.size(); ++i)
-    if (i == 0 || std::string_view(kUsbCalculatorRows[i - 1].option) != kUsbCalculatorRows[i].option)
-      names.push_back(kUsbCalculatorRows[i].name);
-  std::string text;
-  for (size_t i = 0; i < names.size(); ++i)
-    text += (i == 0 ? "" : i + 1 == names.size() ? " or " : ", ") + names[i];
-  return text;
+std::chrono::milliseconds WaitOf(const ByteWait& wait) {
+  switch (wait.what) {
+    case ByteWait::For::kTransferStart: return kStartLook;
+    case ByteWait::For::kNextByte: return kCalculatorPatience;
+    case ByteWait::For::kExchange: break;
+  }
+  return wait.within;
 }
 
 }  // namespace
@@ -36,8 +35,15 @@ bool DirectLink::WaitWhileIdle(std::chrono::milliseconds limit, const CutOff& cu
 }
 
 int DirectLink::Receive(const ByteWait& wait, const CutOff& cutOff) {
-  if (wait.what == ByteWait::For::kTransferStart) std::this_thread::sleep_for(cutOff.Within(kStartLook));
-  return -1;
+  uint8_t byte = 0;
+  return ReceiveBlock(std::span<uint8_t>(&byte, 1), wait, cutOff) == 1 ? byte : -1;
+}
+
+size_t DirectLink::ReceiveBlock(std::span<uint8_t> bytes, const ByteWait& wait, const CutOff& cutOff) {
+  const auto allowed = std::chrono::ceil<std::chrono::milliseconds>(cutOff.Within(WaitOf(wait)));
+  if (bytes.empty() || cutOff.Reached() || allowed.count() <= 0 || !port_->IsOpen()) return 0;
+  port_->SetTransferWait(allowed);
+  return port_->ReceiveTransfer(bytes.data(), bytes.size()) == 0 ? bytes.size() : 0;
 }
 
 std::string DirectLink::Describe() const {
@@ -45,29 +51,14 @@ std::string DirectLink::Describe() const {
   return std::string("the ") + (row ? row->name : "calculator") + " on USB";
 }
 
-std::string DirectLink::Send(const std::vector<uint8_t>&, const CutOff&) {
-  return "a calculator's own USB port carries only the calculator library's protocol";
-}
-
-std::string DirectLink::AskForScreen(CalculatorModel asked, std::chrono::milliseconds wait, Screen& screen,
-                                     CalculatorModel& answered, const CutOff&) {
-  // The models of the link table and the USB rows meet by their --model name.
-  const CalculatorRow& named = CalculatorRowOf(asked);
-  if (asked != CalculatorModel::kAuto && !AnyUsbCalculatorNamedBy(named.option))
-    return std::string("the ") + named.name + " has no USB port of its own; only the " + UsbCalculatorNames() +
-           " have one. Use --model auto with --cable directlink, or a link cable for the " + named.name;
+std::string DirectLink::Send(const std::vector<uint8_t>& bytes, const CutOff& cutOff) {
+  if (cutOff.Reached()) return "the transfer was cut off";
   const std::string problem = port_->Open();
   if (!problem.empty()) return problem;
-  const UsbCalculatorRow& there = *port_->Calculator();
-  if (asked != CalculatorModel::kAuto && !UsbCalculatorNamedBy(there, named.option))
-    return std::string("the calculator on USB is a ") + there.name + ", not a " + named.name +
-           "; use --model auto or --model " + there.option;
-  const std::string fetched = port_->FetchScreen(wait, screen);
-  if (!fetched.empty()) return fetched;
-  // The model that answered, where the link table has it.
-  const CalculatorRow* row = CalculatorNamed(port_->Calculator() ? port_->Calculator()->option : there.option);
-  answered = row ? row->model : CalculatorModel::kAuto;
-  return {};
+  const int code = port_->SendTransfer(bytes);
+  if (code == 0) return {};
+  const std::string gone = port_->GoneProblem();
+  return gone.empty() ? "the USB transfer failed: " + LibraryMessage(code) : gone;
 }
 
 }  // namespace lumigrab

@@ -1,8 +1,9 @@
 // A calculator on its own USB port as the link (--cable directlink): it
-// stands behind both entries of the port list and fetches the screen through
-// the calculator library's screen call. It carries no transfers: the
-// calculator starts none on that port and no byte of ours goes over it, so a
-// caller waiting for activity sleeps instead of polling.
+// stands behind both entries of the port list and moves the packets of the
+// calculator's USB protocol, which the exchanges above speak (exchange/usb,
+// exchange/nspire) through the port it hands them. The calculator starts no
+// transfer on that port, so a caller waiting for activity sleeps instead of
+// polling.
 #pragma once
 
 #include <memory>
@@ -16,7 +17,7 @@ class DirectLink : public Link {
  public:
   explicit DirectLink(std::unique_ptr<UsbCalculatorPort> port = std::make_unique<UsbCalculatorPort>());
 
-  // Nothing ever arrives: sleeps the whole limit (as cutOff allows).
+  // Nothing ever arrives unasked: sleeps the whole limit (as cutOff allows).
   bool WaitWhileIdle(std::chrono::milliseconds limit, const CutOff& cutOff = {}) override;
   // The port has no lines to look at, so whether they are idle is not known
   // (Link's nothing), as on a byte cable.
@@ -24,20 +25,18 @@ class DirectLink : public Link {
   std::string Name() const override { return "DirectLink"; }
   // "the TI-84 Plus CE on USB" once it is known which calculator it is.
   std::string Describe() const override;
+  UsbCalculatorPort* CalculatorPort() override { return port_.get(); }
 
  protected:
   // Opens the calculator's port the first time (and again after it failed or
   // went away); the same calculator answers for either entry.
   std::string Open(int) override { return port_->Open(); }
-  // No transfer arrives on this port. A look for a transfer's start takes
-  // as long as a byte cable's short look, so that a caller that looks for
-  // one where the lines are not known does not spin.
+  // A read from the port, of one byte or a block, each within the wait (a
+  // transfer's start: a byte cable's short look) and as cutOff allows.
   int Receive(const ByteWait& wait, const CutOff& cutOff) override;
-  std::string Send(const std::vector<uint8_t>&, const CutOff&) override;
-  // auto asks whichever calculator is there; a model named must be the one
-  // there, and one without a USB port of its own is refused with a reason.
-  std::string AskForScreen(CalculatorModel asked, std::chrono::milliseconds wait, Screen& screen,
-                           CalculatorModel& answered, const CutOff& cutOff) override;
+  size_t ReceiveBlock(std::span<uint8_t> bytes, const ByteWait& wait, const CutOff& cutOff) override;
+  // The bytes as one USB transfer.
+  std::string Send(const std::vector<uint8_t>& bytes, const CutOff& cutOff) override;
 
  private:
   std::unique_ptr<UsbCalculatorPort> port_;

@@ -1,15 +1,23 @@
 #include "link/direct/UsbCalculatorPort.h"
 
-#include <cstring>
+#include <algorithm>
 #include <utility>
 
 #include "link/cable/CableLibraryUsbPort.h"
 #include "link/direct/CalculatorLibrary.h"
-#include "link/direct/UsbParameter.h"
 
 namespace lumigrab {
 
 namespace {
+
+// What every read is given room for. The cable library's read, when it ends
+// on the last byte of a full USB packet from an Nspire, reads once more, to
+// take the empty packet that should follow, into the start of the buffer it
+// was handed and as much as a USB packet may hold, whatever it was asked
+// for: a calculator that sends a full packet there instead would write
+// past a buffer of the size asked for. A USB packet's size field says at
+// most this.
+constexpr size_t kReadRoom = 0x10000;
 
 // The row the cable library's reading of the USB descriptors names; nullptr
 // where it could not tell.
@@ -28,21 +36,10 @@ const UsbCalculatorRow* RowOfVariant(CableVariant variant) {
   }
 }
 
-// Whether several models show themselves with product.
-bool SharedProduct(uint16_t product) {
-  const UsbCalculatorRow* first = nullptr;
-  for (const UsbCalculatorRow& row : kUsbCalculatorRows) {
-    if (row.product != product) continue;
-    if (first && first->model != row.model) return true;
-    first = &row;
-  }
-  return false;
-}
-
 }  // namespace
 
-UsbCalculatorPort::UsbCalculatorPort(UsbPaths usbPaths, UsbPlace place)
-    : usbPaths_(std::move(usbPaths)), place_(place) {
+UsbCalculatorPort::UsbCalculatorPort(UsbPaths usbPaths, UsbPlace place, UsbIdentifier identify)
+    : usbPaths_(std::move(usbPaths)), place_(place), identify_(std::move(identify)), room_(kReadRoom) {
   ticables_library_init();
   ticalcs_library_init();
 }
@@ -97,32 +94,18 @@ std::string UsbCalculatorPort::Open() {
   std::string attached = Attach(*row, port);
   if (!attached.empty()) return attached;
   // The calculator's own word on what it is settles what its descriptors
-  // leave open (the CE and the TI-83 Premium CE share a product id); a
-  // product id of one model leaves nothing open.
-  if (row->protocol == UsbProtocol::kDusb && SharedProduct(row->product)) {
-    const UsbCalculatorRow* named = UsbCalculatorCalled(ProductName());
-    if (named && named != row && named->protocol == row->protocol) {
-      if (LibraryModel(*named) != LibraryModel(*row)) {
-        Close();
-        attached = Attach(*named, port);
-        if (!attached.empty()) return attached;
-      }
-      row_ = named;
+  // leave open (the CE and the TI-83 Premium CE share a product id, an
+  // Nspire's descriptors are the same for the classic and the CX).
+  const UsbCalculatorRow* named = identify_ ? identify_(*this, *row) : row;
+  if (named && named != row) {
+    if (LibraryModel(*named) != LibraryModel(*row)) {
+      Close();
+      attached = Attach(*named, port);
+      if (!attached.empty()) return attached;
     }
+    row_ = named;
   }
-  // An Nspire's descriptors are the same for the classic and the CX: its
-  // screen's bits a pixel tell them apart.
-  if (row->protocol == UsbProtocol::kNspire) row_ = NspireOfScreen(*row_);
   return {};
-}
-
-const UsbCalculatorRow* UsbCalculatorPort::NspireOfScreen(const UsbCalculatorRow& row) {
-  int bits = 0;
-  if (NspireScreenBits(cable_, nspire_, bits) != 0 || (bits != 4 && bits != 16)) return &row;
-  const PixelFormat format = bits == 16 ? PixelFormat::kRgb565 : PixelFormat::kGrey4;
-  for (const UsbCalculatorRow& other : kUsbCalculatorRows)
-    if (other.protocol == UsbProtocol::kNspire && other.format == format) return &other;
-  return &row;
 }
 
 std::string UsbCalculatorPort::Attach(const UsbCalculatorRow& row, int port) {
@@ -146,12 +129,40 @@ std::string UsbCalculatorPort::Attach(const UsbCalculatorRow& row, int port) {
   return {};
 }
 
-std::string UsbCalculatorPort::ProductName() {
-  int code = 0;
-  const auto value = ReadParameter(calc_, DUSB_PID_PRODUCT_NAME, kLargestParameter, code);
-  if (!value) return {};
-  const char* text = reinterpret_cast<const char*>(value->data());
-  return std::string(text, strnlen(text, value->size()));
+void UsbCalculatorPort::SetTransferWait(std::chrono::milliseconds wait) {
+  if (cable_) ticables_options_set_timeout(cable_, static_cast<int>(std::max<long long>(1, (wait.count() + 99) / 100)));
+}
+
+int UsbCalculatorPort::SendTransfer(std::span<const uint8_t> bytes) {
+  if (!cable_) return kWriteError;
+  std::vector<uint8_t> out(bytes.begin(), bytes.end());
+  return ticables_cable_send(cable_, out.data(), static_cast<uint32_t>(out.size()));
+}
+
+int UsbCalculatorPort::ReceiveTransfer(uint8_t* out, size_t count) {
+  if (!cable_) return kReadError;
+  if (count > room_.size()) return kInvalidPacket;
+  const int code = ticables_cable_recv(cable_, room_.data(), static_cast<uint32_t>(count));
+  if (code == 0) std::copy_n(room_.begin(), count, out);
+  return code;
+}
+
+void UsbCalculatorPort::DropLeftOver() {
+  if (!cable_) return;
+  // Silence for the cable's shortest wait (a tenth of a second) is the end;
+  // never more than one read could hand back.
+  ticables_options_set_timeout(cable_, 1);
+  // Each read through the room, as any read (kReadRoom says why).
+  for (size_t dropped = 0; dropped < kReadRoom && ticables_cable_recv(cable_, room_.data(), 1) == 0; ++dropped) {
+  }
+}
+
+std::string UsbCalculatorPort::GoneProblem() {
+  if (!device_) return {};
+  std::string gone = UsbCableProblem(*device_, usbPaths_, place_);
+  if (gone.empty()) return {};
+  Close();
+  return UsbDeviceListed(*device_, usbPaths_, place_) || place_.Given() ? gone : kNoUsbCalculatorText;
 }
 
 void UsbCalculatorPort::Close() {

@@ -1,22 +1,25 @@
 // A calculator plugged in by its own USB port (the TI-84 Plus family, the
-// colour CEs, the TI-89 Titanium, the TI-Nspire), reached through the
+// colour CEs, the TI-89 Titanium, the TI-Nspire), opened through the
 // calculator library (libticalcs2) over the cable library's DirectLink
-// cable. It finds which calculator it is (the USB product id, the release
-// and product string the library reads, then the calculator's own
-// product-name parameter, or the kind of screen an Nspire tells) and
-// fetches its screen as the library gives it; an Nspire's is asked for
-// here, over the cable's raw calls (NspireScreen.h).
-// This is the boundary to that library: its handles, its screen call and
-// its error numbers stay in here.
+// cable. It finds which calculator it is by the USB product id and the
+// release and product string the library reads; what only the calculator's
+// own answers tell (a product-name parameter, the kind of screen an Nspire
+// has) is asked by the identifier it is given, which speaks the protocol.
+// It moves the packets the exchanges above (exchange/usb, exchange/nspire)
+// make: whole transfers out, bytes in within a wait, and says when the
+// calculator went away. This is the boundary to the libraries' handles.
 #pragma once
 
 #include <array>
 #include <chrono>
+#include <cstdint>
+#include <functional>
+#include <span>
 #include <string>
+#include <vector>
 
-#include "link/Link.h"
+#include "link/CutOff.h"
 #include "link/cable/CableProblems.h"
-#include "link/direct/NspireScreen.h"
 #include "link/direct/UsbCalculatorList.h"
 #include "link/direct/UsbCalculators.h"
 
@@ -56,11 +59,27 @@ inline constexpr const char* kNspireCxIiText =
     "a TI-Nspire CX II is plugged in, whose USB protocol Lumigrab does not speak; take its screen with TI's "
     "own software";
 
+// What the PC keeps of an Nspire's packets from one service's session to
+// the next: the port the next opens from and the sequence numbers.
+struct NavNetCounters {
+  uint16_t nextPort = 0x8001;
+  uint8_t sequence = 1;            // the PC's next data packet's
+  uint8_t calculatorSequence = 0;  // the calculator's last data packet's, which its acknowledgement repeats
+};
+
+class UsbCalculatorPort;
+
+// Which calculator of those sharing the row the descriptors named it really
+// is, by its own answers on the opened port; row itself where they do not say.
+using UsbIdentifier = std::function<const UsbCalculatorRow*(UsbCalculatorPort& port, const UsbCalculatorRow& row)>;
+
 class UsbCalculatorPort {
  public:
   // The calculator at place on USB; the first the cable library lists where
-  // no place is given.
-  explicit UsbCalculatorPort(UsbPaths usbPaths = SystemUsbPaths(), UsbPlace place = {});
+  // no place is given. identify, when given, settles which calculator it
+  // is once opened.
+  explicit UsbCalculatorPort(UsbPaths usbPaths = SystemUsbPaths(), UsbPlace place = {},
+                             UsbIdentifier identify = {});
   ~UsbCalculatorPort();
   UsbCalculatorPort(const UsbCalculatorPort&) = delete;
   UsbCalculatorPort& operator=(const UsbCalculatorPort&) = delete;
@@ -74,35 +93,42 @@ class UsbCalculatorPort {
   // The calculator found; nullptr while none is open.
   const UsbCalculatorRow* Calculator() const { return row_; }
 
-  // Asks the calculator for its screen; each part of the answer may take up
-  // to wait. Empty on success, otherwise why not. A calculator that went
-  // away meanwhile closes the link, so the next call opens it afresh once it
-  // is back.
-  std::string FetchScreen(std::chrono::milliseconds wait, Screen& screen);
+  // The calculator the exchange found it to be (an Nspire's screen tells
+  // the classic from the CX).
+  void SetCalculator(const UsbCalculatorRow& row) { row_ = &row; }
+
+  // For the exchanges: the calculator library's handle on the calculator
+  // (nullptr while closed), how long each of the cable's transfers may take
+  // (in its tenths of a second, at least one), and one transfer each way in
+  // the library's error numbers (0 when it went through).
+  _CalcHandle* LibraryCalculator() const { return calc_; }
+  void SetTransferWait(std::chrono::milliseconds wait);
+  int SendTransfer(std::span<const uint8_t> bytes);
+  // count bytes (at most what a USB packet's size field can say) into out.
+  int ReceiveTransfer(uint8_t* out, size_t count);
+  NavNetCounters& Counters() { return counters_; }
+  // After a failed exchange: reads and drops what the calculator still
+  // sends until it falls silent, so that none of it is taken for the start
+  // of the next answer.
+  void DropLeftOver();
+  // Why the calculator is no longer there, after a failed exchange: the
+  // port is then closed so that the next call opens it afresh once it is
+  // back. Empty while it is still plugged in.
+  std::string GoneProblem();
 
  private:
   // Makes the library's handle for the calculator of row on USB port `port`.
   std::string Attach(const UsbCalculatorRow& row, int port);
-  // Asks a calculator of the newer protocol for its product name: empty when
-  // it does not say.
-  std::string ProductName();
-  // The Nspire row whose screen the calculator tells (the classic's greys or
-  // the CX's colours); row where it does not say.
-  const UsbCalculatorRow* NspireOfScreen(const UsbCalculatorRow& row);
-  // The screen, through the library's screen call or, where that refuses
-  // the calculator, the screenshot parameter, or an Nspire's through
-  // NspireScreen.h; code is in the library's numbers.
-  int ReceiveScreen(Screen& screen, std::string& unlike);
-  // What the user is told when fetching failed with code.
-  std::string FetchProblem(int code);
 
   UsbPaths usbPaths_;
   UsbPlace place_;
+  UsbIdentifier identify_;
   _CableHandle* cable_ = nullptr;
   _CalcHandle* calc_ = nullptr;
   const UsbCalculatorRow* row_ = nullptr;
   const UsbDevice* device_ = nullptr;
-  NspireSessions nspire_;
+  NavNetCounters counters_;
+  std::vector<uint8_t> room_;  // what each read is handed
 };
 
 }  // namespace lumigrab

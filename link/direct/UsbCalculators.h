@@ -32,7 +32,7 @@ struct UsbCalculatorRow {
   int libraryModel = calculator_library::kNone;  // libticalcs2's CalcModel
   // Whether the library's screen call takes its screen; where it does not,
   // the TI-84 Plus T's screenshot parameter is asked for directly, and the
-  // Nspire's screen by the Nspire's own exchange.
+  // Nspire's screen by the exchange of exchange/nspire/NspireScreen.h.
   bool libraryScreenCall = true;
   const char* family = nullptr;  // what a product id of several models is called
 };
@@ -103,6 +103,18 @@ inline constexpr auto kUsbCalculatorProducts = [] {
 constexpr std::array<char, 5> UsbIdText(uint16_t id) {
   constexpr const char* kDigits = "0123456789abcdef";
   return {kDigits[(id >> 12) & 0xf], kDigits[(id >> 8) & 0xf], kDigits[(id >> 4) & 0xf], kDigits[id & 0xf], 0};
+}
+
+// Whether several models show themselves with product, so that only the
+// calculator's own word tells which it is.
+constexpr bool UsbProductShared(uint16_t product) {
+  const UsbCalculatorRow* first = nullptr;
+  for (const UsbCalculatorRow& row : kUsbCalculatorRows) {
+    if (row.product != product) continue;
+    if (first && first->model != row.model) return true;
+    first = &row;
+  }
+  return false;
 }
 
 // What a product id of the rows is called where only the id is known: its

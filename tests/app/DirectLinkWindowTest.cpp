@@ -13,6 +13,7 @@
 #include "app/Image.h"
 #include "link/direct/CalculatorLibraryLog.h"
 #include "image/ScreenPicture.h"
+#include "exchange/choice/ExchangeChoice.h"
 #include "link/direct/DirectLink.h"
 #include "tests/support/CalculatorOnUsbPort.h"
 #include "tests/support/FakeUsbFarEnd.h"
@@ -117,7 +118,7 @@ TEST_F(WindowTest, F5ShowsATi84PlusCesColourScreenWhole) {
   const UsbCalculatorEnd end = DusbCalculatorEnds()[4];
   ASSERT_EQ(end.name, "TI-84 Plus CE");
   CalculatorOnUsbPort<DusbCalculator> port(end.identity, DusbParameters(end));
-  const auto form = ActiveFormRecordingStatuses(std::make_unique<DirectLink>());
+  const auto form = ActiveFormRecordingStatuses(std::make_unique<DirectLink>(IdentifyingUsbPort()));
   statuses.clear();
   QTest::keyClick(form.get(), Qt::Key_F5);
   EXPECT_TRUE(form->Image->ToPicture() == ScreenPicture(end.screen));
@@ -133,7 +134,7 @@ TEST_F(WindowTest, F5ShowsANspiresGreyScreenWhole) {
   const NspireEnd end = NspireEnds()[0];
   ASSERT_EQ(end.screen.format, PixelFormat::kGrey4);
   CalculatorOnUsbPort<NspireCalculator> port(end.identity, end.screen, end.productName);
-  const auto form = ActiveFormRecordingStatuses(std::make_unique<DirectLink>());
+  const auto form = ActiveFormRecordingStatuses(std::make_unique<DirectLink>(IdentifyingUsbPort()));
   statuses.clear();
   QTest::keyClick(form.get(), Qt::Key_F5);
   Picture greys(320, 240);

@@ -130,7 +130,7 @@ TEST_F(ModelRequestWindowTest, TheCalculatorThatAnsweredIsRememberedForTheNextSt
   ti85.Responder().SetScreen(screen);
   {
     const auto form = ActiveForm(Model::kAuto, ti85);
-    EXPECT_EQ(form->CalculatorLink().PreferredModel(), Model::kTi86);
+    EXPECT_EQ(form->CalculatorSession().PreferredModel(), Model::kTi86);
     QTest::keyClick(form.get(), Qt::Key_F5);
     EXPECT_EQ(ti85.Responder().ScreensAcknowledged(), 1);
     // The remembered TI-86 was asked first, at its own address.
@@ -149,7 +149,7 @@ TEST_F(ModelRequestWindowTest, TheCalculatorThatAnsweredIsRememberedForTheNextSt
   {
     ModelRegisters nobody(Model::kTi92);
     const auto form = ActiveForm(Model::kAuto, nobody);
-    EXPECT_EQ(form->CalculatorLink().PreferredModel(), Model::kAuto);
+    EXPECT_EQ(form->CalculatorSession().PreferredModel(), Model::kAuto);
     form->close();
   }
   ASSERT_TRUE(file.open(QIODevice::ReadOnly));

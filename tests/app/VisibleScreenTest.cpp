@@ -242,7 +242,7 @@ TEST_F(VisibleScreenTest, ALargerScreenGrowsTheWindowAndAGreyTransferShrinksItAg
       expected.At(x, y) = 0x111111u * (x / 20);
     }
   FixedScreenLink source(large);
-  ASSERT_EQ(ShowRequestedScreen(*form, source, CalculatorModel::kAuto), "");
+  ASSERT_EQ(ShowRequestedScreen(*form, source.session, source, CalculatorModel::kAuto), "");
   EXPECT_EQ(form->Image->ToPicture(), expected);
   EXPECT_EQ(form->size(), drawn + QSize(80, 112));
   EXPECT_EQ(form->Image->geometry(), QRect(0, 0, 320, 240));

@@ -14,7 +14,7 @@
 #include <span>
 #include <string>
 
-#include "link/ScreenPackets.h"
+#include "exchange/linkport/ScreenPackets.h"
 #include "tests/support/ByteLinks.h"
 #include "tests/fuzz/FuzzCheck.h"
 #include "transfer/ScreenRequest.h"

@@ -18,11 +18,13 @@
 #include <memory>
 #include <string>
 
+#include "exchange/choice/ExchangeChoice.h"
 #include "link/direct/DirectLink.h"
 #include "link/direct/CalculatorLibraryLog.h"
 #include "protocol/Calculators.h"
 #include "tests/fuzz/FuzzCheck.h"
 #include "tests/fuzz/UsbAnswerScript.h"
+#include "tests/support/FetchScreen.h"
 #include "tests/support/TitaniumScreens.h"
 
 // The calculator and cable libraries keep some of what libusb hands them (a
@@ -95,8 +97,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   CalculatorModel answered = CalculatorModel::kAuto;
   std::string description;
   {
-    DirectLink link;
-    error = link.FetchScreen(asked, kWait, screen, answered);
+    DirectLink link(IdentifyingUsbPort());
+    error = FetchScreen(link, asked, kWait, screen, answered);
     description = link.Describe();
   }
   // Gone only where the PC read again after the pull: a pull planned after

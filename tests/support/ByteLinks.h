@@ -12,6 +12,7 @@
 
 #include "image/LayerRendering.h"
 #include "link/Link.h"
+#include "tests/support/FetchScreen.h"
 #include "transfer/ScreenRequest.h"
 
 namespace lumigrab {
@@ -41,7 +42,7 @@ inline std::string ReceiveScreen(Link& link, LayerBuffer& layers,
                                  std::chrono::milliseconds answerWait = kAnswerWait) {
   Screen screen;
   CalculatorModel answered = CalculatorModel::kTi92;
-  const std::string error = link.FetchScreen(CalculatorModel::kTi92, answerWait, screen, answered);
+  const std::string error = FetchScreen(link, CalculatorModel::kTi92, answerWait, screen, answered);
   if (error.empty()) std::copy(screen.bytes.begin(), screen.bytes.end(), layers.begin());
   return error;
 }

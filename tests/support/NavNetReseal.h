@@ -6,7 +6,7 @@
 #include <span>
 #include <vector>
 
-#include "link/direct/NspirePackets.h"
+#include "exchange/nspire/NspirePackets.h"
 
 namespace lumigrab {
 

@@ -171,11 +171,17 @@ void NspireCalculator::Take(const NspirePacket& packet, std::vector<Packet>& out
       fault_ = "a disconnect without the port it ends";
       return;
     }
-    NspirePacket acknowledgement{kCalculatorAddress, kAcknowledgePort, kPcAddress, Big16(packet.data, 0), 0x0A,
+    // What the session had still to send is dropped with it.
+    const uint16_t ended = Big16(packet.data, 0);
+    if (awaitingAcknowledge_ && !outgoing_.empty() && outgoing_.front().destinationPort == ended)
+      awaitingAcknowledge_ = false;
+    std::erase_if(outgoing_, [ended](const NspirePacket& queued) { return queued.destinationPort == ended; });
+    NspirePacket acknowledgement{kCalculatorAddress, kAcknowledgePort, kPcAddress, ended, 0x0A,
                                  packet.sequence, {}};
     acknowledgement.data = {static_cast<uint8_t>(packet.destinationPort >> 8),
                             static_cast<uint8_t>(packet.destinationPort)};
     Put(acknowledgement, out);
+    SendNext(out);
     return;
   }
   if (packet.data.empty()) {
@@ -213,7 +219,16 @@ void NspireCalculator::Answer(uint16_t service, uint16_t pcPort, uint8_t command
     return;
   }
   if (service == kScreenRlePort && command == 0) {
-    const std::vector<uint8_t> code = NspireRunLengthCode(screen_);
+    std::vector<uint8_t> code = alone_ ? std::vector<uint8_t>() : NspireRunLengthCode(screen_);
+    if (alone_) {
+      const size_t unit = UnitBytes(screen_.format);
+      for (size_t at = 0; at < screen_.bytes.size(); at += unit) {
+        code.push_back(0);
+        code.insert(code.end(), screen_.bytes.begin() + static_cast<long>(at),
+                    screen_.bytes.begin() + static_cast<long>(at + unit));
+      }
+      code.insert(code.end(), extra_, 0);
+    }
     // The header: the code's size, four bytes the PC passes over, the width
     // and height, the bits a pixel. The PC reads only the size and the two
     // dimensions.

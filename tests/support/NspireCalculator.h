@@ -84,6 +84,12 @@ class NspireCalculator {
     announcedWidth_ = width;
     announcedHeight_ = height;
   }
+  // - codes its screen at its longest, each unit repeated once on its own,
+  //   and adds `extra` bytes past that;
+  void CodeEachUnitAlone(size_t extra = 0) {
+    alone_ = true;
+    extra_ = extra;
+  }
   // - shows another screen from now on.
   void SetScreen(Screen screen) { screen_ = std::move(screen); }
 
@@ -115,6 +121,8 @@ class NspireCalculator {
   uint8_t bitsPerPixel_ = 0;  // 0: the screen's own
   int announcedWidth_ = 0;    // 0: the screen's own
   int announcedHeight_ = 0;
+  bool alone_ = false;
+  size_t extra_ = 0;
 
   std::vector<uint8_t> pending_;  // what the PC wrote that is no whole packet yet
   std::deque<nspire::NspirePacket> outgoing_;

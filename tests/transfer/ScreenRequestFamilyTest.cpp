@@ -7,10 +7,11 @@
 #include <memory>
 #include <optional>
 
+#include "exchange/choice/ScreenSession.h"
+#include "exchange/linkport/ScreenPackets.h"
 #include "image/LayerEncoding.h"
-#include "link/ScreenPackets.h"
 #include "tests/support/Fakes.h"
-#include "tests/transfer/ResponderLink.h"
+#include "tests/support/ResponderLink.h"
 #include "transfer/ReceptionCycle.h"
 #include "transfer/ScreenRequest.h"
 
@@ -170,42 +171,46 @@ TEST(ScreenRequestFamily, TheWindowIsShownTheDisplaysPictureWhole) {
   EXPECT_EQ(view.picture, Picture(160, 100, 0x000000));
 }
 
-// A link that fetches the screen itself, and may say it went away.
-class ScreenLink : public SilentLink {
+// A link that may say it went away, and an exchange over it that answers
+// with a Titanium's screen or fails as told.
+class LosableLink : public SilentLink {
  public:
   std::string LostReason() const override { return lost; }
+  std::string lost;
+};
 
-  std::string lost, error;
-  CalculatorModel asked = kAuto;
-
- protected:
-  std::string AskForScreen(CalculatorModel asked, milliseconds, Screen& screen, CalculatorModel& answered,
+class TitaniumExchange : public Exchange {
+ public:
+  std::string AskForScreen(Link&, CalculatorModel asked, milliseconds, Screen& screen, AnsweringModel& answered,
                            const CutOff&) override {
     this->asked = asked;
     screen = {240, 128, PixelFormat::kMono1, std::vector<uint8_t>(kLayerBytes, 0xFF)};
-    answered = kTi89Titanium;
+    answered = {kTi89Titanium, true};
     return error;
   }
+  std::string error;
+  CalculatorModel asked = kAuto;
 };
 
-TEST(LinkScreenTest, ItsOwnFetchAnswersAndALostLinkIsTheReason) {
-  ScreenLink backend;
+TEST(LinkScreenTest, TheExchangeAnswersAndALostLinkIsTheReason) {
+  LosableLink backend;
   backend.SelectPort(0);
+  auto owned = std::make_unique<TitaniumExchange>();
+  TitaniumExchange& exchange = *owned;
+  ScreenSession session(std::move(owned));
   Picture picture;
   std::string error;
   CalculatorModel answered = kAuto;
-  ASSERT_TRUE(RequestScreen(backend, kTi89Titanium, picture, error, kAnswerWait,
-                            &answered))
-      << error;
-  EXPECT_EQ(backend.asked, kTi89Titanium);
+  ASSERT_TRUE(RequestScreen(session, backend, kTi89Titanium, picture, error, kAnswerWait, &answered)) << error;
+  EXPECT_EQ(exchange.asked, kTi89Titanium);
   EXPECT_EQ(answered, kTi89Titanium);
   EXPECT_EQ(picture.Width(), 160);
 
-  backend.error = "the calculator did not send its screen";
-  EXPECT_FALSE(RequestScreen(backend, kAuto, picture, error));
+  exchange.error = "the calculator did not send its screen";
+  EXPECT_FALSE(RequestScreen(session, backend, kAuto, picture, error));
   EXPECT_EQ(error, "the calculator did not send its screen");
   backend.lost = "the SilverLink cable was unplugged";
-  EXPECT_FALSE(RequestScreen(backend, kAuto, picture, error));
+  EXPECT_FALSE(RequestScreen(session, backend, kAuto, picture, error));
   EXPECT_EQ(error, "the SilverLink cable was unplugged");
 }
 

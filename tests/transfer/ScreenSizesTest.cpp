@@ -117,11 +117,11 @@ TEST_F(ScreenSizes, EachScreenIsShownAndSavedAtItsOwnSizeWithItsOwnPixels) {
     FixedScreenLink source(s.screen);
     Picture picture;
     std::string error;
-    ASSERT_TRUE(RequestScreen(source, CalculatorModel::kAuto, picture, error)) << error;
+    ASSERT_TRUE(RequestScreen(source.session, source, CalculatorModel::kAuto, picture, error)) << error;
     EXPECT_EQ(picture, s.picture);
 
     RecordingView view;
-    EXPECT_EQ(ShowRequestedScreen(view, source, CalculatorModel::kAuto), "");
+    EXPECT_EQ(ShowRequestedScreen(view, source.session, source, CalculatorModel::kAuto), "");
     EXPECT_EQ(view.picture, s.picture);
     EXPECT_EQ(view.events[3], "show " + std::to_string(s.screen.width) + "x" + std::to_string(s.screen.height));
 
@@ -140,7 +140,7 @@ TEST_F(ScreenSizes, AColourScreenOfMoreThanAPalettesColoursIsRecordedWithTheClos
   FixedScreenLink source(s.screen);
   Picture picture;
   std::string error;
-  ASSERT_TRUE(RequestScreen(source, CalculatorModel::kAuto, picture, error)) << error;
+  ASSERT_TRUE(RequestScreen(source.session, source, CalculatorModel::kAuto, picture, error)) << error;
   ASSERT_EQ(picture, s.picture);
   EXPECT_EQ(DecodePng(EncodePng(picture)), s.picture);  // the files keep every colour
   const auto gif = Recorded(picture);

@@ -56,6 +56,8 @@ int RunCapture(const CaptureOptions& options, Link& link, std::ostream& log,
     log << "lumigrab-capture: " << problem << "\n";
     return kCaptureFailed;
   }
+  // The run's screen requests: auto asks the calculator that answered last first.
+  ScreenSession session;
   CutOff cutOff;
   if (options.waitSeconds) cutOff.deadline = Clock::now() + WaitDuration(*options.waitSeconds);
   // Only a recording is ended by a stop request; the other runs keep what
@@ -68,14 +70,14 @@ int RunCapture(const CaptureOptions& options, Link& link, std::ostream& log,
   }
   if (const std::string where = link.PortDescription(); !where.empty()) log << where << "\n";
   if (options.requestScreen && options.backend.model == CalculatorModel::kAuto) {
-    const CalculatorModel remembered = AskRememberedFirst(link);
-    const int status = options.record.empty() ? CaptureScreen(options, link, cutOff, log, saved, pause)
-                                              : RecordPictures(options, link, cutOff, log, saved, pause);
-    RememberAnswer(link, remembered);
+    const CalculatorModel remembered = AskRememberedFirst(session);
+    const int status = options.record.empty() ? CaptureScreen(options, session, link, cutOff, log, saved, pause)
+                                              : RecordPictures(options, session, link, cutOff, log, saved, pause);
+    RememberAnswer(session, remembered);
     return status;
   }
-  if (!options.record.empty()) return RecordPictures(options, link, cutOff, log, saved, pause);
-  if (options.requestScreen) return CaptureScreen(options, link, cutOff, log, saved, pause);
+  if (!options.record.empty()) return RecordPictures(options, session, link, cutOff, log, saved, pause);
+  if (options.requestScreen) return CaptureScreen(options, session, link, cutOff, log, saved, pause);
   return SavePictures(options, link, cutOff, log, saved, pause);
 }
 

@@ -36,7 +36,7 @@ void RestUntil(Clock::time_point until, const CutOff& cutOff) {
 
 // Asks for the screen again and again, each request --interval after the one
 // before it (at once by default), until enough() is true.
-ReceiveEnd RequestScreens(const CaptureOptions& options, Link& link, const CutOff& cutOff,
+ReceiveEnd RequestScreens(const CaptureOptions& options, ScreenSession& session, Link& link, const CutOff& cutOff,
                           std::ostream& log, const HeadlessView::PauseFunction& pause,
                           const TakePicture& take, const std::function<bool()>& enough) {
   const Clock::duration interval =
@@ -50,7 +50,7 @@ ReceiveEnd RequestScreens(const CaptureOptions& options, Link& link, const CutOf
     const auto asked = Clock::now();
     Picture picture;
     std::string error;
-    if (RequestScreenOnce(options, link, options.backend.model, kAnswerWait, picture, log, error, cutOff)) {
+    if (RequestScreenOnce(options, session, link, options.backend.model, kAnswerWait, picture, log, error, cutOff)) {
       if (!take(picture)) return ReceiveEnd::kNotKept;
     } else if (!cutOff.Reached()) {
       log << kErrorText + "\nlumigrab-capture: " + error + "\n" << std::flush;
@@ -84,7 +84,7 @@ std::string FinishOrSayWhy(GifRecorder& recorder, const std::string& path) {
 
 }  // namespace
 
-int RecordPictures(const CaptureOptions& options, Link& link, const CutOff& cutOff, std::ostream& log,
+int RecordPictures(const CaptureOptions& options, ScreenSession& session, Link& link, const CutOff& cutOff, std::ostream& log,
                    std::ostream& saved, const HeadlessView::PauseFunction& pause) {
   // Looked at before the file is made, which may put a new one in its place.
   const bool tellName = !IsStandardOutput(options.record);
@@ -116,7 +116,7 @@ int RecordPictures(const CaptureOptions& options, Link& link, const CutOff& cutO
     return cutOff.Stopped() || (options.count != kUntilStopped && pictures >= options.count);
   };
   const ReceiveEnd end = options.requestScreen
-                             ? RequestScreens(options, link, cutOff, log, pause, take, enough)
+                             ? RequestScreens(options, session, link, cutOff, log, pause, take, enough)
                              : ReceivePictures(link, cutOff, log, pause, take, enough);
   if (const std::string problem = FinishOrSayWhy(*recorder, options.record); !problem.empty()) {
     if (!writeFailed) log << "lumigrab-capture: " << problem << "\n";

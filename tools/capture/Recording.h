@@ -6,6 +6,7 @@
 
 #include <ostream>
 
+#include "exchange/choice/ScreenSession.h"
 #include "link/CutOff.h"
 #include "link/Link.h"
 #include "tools/capture/CaptureCommand.h"
@@ -23,7 +24,7 @@ namespace lumigrab {
 // kCaptureWaitedOut when --wait ran out or the user stopped it first;
 // kCaptureFailed when the file could not be written or the link was lost
 // (the frames so far are kept).
-int RecordPictures(const CaptureOptions& options, Link& link, const CutOff& cutOff, std::ostream& log,
+int RecordPictures(const CaptureOptions& options, ScreenSession& session, Link& link, const CutOff& cutOff, std::ostream& log,
                    std::ostream& saved, const HeadlessView::PauseFunction& pause);
 
 }  // namespace lumigrab

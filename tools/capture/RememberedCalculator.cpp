@@ -4,15 +4,15 @@
 
 namespace lumigrab {
 
-CalculatorModel AskRememberedFirst(Link& link) {
+CalculatorModel AskRememberedFirst(ScreenSession& session) {
   const CalculatorRow* row = CalculatorNamed(LoadCalculatorName());
   const CalculatorModel remembered = row ? row->model : CalculatorModel::kAuto;
-  link.PreferModel(remembered);
+  session.PreferModel(remembered);
   return remembered;
 }
 
-void RememberAnswer(const Link& link, CalculatorModel remembered) {
-  const CalculatorModel answered = link.PreferredModel();
+void RememberAnswer(const ScreenSession& session, CalculatorModel remembered) {
+  const CalculatorModel answered = session.PreferredModel();
   if (answered != CalculatorModel::kAuto && answered != remembered)
     SaveCalculatorName(CalculatorRowOf(answered).option);
 }

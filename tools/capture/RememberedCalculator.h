@@ -4,14 +4,14 @@
 // for again at each start.
 #pragma once
 
-#include "link/Link.h"
+#include "exchange/choice/ScreenSession.h"
 
 namespace lumigrab {
 
-// Has link ask the remembered calculator first; the model remembered, kAuto for none.
-CalculatorModel AskRememberedFirst(Link& link);
-// Remembers the calculator that answered last on link when it is another than
-// `remembered`. A settings file that cannot be written only goes without.
-void RememberAnswer(const Link& link, CalculatorModel remembered);
+// Has session ask the remembered calculator first; the model remembered, kAuto for none.
+CalculatorModel AskRememberedFirst(ScreenSession& session);
+// Remembers the calculator that answered last in session when it is another
+// than `remembered`. A settings file that cannot be written only goes without.
+void RememberAnswer(const ScreenSession& session, CalculatorModel remembered);
 
 }  // namespace lumigrab

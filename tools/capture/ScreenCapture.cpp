@@ -18,20 +18,20 @@ std::string AnsweredText(CalculatorModel asked, CalculatorModel answered, bool e
   return ModelsAnswering(row.answerId) + " answered";
 }
 
-bool RequestScreenOnce(const CaptureOptions& options, Link& link, CalculatorModel asked,
+bool RequestScreenOnce(const CaptureOptions& options, ScreenSession& session, Link& link, CalculatorModel asked,
                        std::chrono::milliseconds answerWait, Picture& picture, std::ostream& log,
                        std::string& error, const CutOff& cutOff) {
   log << kRequestingText + "\n" << std::flush;
   CalculatorModel answered = asked;
   const ScreenPart part = options.full ? ScreenPart::kWholeBuffer : ScreenPart::kDisplay;
-  if (!RequestScreen(link, asked, picture, error, answerWait, &answered, part, cutOff)) return false;
+  if (!RequestScreen(session, link, asked, picture, error, answerWait, &answered, part, cutOff)) return false;
   log << kRequestingText + kDoneSuffix + "\n"
-      << AnsweredText(options.backend.model, answered, link.AnsweredExactly()) << "\n"
+      << AnsweredText(options.backend.model, answered, session.AnsweredExactly()) << "\n"
       << std::flush;
   return true;
 }
 
-int CaptureScreen(const CaptureOptions& options, Link& link, const CutOff& cutOff, std::ostream& log,
+int CaptureScreen(const CaptureOptions& options, ScreenSession& session, Link& link, const CutOff& cutOff, std::ostream& log,
                   std::ostream& saved, const HeadlessView::PauseFunction& pause) {
   Picture picture;
   std::string error;
@@ -42,7 +42,7 @@ int CaptureScreen(const CaptureOptions& options, Link& link, const CutOff& cutOf
     return kCaptureWaitedOut;
   };
   CalculatorModel asked = options.backend.model;
-  while (!RequestScreenOnce(options, link, asked, kAnswerWait, picture, log, error, cutOff)) {
+  while (!RequestScreenOnce(options, session, link, asked, kAnswerWait, picture, log, error, cutOff)) {
     log << kErrorText + "\n" << std::flush;
     // A request that --wait cut short tells little of the calculator: the
     // reason of a whole one before it stands.

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "image/Picture.h"
+#include "exchange/choice/ScreenSession.h"
 #include "link/CutOff.h"
 #include "link/Link.h"
 #include "tools/capture/CaptureCommand.h"
@@ -22,7 +23,7 @@ namespace lumigrab {
 // Voyage 200 answered").
 std::string AnsweredText(CalculatorModel asked, CalculatorModel answered, bool exactly);
 
-// One request through link for the model `asked`, its status texts and
+// One request through link, within session, for the model `asked`, its status texts and
 // who answered (named as the options ask) on log. On success the picture
 // holds the screen, its visible size the display's of the model that
 // answered (the whole buffer with --full). Under auto the link asks the
@@ -30,7 +31,7 @@ std::string AnsweredText(CalculatorModel asked, CalculatorModel answered, bool e
 // when it does not answer, so a series goes on after the calculator is
 // swapped. False with error set otherwise (at once once cutOff is
 // reached); the caller says so.
-bool RequestScreenOnce(const CaptureOptions& options, Link& link, CalculatorModel asked,
+bool RequestScreenOnce(const CaptureOptions& options, ScreenSession& session, Link& link, CalculatorModel asked,
                        std::chrono::milliseconds answerWait, Picture& picture, std::ostream& log,
                        std::string& error, const CutOff& cutOff = {});
 
@@ -45,7 +46,7 @@ bool RequestScreenOnce(const CaptureOptions& options, Link& link, CalculatorMode
 // being plugged in, until it answers or cutOff's deadline passes:
 // kCaptureWaitedOut then, the last reason said. A link lost, or a file that
 // cannot be written, is kCaptureFailed either way.
-int CaptureScreen(const CaptureOptions& options, Link& link, const CutOff& cutOff, std::ostream& log,
+int CaptureScreen(const CaptureOptions& options, ScreenSession& session, Link& link, const CutOff& cutOff, std::ostream& log,
                   std::ostream& saved, const HeadlessView::PauseFunction& pause);
 
 }  // namespace lumigrab

@@ -6,8 +6,10 @@
 #include <filesystem>
 #include <mutex>
 
+#include "exchange/choice/ExchangeChoice.h"
 #include "link/direct/DirectLink.h"
 #include "link/direct/CalculatorLibraryLog.h"
+#include "tests/support/FetchScreen.h"
 #include "tests/support/FakeUsbFarEnd.h"
 #include "tests/support/OrdinaryUser.h"
 #include "tests/support/TitaniumCalculator.h"
@@ -50,7 +52,7 @@ class DirectLinkTest : public ::testing::Test {
                     std::chrono::milliseconds wait = 2s) {
     screen_ = {};
     answered_ = CalculatorModel::kAuto;
-    return backend.FetchScreen(asked, wait, screen_, answered_);
+    return FetchScreen(backend, asked, wait, screen_, answered_);
   }
   int ScreensSent() {
     std::lock_guard<std::mutex> lock(mutex_);
@@ -75,7 +77,7 @@ TEST_F(DirectLinkTest, FetchesTheWholeScreenBufferPixelForPixel) {
     uint32_t asksForBuffer;
     uint32_t delay;
   } cases[] = {{"at once", 0, 0}, {"asking for a buffer", 200, 0}, {"after a delay", 0, 20000}};
-  DirectLink backend;
+  DirectLink backend(IdentifyingUsbPort());
   backend.SelectPort(0);
   ASSERT_EQ(backend.Problem(), "");
   const int opens = device_.Opens();
@@ -95,16 +97,15 @@ TEST_F(DirectLinkTest, FetchesTheWholeScreenBufferPixelForPixel) {
 }
 
 // The link stands behind the port list like a cable: no lines whose state
-// it could tell (not "idle": it has none), no bytes, the screen fetched by
-// itself, and a name for the status bar.
+// it could tell (not "idle": it has none), nothing arriving unasked, the
+// screen fetched through it, and a name for the status bar.
 TEST_F(DirectLinkTest, StandsBehindThePortListWithNoLinesToTell) {
-  DirectLink backend;
+  DirectLink backend(IdentifyingUsbPort());
   backend.SelectPort(1);
   EXPECT_EQ(backend.NoAccessText(), "");
   EXPECT_EQ(backend.PortDescription(), "LPT2 is the TI-89 Titanium on USB");
   EXPECT_EQ(backend.LinesIdle(), std::nullopt);
   EXPECT_EQ(backend.ReceiveByte(ByteWait::TransferStart()), -1);
-  EXPECT_NE(backend.SendBytes({0x08, 0x6D}), "");
   EXPECT_TRUE(backend.WaitWhileIdle(10ms));  // sleeps rather than making the caller spin
   EXPECT_EQ(Fetch(backend), "");
   EXPECT_EQ(screen_, TitaniumScreen());
@@ -113,7 +114,7 @@ TEST_F(DirectLinkTest, StandsBehindThePortListWithNoLinesToTell) {
 // Only a Titanium has this port: any other model is refused before anything
 // is sent, with the way out.
 TEST_F(DirectLinkTest, RefusesEveryOtherModel) {
-  DirectLink backend;
+  DirectLink backend(IdentifyingUsbPort());
   for (const CalculatorModel model : {CalculatorModel::kTi92, CalculatorModel::kTi92Plus,
                                       CalculatorModel::kVoyage200, CalculatorModel::kTi89}) {
     EXPECT_EQ(Fetch(backend, model),
@@ -135,7 +136,7 @@ TEST_F(DirectLinkTest, ATimeOutIsReportedAndTheNextRequestSucceeds) {
     std::lock_guard<std::mutex> lock(mutex_);
     calculator_.IgnoreRequests(1);
   }
-  DirectLink backend;
+  DirectLink backend(IdentifyingUsbPort());
   EXPECT_EQ(Fetch(backend, CalculatorModel::kAuto, 300ms),
             "the TI-89 Titanium did not answer (is it on, and not busy with another transfer?)");
   EXPECT_EQ(ScreensSent(), 0);
@@ -149,7 +150,7 @@ TEST_F(DirectLinkTest, ATimeOutIsReportedAndTheNextRequestSucceeds) {
 TEST_F(DirectLinkTest, ACalculatorPulledOutIsMissingUntilPluggedBackIn) {
   for (const int sentBefore : {-1, 0, 40}) {
     SCOPED_TRACE(sentBefore);
-    DirectLink backend;
+    DirectLink backend(IdentifyingUsbPort());
     ASSERT_EQ(Fetch(backend), "");
     const int opens = device_.Opens();
     if (sentBefore < 0) {
@@ -174,10 +175,40 @@ TEST_F(DirectLinkTest, ACalculatorPulledOutIsMissingUntilPluggedBackIn) {
   }
 }
 
+// The link moves what it is handed: bytes out as one USB transfer, bytes in
+// as they come within the wait, and nothing once the caller has cut it off.
+TEST(DirectLinkPacketsTest, BytesGoOutAsOneTransferAndComeInAsTheyArrive) {
+  FakeUsbFarEnd device(0xe004);
+  std::mutex mutex;
+  std::vector<std::vector<uint8_t>> written;
+  device.onWrite = [&](const std::vector<uint8_t>& bytes) {
+    std::lock_guard<std::mutex> lock(mutex);
+    written.push_back(bytes);
+    device.Send({0x54, 0xFD, 0x01});
+  };
+  DirectLink link;
+  link.SelectPort(0);
+  ASSERT_EQ(link.Problem(), "");
+  EXPECT_EQ(link.SendBytes({0x01, 0x02, 0x03, 0x04, 0x05}), "");
+  std::vector<uint8_t> answer(3);
+  EXPECT_EQ(link.ReceiveBytes(answer, ByteWait::Within(2s)), 3u);
+  EXPECT_EQ(answer, (std::vector<uint8_t>{0x54, 0xFD, 0x01}));
+  {
+    std::lock_guard<std::mutex> lock(mutex);
+    EXPECT_EQ(written, (std::vector<std::vector<uint8_t>>{{0x01, 0x02, 0x03, 0x04, 0x05}}));
+  }
+  EXPECT_EQ(link.ReceiveByte(ByteWait::Within(200ms)), -1);  // nothing more came
+  const CutOff stopped{.deadline = std::nullopt, .stopped = [] { return true; }};
+  EXPECT_NE(link.SendBytes({0x01}, stopped), "");
+  EXPECT_EQ(link.ReceiveByte(ByteWait::Within(2s), stopped), -1);
+  std::lock_guard<std::mutex> lock(mutex);
+  EXPECT_EQ(written.size(), 1u);
+}
+
 // Another USB device than the calculator is no calculator.
 TEST(DirectLinkProblemsTest, AMissingCalculatorIsNamedInTheStatus) {
   FakeUsbFarEnd silverLink(0xe001);
-  DirectLink backend;
+  DirectLink backend(IdentifyingUsbPort());
   backend.SelectPort(0);
   EXPECT_EQ(backend.NoAccessText(), "No access to DirectLink: " + kMissing);
   EXPECT_EQ(silverLink.Opens(), 0);
@@ -194,7 +225,7 @@ TEST(DirectLinkProblemsTest, ANodeThatMayNotBeOpenedIsNamedWithTheRemedy) {
   const std::string node = device.Folder() + "/dev/bus/usb/001/002";
   fs::permissions(node, fs::perms::owner_read | fs::perms::owner_write);
   const auto problem = RunAsOrdinaryUser([] {
-    DirectLink backend;
+    DirectLink backend(IdentifyingUsbPort());
     backend.SelectPort(0);
     return backend.Problem();
   });

@@ -13,7 +13,9 @@
 #include "link/cable/CableLibraryUsbPort.h"
 #include "link/cable/LibraryCable.h"
 #include "link/direct/CalculatorLibraryLog.h"
+#include "exchange/choice/ExchangeChoice.h"
 #include "link/direct/DirectLink.h"
+#include "tests/support/FetchScreen.h"
 #include "tests/support/CalculatorOnUsbPort.h"
 #include "tests/support/UsbCalculatorEnds.h"
 
@@ -36,11 +38,11 @@ UsbPlace PlaceOf(FakeUsbFarEnd& device) { return {1, static_cast<uint8_t>(device
 
 // The screen the link at place fetches; empty with its problem where it fetches none.
 Screen ScreenAt(UsbPlace place, std::string& problem) {
-  DirectLink link(std::make_unique<UsbCalculatorPort>(SystemUsbPaths(), place));
+  DirectLink link(IdentifyingUsbPort(SystemUsbPaths(), place));
   link.SelectPort(0);
   Screen screen;
   CalculatorModel answered = CalculatorModel::kAuto;
-  problem = link.Problem().empty() ? link.FetchScreen(CalculatorModel::kAuto, 2s, screen, answered) : link.Problem();
+  problem = link.Problem().empty() ? FetchScreen(link, CalculatorModel::kAuto, 2s, screen, answered) : link.Problem();
   return screen;
 }
 
@@ -108,14 +110,14 @@ TEST_F(UsbPlacesTest, APlaceWhoseDeviceWasPulledOutIsSaidToBeEmpty) {
   FakeUsbFarEnd silverLink(0xe001);
   const UsbPlace pulledPlace = PlaceOf(pulled.Device());
   const UsbPlace cablePlace = PlaceOf(silverLink);
-  DirectLink link(std::make_unique<UsbCalculatorPort>(SystemUsbPaths(), pulledPlace));
+  DirectLink link(IdentifyingUsbPort(SystemUsbPaths(), pulledPlace));
   link.SelectPort(0);
   Screen screen;
   CalculatorModel answered = CalculatorModel::kAuto;
-  ASSERT_EQ(link.FetchScreen(CalculatorModel::kAuto, 2s, screen, answered), "");
+  ASSERT_EQ(FetchScreen(link, CalculatorModel::kAuto, 2s, screen, answered), "");
   pulled.Device().Unplug();
   silverLink.Unplug();
-  EXPECT_EQ(link.FetchScreen(CalculatorModel::kAuto, 2s, screen, answered),
+  EXPECT_EQ(FetchScreen(link, CalculatorModel::kAuto, 2s, screen, answered),
             "the calculator is no longer plugged in (no USB device 0451:e008 at " + pulledPlace.Text() + ")");
   std::string problem;
   ScreenAt(pulledPlace, problem);
