@@ -63,9 +63,8 @@ QString PictureHistory::ArrivedModel(const QString& text) const {
 }
 
 QString PictureHistory::EntryModel() const {
-  // After a request the link prefers the model that answered it.
-  Link& link = form_.CalculatorLink();
-  if (const CalculatorModel model = link.PreferredModel(); model != CalculatorModel::kAuto)
+  // After a request the session prefers the model that answered it.
+  if (const CalculatorModel model = form_.CalculatorSession().PreferredModel(); model != CalculatorModel::kAuto)
     return QString::fromUtf8(CalculatorRowOf(model).name);
   const QString name = form_.ComboBox->currentText();
   return name.isEmpty() ? QString::fromUtf8(CalculatorRowOf(CalculatorModel::kTi92).name) : name;

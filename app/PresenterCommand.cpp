@@ -32,7 +32,7 @@ PresenterCommand::PresenterCommand(TMainForm& form)
 }
 
 QString PresenterCommand::Caption() const {
-  CalculatorModel model = form_.CalculatorLink().PreferredModel();
+  CalculatorModel model = form_.CalculatorSession().PreferredModel();
   if (model == CalculatorModel::kAuto) model = form_.Model;
   QString caption;
   if (model != CalculatorModel::kAuto) caption = QString::fromUtf8(CalculatorRowOf(model).name);

@@ -43,7 +43,7 @@ enum class CalculatorModel {
 // The exchange a model speaks on its own USB port: the newer USB protocol of
 // the TI-84 Plus family, the CEs and the TI-89 Titanium, or the TI-Nspire's
 // own; kNone for a model without that port.
-enum class UsbExchange { kNone, kDusb, kNspire };
+enum class UsbProtocol { kNone, kDusb, kNspire };
 
 // One way a model shows itself on USB. A model may have several (the TI-84
 // Plus and its Silver Edition; the TI-Nspire and its CX), and several models
@@ -112,7 +112,7 @@ struct CalculatorRow {
   int visibleHeight;
 
   // On its own USB port; kNone and no identities for a model without one.
-  UsbExchange usbExchange = UsbExchange::kNone;
+  UsbProtocol usbExchange = UsbProtocol::kNone;
   std::array<UsbIdentity, 2> usb{};
   // The calculator library's model for that port (calculator_library).
   int libraryModel = calculator_library::kNone;
@@ -132,7 +132,7 @@ namespace calculator_table {
 constexpr PixelFormat kMono = PixelFormat::kMono1;
 constexpr PixelFormat kColour = PixelFormat::kRgb565;
 constexpr PixelFormat kGrey = PixelFormat::kGrey4;
-constexpr UsbExchange kDusb = UsbExchange::kDusb;
+constexpr UsbProtocol kDusb = UsbProtocol::kDusb;
 constexpr const char* kTi84Family = "TI-84 Plus family";
 using M = CalculatorModel;
 namespace lib = calculator_library;
@@ -222,7 +222,7 @@ inline constexpr auto kCalculatorRows = [] {
       // The classic's grey screen or the CX's colour one, as the answer says.
       {.model = M::kNspire, .option = "nspire", .name = "TI-Nspire", .help = "TI-Nspire, CX",
        .width = 320, .height = 240, .format = kGrey, .visibleWidth = 320, .visibleHeight = 240,
-       .usbExchange = UsbExchange::kNspire,
+       .usbExchange = UsbProtocol::kNspire,
        .usb = {{{.product = 0xe012, .name = "TI-Nspire"}, {.product = 0xe012, .name = "TI-Nspire CX", .format = kColour}}},
        .libraryModel = lib::kNspire, .libraryScreenCall = false, .family = "TI-Nspire"},
   });
@@ -254,7 +254,7 @@ constexpr bool OnLinkPort(const CalculatorRow& row) {
 
 // Whether the model has a USB port of its own that Lumigrab speaks through.
 constexpr bool OnOwnUsb(const CalculatorRow& row) {
-  return row.usbExchange != UsbExchange::kNone && row.usb[0].product != 0;
+  return row.usbExchange != UsbProtocol::kNone && row.usb[0].product != 0;
 }
 
 // Why a model cannot be asked over the link port, with the way out; empty

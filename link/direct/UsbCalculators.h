@@ -16,9 +16,6 @@
 
 namespace lumigrab {
 
-// The protocol the library speaks with a row's calculator.
-using UsbProtocol = UsbExchange;
-
 struct UsbCalculatorRow {
   CalculatorModel model = CalculatorModel::kAuto;
   uint16_t product = 0;         // the USB product id under vendor 0451

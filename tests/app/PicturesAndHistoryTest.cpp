@@ -163,7 +163,7 @@ TEST_F(PicturesAndHistoryTest, PicturesAreNamedAfterTheCalculatorThatSentThem) {
   EXPECT_EQ(SavedPictures(), QStringList{"LPT1 2026-12-18 04-28-03.png"});
   QFile::remove(QDir(LumigrabDir()).filePath("LPT1 2026-12-18 04-28-03.png"));
   // A requested screen is the answering model's; the link prefers it after the request.
-  form->CalculatorLink().PreferModel(CalculatorModel::kTi84PlusCe);
+  form->CalculatorSession().PreferModel(CalculatorModel::kTi84PlusCe);
   form->ShowPicture(Numbered(3));
   form->SetStatusText(kRequestingText);
   form->SetStatusText(kRequestingText + kDoneSuffix);

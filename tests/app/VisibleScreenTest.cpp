@@ -167,7 +167,7 @@ TEST_F(VisibleScreenTest, ATi84PlusScreenIsCentredAndSavedAlone) {
   auto form = MakeForm();
   form->activateWindow();
   ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
-  ASSERT_EQ(ShowRequestedScreen(*form, source, CalculatorModel::kTi84Plus), "");
+  ASSERT_EQ(ShowRequestedScreen(*form, source.session, source, CalculatorModel::kTi84Plus), "");
   ASSERT_EQ(form->Image->ToPicture(), expected);
   for (int zoom : {1, 3}) {
     SCOPED_TRACE(zoom);

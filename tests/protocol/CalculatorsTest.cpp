@@ -46,7 +46,7 @@ TEST(CalculatorTable, EveryRowCarriesWhatEachOfItsLinksNeeds) {
       EXPECT_EQ(row.takes[0], 0);
       EXPECT_FALSE(row.readyCheck || row.answersVersion);
     }
-    EXPECT_EQ(OnOwnUsb(row), row.usbExchange != UsbExchange::kNone);
+    EXPECT_EQ(OnOwnUsb(row), row.usbExchange != UsbProtocol::kNone);
     EXPECT_EQ(OnOwnUsb(row), row.libraryModel != calculator_library::kNone);
     EXPECT_EQ(OnOwnUsb(row), row.family != nullptr);
     EXPECT_LE(row.visibleWidth, row.width);
