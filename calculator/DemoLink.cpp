@@ -1,0 +1,39 @@
+#include "calculator/DemoLink.h"
+
+#include <utility>
+
+#include "calculator/SampleScreens.h"
+
+namespace lumigrab {
+
+std::unique_ptr<DemoLink> DemoLink::Make(std::vector<DemoPicture> pictures, DemoCalculator::Options options,
+                                         std::shared_ptr<const DemoModelChoice> played) {
+  auto calculator = std::make_unique<DemoCalculator>(std::move(pictures), std::move(options));
+  DemoCalculator& registers = *calculator;
+  return std::unique_ptr<DemoLink>(new DemoLink(registers, std::move(calculator), std::move(played)));
+}
+
+DemoLink::DemoLink(DemoCalculator& calculator, std::unique_ptr<DemoCalculator>&& owned,
+                   std::shared_ptr<const DemoModelChoice> played)
+    : HandshakeLink(std::move(owned)), calculator_(calculator), played_(std::move(played)) {}
+
+std::string DemoLink::AskForScreen(CalculatorModel asked, std::chrono::milliseconds wait, Screen& screen,
+                                   CalculatorModel& answered, const CutOff& cutOff) {
+  // Taken up between exchanges, on the thread that runs them.
+  if (played_ && played_->Get() != calculator_.Played()) calculator_.PlayAs(played_->Get());
+  if (!OnLinkPort(CalculatorRowOf(calculator_.Played())))
+    return AnswerAsOwnPort(asked, screen, answered);
+  return HandshakeLink::AskForScreen(asked, wait, screen, answered, cutOff);
+}
+
+std::string DemoLink::AnswerAsOwnPort(CalculatorModel asked, Screen& screen, CalculatorModel& answered) const {
+  const CalculatorRow& there = CalculatorRowOf(calculator_.Played());
+  if (asked != CalculatorModel::kAuto && asked != there.model)
+    return std::string("the demo calculator is a ") + there.name + ", not a " + CalculatorRowOf(asked).name +
+           "; use --model auto or --model " + there.option;
+  screen = ModelSampleScreen(there);
+  answered = there.model;
+  return {};
+}
+
+}  // namespace lumigrab
