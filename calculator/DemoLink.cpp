@@ -13,9 +13,20 @@ std::unique_ptr<DemoLink> DemoLink::Make(std::vector<DemoPicture> pictures, Demo
   return std::unique_ptr<DemoLink>(new DemoLink(registers, std::move(calculator), std::move(played)));
 }
 
+namespace {
+
+// How long the PC waits for each step of the demo calculator in an exchange.
+// The calculator moves only when the PC looks at the lines, in this same
+// thread, so it is always in time unless the process was held up between two
+// looks; a real cable's patience would then give up on a calculator that
+// did nothing wrong (on a busy machine, under the sanitizers).
+constexpr std::chrono::milliseconds kDemoPcPatience = std::chrono::minutes(1);
+
+}  // namespace
+
 DemoLink::DemoLink(DemoCalculator& calculator, std::unique_ptr<DemoCalculator>&& owned,
                    std::shared_ptr<const DemoModelChoice> played)
-    : HandshakeLink(std::move(owned)), calculator_(calculator), played_(std::move(played)) {}
+    : HandshakeLink(std::move(owned), kDemoPcPatience), calculator_(calculator), played_(std::move(played)) {}
 
 std::string DemoLink::AskForScreen(CalculatorModel asked, std::chrono::milliseconds wait, Screen& screen,
                                    CalculatorModel& answered, const CutOff& cutOff) {
