@@ -1,5 +1,6 @@
 #include "calculator/DemoLink.h"
 
+#include <thread>
 #include <utility>
 
 #include "calculator/SampleScreens.h"
@@ -22,6 +23,11 @@ namespace {
 // did nothing wrong (on a busy machine, under the sanitizers).
 constexpr std::chrono::milliseconds kDemoPcPatience = std::chrono::minutes(1);
 
+// About how long a calculator's own USB port takes to hand over its screen,
+// so that a live view on the demo keeps a real one's pace rather than
+// spinning.
+constexpr std::chrono::milliseconds kOwnPortScreenTime{100};
+
 }  // namespace
 
 DemoLink::DemoLink(DemoCalculator& calculator, std::unique_ptr<DemoCalculator>&& owned,
@@ -32,8 +38,10 @@ std::string DemoLink::AskForScreen(CalculatorModel asked, std::chrono::milliseco
                                    CalculatorModel& answered, const CutOff& cutOff) {
   // Taken up between exchanges, on the thread that runs them.
   if (played_ && played_->Get() != calculator_.Played()) calculator_.PlayAs(played_->Get());
-  if (!OnLinkPort(CalculatorRowOf(calculator_.Played())))
+  if (!OnLinkPort(CalculatorRowOf(calculator_.Played()))) {
+    std::this_thread::sleep_for(cutOff.Within(kOwnPortScreenTime));
     return AnswerAsOwnPort(asked, screen, answered);
+  }
   return HandshakeLink::AskForScreen(asked, wait, screen, answered, cutOff);
 }
 
