@@ -9,6 +9,7 @@
 
 #include "app/ApplicationSetup.h"
 #include "app/CommandLine.h"
+#include "app/DemoMenu.h"
 #include "app/MainForm.h"
 #include "chooser/OpenLink.h"
 #include "files/StandardDescriptors.h"
@@ -64,8 +65,13 @@ int main(int argc, char* argv[]) {
       break;
   }
 
+  // The demo's calculator may be chosen again from the window's Demo menu.
+  BackendChoice backend = commandLine.backend;
+  std::shared_ptr<DemoModelChoice> demoModel;
+  if (backend.kind == LinkKind::kDemo) backend.demoModel = demoModel = std::make_shared<DemoModelChoice>();
+
   std::string error;
-  std::unique_ptr<Link> link = OpenLink(commandLine.backend, error);
+  std::unique_ptr<Link> link = OpenLink(backend, error);
   if (!link) {
     std::fprintf(stderr, "lumigrab: %s\n", error.c_str());
     return 1;
@@ -73,6 +79,7 @@ int main(int argc, char* argv[]) {
 
   TMainForm MainForm(std::move(link));
   MainForm.Model = commandLine.backend.model;
+  if (demoModel) new DemoMenu(MainForm, demoModel);
   // Started without a link option (from the desktop's menu, say): the port
   // list also offers what is on USB, and takes it by itself where LPT1
   // cannot be used. A link named on the command line is the one the user

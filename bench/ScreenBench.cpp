@@ -17,6 +17,8 @@
 #include "chooser/LinkKinds.h"
 #include "exchange/choice/ExchangeChoice.h"
 #include "exchange/choice/ScreenSession.h"
+#include "image/BackgroundRecorder.h"
+#include "image/GifRecorder.h"
 #include "link/cable/ByteCableLink.h"
 #include "link/cable/CableLibraryLog.h"
 #include "link/cable/LibraryCable.h"
@@ -24,6 +26,7 @@
 #include "link/direct/DirectLink.h"
 #include "tests/support/NspireCalculator.h"
 #include "tests/support/NspireCalculatorEnds.h"
+#include "tests/support/TempFolder.h"
 #include "tests/support/UsbCalculatorEnds.h"
 #include "transfer/ScreenRequest.h"
 
@@ -81,6 +84,60 @@ void LinkPortScreen(benchmark::State& state, bool live) {
 }
 
 void BM_LinkPortScreen(benchmark::State& state) { LinkPortScreen(state, false); }
+
+// A recording on request (--request-screen --record): each frame asked for
+// as the live view asks, then handed to the GIF recorder. The second
+// argument 0 encodes each frame before the next request, as the recording
+// did before; 1 encodes it in the background while the next is asked for,
+// as it does now. The third says how the screen changes from frame to
+// frame: 0 a block moving along a row of the stripes (a cursor tracing a
+// graph, the typical recording, a frame of a few bytes), 1 the whole
+// screen (the stripes moved on by a pixel: menus and applications switched).
+Picture RecordedScreen(const Picture& stripes, int frame, bool whole) {
+  Picture shown = stripes;
+  if (whole) {
+    for (int y = 0; y < shown.Height(); ++y)
+      for (int x = 0; x < shown.Width(); ++x) shown.At(x, y) = stripes.At((x + frame) % shown.Width(), y);
+    return shown;
+  }
+  for (int dy = 0; dy < 6; ++dy)
+    for (int dx = 0; dx < 8; ++dx) shown.At((frame * 3 + dx) % 88, 20 + dy) = 0x000000;
+  return shown;
+}
+
+void BM_LinkPortRecording(benchmark::State& state) {
+  Quiet();
+  const LinkPortFamily family = kFamilies[state.range(0)];
+  LinkPortEnd end(family.model);
+  ByteCableLink link(std::make_unique<LibraryCable>(RowOf(LinkKind::kSilverLink).cable, ""));
+  link.SelectPort(0);
+  TempFolder folder;
+  std::string error;
+  auto recorder = GifRecorder::Create(folder / "recording.gif", 1, error);
+  if (recorder && state.range(1) == 1) recorder = RecordInBackground(std::move(recorder));
+  Picture picture;
+  if (!recorder || !RequestScreen(link, family.model, picture, error)) state.SkipWithError(error.c_str());
+  link.PreferModel(family.model, true);
+  const Picture stripes = BenchStripes();
+  int frame = 0;
+  for (auto _ : state) {
+    end.SetScreen(RecordedScreen(stripes, ++frame, state.range(2) == 1));
+    if (!RequestScreen(link, CalculatorModel::kAuto, picture, error)) {
+      state.SkipWithError(error.c_str());
+      break;
+    }
+    if (const std::string problem = recorder->AddPicture(picture, GifRecorder::Clock::now()); !problem.empty()) {
+      state.SkipWithError(problem.c_str());
+      break;
+    }
+  }
+  if (recorder) recorder->Finish(GifRecorder::Clock::now());
+  Count(state);
+}
+BENCHMARK(BM_LinkPortRecording)
+    ->ArgsProduct({{0, 1, 2}, {0, 1}, {0, 1}})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 void BM_LinkPortLiveView(benchmark::State& state) { LinkPortScreen(state, true); }
 BENCHMARK(BM_LinkPortScreen)->DenseRange(0, 2)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_LinkPortLiveView)->DenseRange(0, 2)->Unit(benchmark::kMillisecond)->UseRealTime();

@@ -44,6 +44,12 @@ class LinkPortEnd {
     std::lock_guard<std::mutex> lock(mutex_);
     return responder_.ScreensAcknowledged();
   }
+  // What the calculator shows from the next request on.
+  void SetScreen(const Picture& picture) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    responder_.SetScreen(picture);
+  }
+
   // USB transfers the PC wrote: each costs a round trip to the cable.
   int Writes() {
     std::lock_guard<std::mutex> lock(mutex_);

@@ -8,6 +8,7 @@
 #include <thread>
 #include <utility>
 
+#include "calculator/SampleScreens.h"
 #include "image/LayerEncoding.h"
 
 namespace lumigrab {
@@ -51,11 +52,28 @@ DemoCalculator::DemoCalculator(std::vector<DemoPicture> pictures, Options option
       model_(options_.model, ScreenResponder::Addressing::kOwnOnly,
             SimulatedCalculator::Options{.responseDelay = options_.responseDelay}),
       nextSend_(options_.now() + options_.firstDelay) {
+  PlayAs(options_.model);
+}
+
+void DemoCalculator::PlayAs(CalculatorModel model) {
+  played_ = model == CalculatorModel::kAuto ? CalculatorModel::kTi92 : model;
+  model_.Responder() = ScreenResponder(played_, ScreenResponder::Addressing::kOwnOnly);
+  const CalculatorRow& row = CalculatorRowOf(played_);
+  // The pictures fill a TI-92's whole screen; any other model's is drawn
+  // at its own size and in its own kind.
+  const bool takesPictures = row.format == PixelFormat::kMono1 && row.visibleWidth == kPictureWidth &&
+                             row.visibleHeight == kPictureHeight;
+  ownScreen_.reset();
+  if (!takesPictures) ownScreen_ = ModelSamplePicture(row);
   PutNextOnScreen();
 }
 
 void DemoCalculator::PutNextOnScreen() {
-  if (!pictures_.empty()) model_.Responder().SetScreen(pictures_[sent_ % pictures_.size()].picture);
+  if (ownScreen_) {
+    model_.Responder().SetScreen(*ownScreen_);
+  } else if (!pictures_.empty()) {
+    model_.Responder().SetScreen(pictures_[sent_ % pictures_.size()].picture);
+  }
 }
 
 DemoCalculator::Clock::time_point DemoCalculator::CalmNow() {
@@ -114,13 +132,17 @@ DemoCalculator::Clock::time_point DemoCalculator::BeforeAccess(bool pcWrites) {
   if (calculator.Busy() && options_.transitionTimeout.count() > 0 &&
       now - lastTransition_ > options_.transitionTimeout) {
     // The PC has stopped answering: let go of the lines and send this
-    // picture again once the interval is over.
+    // picture again once the interval is over. A PC that answered the last
+    // bit has the picture whole, though, and rests after it (its "Done"
+    // showing) without a step the calculator could see it let go by: that
+    // picture went, and the next one is due.
+    const bool whole = calculator.LastBitAnswered();
     calculator.Abort();
-    if (sendingPicture_) {
+    if (sendingPicture_ && !whole) {
       --sent_;
       PutNextOnScreen();
     }
-    ++timeOuts_;
+    if (!whole) ++timeOuts_;
   }
   if (wasBusy_ && !calculator.Busy()) {
     nextSend_ = now + options_.interval;

@@ -15,6 +15,7 @@
 
 #include <chrono>
 #include <functional>
+#include <optional>
 #include <vector>
 
 #include "calculator/ModelRegisters.h"
@@ -71,6 +72,14 @@ class DemoCalculator : public Registers {
   // The calculator's end of screen requests, for a look at what it answered.
   const ScreenResponder& Responder() { return model_.Responder(); }
 
+  // From now on answers screen requests as model (kAuto: a TI-92), with a
+  // screen of that model's own: the TI-92, TI-92 Plus and Voyage 200 the
+  // picture it would send next, every other model one drawn for it
+  // (calculator/SampleScreens.h). Its transfers go on as before. Between
+  // exchanges only.
+  void PlayAs(CalculatorModel model);
+  CalculatorModel Played() const { return played_; }
+
  private:
   // Returns the time of the access about to happen; pcWrites: the PC is
   // writing its data register in it.
@@ -88,6 +97,8 @@ class DemoCalculator : public Registers {
   std::vector<DemoPicture> pictures_;
   Options options_;
   ModelRegisters model_;
+  CalculatorModel played_ = CalculatorModel::kTi92;
+  std::optional<Picture> ownScreen_;  // the played model's screen, where it has one of its own
   Clock::time_point nextSend_;
   Clock::time_point paceDue_;  // when the latest access would end at a real port's pace
   bool wasBusy_ = false;

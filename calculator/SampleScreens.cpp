@@ -15,7 +15,7 @@ constexpr double kPi = 3.14159265358979323846;
 uint32_t Grey(int level) { return 0x010101u * static_cast<uint32_t>(level); }
 
 void Plot(Picture& picture, int x, int y, uint32_t colour) {
-  if (x >= 0 && y >= 0 && x < kPictureWidth && y < kPictureHeight) picture.At(x, y) = colour;
+  if (picture.Contains(x, y)) picture.At(x, y) = colour;
 }
 
 void FillRect(Picture& picture, int x0, int y0, int x1, int y1, uint32_t colour) {
@@ -44,6 +44,7 @@ constexpr Glyph kGlyphs[] = {
     {'U', {17, 17, 17, 17, 17, 17, 14}}, {'X', {17, 17, 10, 4, 10, 17, 17}},
     {'Y', {17, 17, 10, 4, 4, 4, 4}},     {'1', {4, 12, 4, 4, 4, 4, 14}},
     {'4', {2, 6, 10, 18, 31, 2, 2}},     {'8', {14, 17, 17, 14, 17, 17, 14}},
+    {'6', {6, 8, 16, 30, 17, 17, 14}},
     {'=', {0, 0, 31, 0, 31, 0, 0}},      {'(', {2, 4, 8, 8, 8, 4, 2}},
     {')', {8, 4, 2, 2, 2, 4, 8}},
 };
@@ -173,7 +174,120 @@ Picture SphereScreen() {
   return picture;
 }
 
+// The part of a model's screen its display shows, and the colours it is
+// drawn in there.
+struct Canvas {
+  int width;
+  int height;
+  uint32_t paper;  // the graph's background
+  uint32_t ink;    // axes and text
+  uint32_t title;  // the strip at the top
+  uint32_t curve;  // the sine
+  uint32_t dots;   // the parabola
+};
+
+Canvas CanvasOf(const CalculatorRow& row) {
+  Canvas canvas{row.visibleWidth, row.visibleHeight, kWhite, kBlack, kBlack, kBlack, kBlack};
+  if (row.format == PixelFormat::kRgb565) {
+    canvas.title = 0x1F3F8F;
+    canvas.curve = 0xD01818;
+    canvas.dots = 0x1878D0;
+  } else if (row.format == PixelFormat::kGrey4) {
+    canvas.title = Grey(0x33);
+    canvas.curve = Grey(0x44);
+    canvas.dots = Grey(0x88);
+  }
+  return canvas;
+}
+
+// A graph screen scaled to the canvas: a title strip, axes, a sine curve and
+// a dotted parabola, as any model draws Y1=SIN(X).
+void DrawGraph(Picture& picture, const Canvas& canvas, int bottom) {
+  const int titleHeight = canvas.height >= 100 ? 11 : 9;
+  FillRect(picture, 0, 0, canvas.width, titleHeight, canvas.title);
+  DrawText(picture, (canvas.width - 6 * 9) / 2, (titleHeight - 7) / 2, "Y1=SIN(X)", kWhite);
+  const int originX = canvas.width / 2, originY = (titleHeight + bottom) / 2;
+  const double amplitude = (bottom - titleHeight) * 0.35, period = canvas.width / 3.0;
+  for (int x = 0; x < canvas.width; ++x) Plot(picture, x, originY, canvas.ink);
+  for (int y = titleHeight; y < bottom; ++y) Plot(picture, originX, y, canvas.ink);
+  int previous = originY;
+  for (int x = 0; x < canvas.width; ++x) {
+    const int y = originY - static_cast<int>(std::lround(amplitude * std::sin((x - originX) * 2 * kPi / period)));
+    const int from = x == 0 ? y : previous;
+    for (int step = std::min(from, y); step <= std::max(from, y); ++step) Plot(picture, x, step, canvas.curve);
+    previous = y;
+  }
+  for (int x = 0; x < canvas.width; x += 3) {
+    const double u = (x - originX) / period * 2;
+    const int y = originY - static_cast<int>(amplitude) + static_cast<int>(std::lround(amplitude * u * u / 2));
+    if (y > titleHeight && y < bottom) Plot(picture, x, y, canvas.dots);
+  }
+}
+
+// Below the graph of a screen with more than one shade: a strip of
+// swatches, each of the screen's greys or a run of colours.
+void DrawSwatches(Picture& picture, const Canvas& canvas, int top, bool colour) {
+  constexpr int kSwatchCount = 16;
+  for (int i = 0; i < kSwatchCount; ++i) {
+    const int x0 = i * canvas.width / kSwatchCount, x1 = (i + 1) * canvas.width / kSwatchCount;
+    const double hue = i / static_cast<double>(kSwatchCount);
+    const auto channel = [hue](double phase) {
+      return static_cast<uint32_t>(std::lround(127.5 + 127.5 * std::cos(2 * kPi * (hue - phase))));
+    };
+    const uint32_t shade =
+        colour ? channel(0) << 16 | channel(1.0 / 3) << 8 | channel(2.0 / 3) : Grey(0x11 * (15 - i));
+    FillRect(picture, x0, top, x1, canvas.height, shade);
+  }
+  FrameRect(picture, 0, top, canvas.width, canvas.height, canvas.ink);
+}
+
+// Lightness 0 (black) to 255 (white) of an 0xRRGGBB colour.
+int Lightness(uint32_t rgb) {
+  return static_cast<int>(((rgb >> 16 & 0xFF) * 299 + (rgb >> 8 & 0xFF) * 587 + (rgb & 0xFF) * 114) / 1000);
+}
+
+// Sets one pixel of screen, packed as its format packs it (protocol/Screen.h).
+void PutPixel(Screen& screen, int x, int y, uint32_t rgb) {
+  uint8_t* row = screen.bytes.data() + static_cast<size_t>(y) * screen.RowBytes();
+  switch (screen.format) {
+    case PixelFormat::kMono1:
+      if (Lightness(rgb) < 128) row[x / 8] |= static_cast<uint8_t>(0x80 >> (x % 8));
+      return;
+    case PixelFormat::kGrey4: {
+      const auto level = static_cast<uint8_t>((Lightness(rgb) + 8) / 17);
+      row[x / 2] |= x % 2 == 0 ? static_cast<uint8_t>(level << 4) : level;
+      return;
+    }
+    case PixelFormat::kRgb565: {
+      const auto pixel = static_cast<uint16_t>((rgb >> 19 & 0x1F) << 11 | (rgb >> 10 & 0x3F) << 5 | (rgb >> 3 & 0x1F));
+      row[2 * x] = static_cast<uint8_t>(pixel);
+      row[2 * x + 1] = static_cast<uint8_t>(pixel >> 8);
+      return;
+    }
+  }
+}
+
 }  // namespace
+
+Picture ModelSamplePicture(const CalculatorRow& row) {
+  Picture picture(row.width, row.height);
+  const Canvas canvas = CanvasOf(row);
+  const bool shades = row.format != PixelFormat::kMono1;
+  const int graphBottom = shades ? canvas.height * 4 / 5 : canvas.height;
+  FillRect(picture, 0, 0, canvas.width, graphBottom, canvas.paper);
+  DrawGraph(picture, canvas, graphBottom);
+  if (shades) DrawSwatches(picture, canvas, graphBottom, row.format == PixelFormat::kRgb565);
+  return picture;
+}
+
+Screen ModelSampleScreen(const CalculatorRow& row) {
+  const Picture picture = ModelSamplePicture(row);
+  Screen screen{row.width, row.height, row.format, {}};
+  screen.bytes.assign(screen.RowBytes() * static_cast<size_t>(row.height), 0);
+  for (int y = 0; y < row.height; ++y)
+    for (int x = 0; x < row.width; ++x) PutPixel(screen, x, y, picture.At(x, y));
+  return screen;
+}
 
 std::vector<DemoPicture> SampleScreens() {
   return {{GraphScreen(), 1}, {LandscapeScreen(), 2}, {SphereScreen(), 3}};

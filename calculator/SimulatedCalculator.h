@@ -62,6 +62,9 @@ class SimulatedCalculator {
   bool Receiving() const { return listen_ == Listen::kAnswering || rxBits_ > 0; }
   uint8_t Held() const { return held_; }
   size_t BytesSent() const { return bitsDone_ / 8; }
+  // The transfer's last bit answered and its line let go: the PC has every
+  // byte, and only its letting go of the answer is still to be seen.
+  bool LastBitAnswered() const { return phase_ == Phase::kReleased && bitsDone_ + 1 >= bytes_.size() * 8; }
   size_t BytesReceived() const { return bytesReceived_; }
   // Transfers and bytes given up because the PC stopped in the middle.
   int TimeOuts() const { return timeOuts_; }

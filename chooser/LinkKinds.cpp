@@ -1,6 +1,7 @@
 #include "chooser/LinkKinds.h"
 
 #include "calculator/DemoCalculator.h"
+#include "calculator/DemoLink.h"
 #include "calculator/SampleScreens.h"
 #include "chooser/OpenLink.h"
 #include "exchange/choice/ExchangeChoice.h"
@@ -52,7 +53,7 @@ std::unique_ptr<Link> OpenVirtualCable(const BackendChoice& request, std::string
 std::unique_ptr<Link> OpenDemo(const BackendChoice& request, std::string&) {
   DemoCalculator::Options options;
   if (request.model != CalculatorModel::kAuto) options.model = request.model;
-  return std::make_unique<HandshakeLink>(std::make_unique<DemoCalculator>(SampleScreens(), options));
+  return DemoLink::Make(SampleScreens(), options, request.demoModel);
 }
 
 constexpr const char* kSerialDevice = "DEVICE as /dev/ttyS0 or /dev/ttyUSB0";

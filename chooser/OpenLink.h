@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 
+#include "calculator/DemoModelChoice.h"
 #include "chooser/LinkKinds.h"
 #include "link/Link.h"
 #include "link/cable/UsbPlace.h"
@@ -42,6 +43,9 @@ struct BackendChoice {
   // The calculator asked for (--model): the demo answers screen requests as
   // this model (auto: as a TI-92).
   CalculatorModel model = CalculatorModel::kAuto;
+  // Where given, the demo plays the model this says from each request on
+  // instead (the window's Demo menu changes it while the demo runs).
+  std::shared_ptr<const DemoModelChoice> demoModel = nullptr;
 };
 
 // The link for choice; nullptr with error set when it cannot be opened at

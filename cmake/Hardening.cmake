@@ -23,6 +23,32 @@ check_pie_supported(LANGUAGES CXX)
 if(NOT LUMIGRAB_HARDENING OR LUMIGRAB_SANITIZE OR LUMIGRAB_FUZZ)
   return()
 endif()
+
+# Two protections Debian 12's dpkg-buildflags does not give yet, though its
+# hardening-check asks for control-flow protection: indirect branches land
+# only on marked entries and returns are checked against a shadow stack
+# (-fcf-protection), and a large stack frame is touched page by page so it
+# cannot jump over the guard page (-fstack-clash-protection). Each is taken
+# where the compiler has it. The linker marks a program as protected only
+# when every object in it is; the C library's start files on Debian 12 carry
+# no mark, though their code takes no indirect branch into our code, so the
+# mark is asked for outright where the linker knows how.
+include(CheckCXXCompilerFlag)
+include(CheckLinkerFlag)
+foreach(flag -fcf-protection -fstack-clash-protection)
+  string(MAKE_C_IDENTIFIER "LUMIGRAB_HAS${flag}" known)
+  check_cxx_compiler_flag(${flag} ${known})
+  if(${known})
+    add_compile_options(${flag})
+  endif()
+endforeach()
+if(LUMIGRAB_HAS_fcf_protection)
+  check_linker_flag(CXX "LINKER:-z,ibt,-z,shstk" LUMIGRAB_LINKS_CONTROL_FLOW_MARK)
+  if(LUMIGRAB_LINKS_CONTROL_FLOW_MARK)
+    add_link_options("LINKER:-z,ibt,-z,shstk")
+  endif()
+endif()
+
 find_program(DPKG_BUILDFLAGS dpkg-buildflags)
 if(NOT DPKG_BUILDFLAGS)
   message(STATUS "dpkg-buildflags not found: building without the distribution's hardening flags")

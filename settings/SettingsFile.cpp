@@ -142,6 +142,10 @@ std::string SaveValue(std::string_view key, const std::string& value) {
   // from the old file to the new one.
   IniScanner scanner(kSection, key);
   if (!Scan(old.Get(), scanner)) return failure;
+  // A file that already says what is to be stored needs no write, and one
+  // the user may not write (a read-only home) then fails nothing: no value
+  // is lost. A value as long as a read cuts short is never taken as held.
+  if (value.size() + 1 < kIniValueBufferSize && scanner.Value() == value) return {};
   const IniEdit edit = scanner.SetValueEdit(value);
   if (!SaveSplicedFile(path, old.Get(), {edit.begin, edit.end, edit.text}).Ok()) return failure;
   return {};

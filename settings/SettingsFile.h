@@ -20,7 +20,10 @@ int LoadPortNumber();
 // Stores number under [Settings] LPT. Returns "" on success, otherwise "Unable to write to <full path>".
 // Written the way SaveFile writes (through symbolic links; replaced in one
 // rename where that keeps what the user has, else rewritten in place); a file
-// that cannot be read, or is not a regular file, is never written.
+// that cannot be read, or is not a regular file, is never written. A file
+// that already holds number (as LoadPortNumber reads it) is left as it is,
+// and that succeeds even where the file could not be written: every Save
+// below follows the same rules.
 std::string SavePortNumber(int number);
 
 // The calculator that answered last, as --model names it ("ti83plus"), under

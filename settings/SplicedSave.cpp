@@ -231,6 +231,12 @@ SaveResult SaveSplicedFile(const std::string& path, int source, const FileSplice
   // the save fails like any other.
   const Buffer buffer(new (std::nothrow) char[kChunk]);
   if (!buffer) return Failed(SaveFailure::kWriteFailed, ENOMEM);
+  // A splice that changes nothing leaves the file alone, untouched even
+  // where it could not be written.
+  if (splice.end - splice.begin == splice.text.size() && splice.text.size() <= kChunk &&
+      ReadAt(source, buffer.get(), splice.text.size(), splice.begin) &&
+      std::memcmp(buffer.get(), splice.text.data(), splice.text.size()) == 0)
+    return {};
   return SaveFile(path, SplicedSource(source, old, splice, buffer.get()));
 }
 

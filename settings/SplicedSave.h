@@ -23,7 +23,8 @@ struct FileSplice {
 // names, links followed) with splice applied. Holes in the old file stay
 // holes where the new file is written beside it; rewritten in place, the
 // changed part is reserved on disk first, so that a full disk stops the save
-// before anything has changed.
+// before anything has changed. A splice whose text is already there writes
+// nothing and succeeds, however the file may be written.
 SaveResult SaveSplicedFile(const std::string& path, int source, const FileSplice& splice);
 
 }  // namespace lumigrab

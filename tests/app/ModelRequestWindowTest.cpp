@@ -165,7 +165,7 @@ TEST_F(ModelRequestWindowTest, TheDemoPlaysTheModelItIsTold) {
   QTest::keyClick(form.get(), Qt::Key_F5);
 
   EXPECT_EQ(demo.Responder().ScreensAcknowledged(), 1);
-  EXPECT_EQ(form->Image->ToPicture(), Shown(SampleScreens()[0].picture, Model::kTi89));
+  EXPECT_EQ(form->Image->ToPicture(), Shown(ModelSamplePicture(CalculatorRowOf(Model::kTi89)), Model::kTi89));
 }
 
 }  // namespace

@@ -58,7 +58,9 @@ class CalculatorLoopListenTest : public CableEndsTest {
 
 TEST_F(CalculatorLoopListenTest, AnswersARequestWithTheScreenAndResendsAfterABadChecksum) {
   responder_.FailChecksumOnce();
-  auto& listening = ListenInBackground(kUntilStopped, CalculatorLoop::kTransitionTimeout);
+  // A calculator as patient as the PC: nothing here is to be given up, and a
+  // PC thread left waiting for a processor is no PC that went away.
+  auto& listening = ListenInBackground(kUntilStopped, kPatientPc);
   Picture picture;
   std::string error;
   ASSERT_TRUE(RequestScreen(*link_, CalculatorModel::kTi92, picture, error)) << error;

@@ -82,10 +82,12 @@ TEST_F(CalculatorLoopSendTest, StopsWhenAskedAndLetsGoOfTheLines) {
 }
 
 TEST_F(CalculatorLoopSendTest, TheFirstBitWaitsLongerForABusyPc) {
-  // Later bits would give up after a second; the PC comes to the first one
-  // later than that.
-  auto sending = SendInBackground({0x12, 0x34}, milliseconds(1000), std::chrono::hours(1));
-  std::this_thread::sleep_for(milliseconds(1300));
+  // Later bits would give up after a few seconds (more than a loaded
+  // machine holds either thread up); the PC comes to the first one later
+  // than that.
+  constexpr milliseconds kLaterBits(3000);
+  auto sending = SendInBackground({0x12, 0x34}, kLaterBits, std::chrono::hours(1));
+  std::this_thread::sleep_for(kLaterBits + milliseconds(300));
   EXPECT_EQ(link_->ReceiveByte(ByteWait::TransferStart()), 0x12);
   EXPECT_EQ(link_->ReceiveByte(ByteWait::NextByte()), 0x34);
   EXPECT_EQ(sending.get().outcome, CalculatorLoop::Outcome::kSent);

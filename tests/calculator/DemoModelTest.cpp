@@ -3,7 +3,12 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <set>
+
+#include "calculator/DemoLink.h"
+#include "calculator/SampleScreens.h"
 #include "chooser/OpenLink.h"
+#include "image/ScreenPicture.h"
 #include "tests/support/Fakes.h"
 #include "transfer/ScreenRequest.h"
 
@@ -14,6 +19,14 @@ namespace {
 using ::testing::HasSubstr;
 
 class DemoModelTest : public ::testing::Test {};
+
+// The part of picture the model's display shows.
+Picture PictureOnCanvasOf(const Picture& picture, const CalculatorRow& row) {
+  Picture shown(row.visibleWidth, row.visibleHeight);
+  for (int y = 0; y < row.visibleHeight; ++y)
+    for (int x = 0; x < row.visibleWidth; ++x) shown.At(x, y) = picture.At(x, y);
+  return shown;
+}
 
 TEST_F(DemoModelTest, TheDemoAnswersAsTheModelAsked) {
   struct Case {
@@ -49,6 +62,98 @@ TEST_F(DemoModelTest, TheDemoAnswersAsTheModelAsked) {
     EXPECT_FALSE(RequestScreen(*demo, other, picture, error,
                                std::chrono::milliseconds(200)));
     EXPECT_THAT(error, HasSubstr("did not answer the screen request; try --model auto"));
+  }
+}
+
+// The colours a picture holds, and whether each is a grey.
+std::set<uint32_t> ColoursOf(const Picture& picture) {
+  return {picture.Pixels().begin(), picture.Pixels().end()};
+}
+bool AllGrey(const std::set<uint32_t>& colours) {
+  for (uint32_t c : colours)
+    if ((c >> 16 & 0xFF) != (c & 0xFF) || (c >> 8 & 0xFF) != (c & 0xFF)) return false;
+  return true;
+}
+
+// A demo that sends no grey transfer meanwhile, so only the request runs.
+std::unique_ptr<DemoLink> QuietDemo(CalculatorModel model, std::shared_ptr<const DemoModelChoice> played = nullptr) {
+  DemoCalculator::Options options{.accessTime = {}, .firstDelay = std::chrono::hours(1)};
+  options.model = model;
+  auto demo = DemoLink::Make(SampleScreens(), options, std::move(played));
+  demo->SelectPort(0);
+  return demo;
+}
+
+// Every model of the table answers as itself, named or found by auto, with a
+// screen of its own size and kind: colour for the CEs and the C Silver
+// Edition, greys for the TI-Nspire, black and white for the rest.
+TEST_F(DemoModelTest, EveryModelAnswersWithAScreenOfItsOwnKind) {
+  for (const CalculatorRow& row : kCalculatorRows) {
+    if (row.model == CalculatorModel::kAuto) continue;
+    SCOPED_TRACE(row.name);
+    const auto demo = QuietDemo(row.model);
+    // auto too where it is found at once (the others wait out each address
+    // asked before theirs; TheDemoAnswersAsTheModelAsked has some).
+    std::vector<CalculatorModel> asks = {row.model};
+    if (!OnLinkPort(row) || row.readyCheck) asks.push_back(CalculatorModel::kAuto);
+    for (const CalculatorModel asked : asks) {
+      Picture picture;
+      std::string error;
+      CalculatorModel answered = CalculatorModel::kAuto;
+      ASSERT_TRUE(RequestScreen(*demo, asked, picture, error, kAnswerWait, &answered)) << error;
+      // auto cannot tell models alike on the link port apart; it names the first.
+      EXPECT_EQ(CalculatorRowOf(answered).answerId, row.answerId);
+      if (asked == row.model || !OnLinkPort(row)) {
+        EXPECT_EQ(answered, row.model);
+      }
+      EXPECT_EQ(picture.Width(), row.visibleWidth);
+      EXPECT_EQ(picture.Height(), row.visibleHeight);
+      const std::set<uint32_t> colours = ColoursOf(picture);
+      switch (row.format) {
+        case PixelFormat::kMono1:
+          EXPECT_EQ(colours, (std::set<uint32_t>{0x000000, 0xFFFFFF}));
+          break;
+        case PixelFormat::kGrey4:
+          EXPECT_TRUE(AllGrey(colours));
+          EXPECT_GE(colours.size(), 16u);
+          break;
+        case PixelFormat::kRgb565:
+          EXPECT_FALSE(AllGrey(colours));
+          break;
+      }
+      // A model that draws its own screen shows exactly that one.
+      if (row.visibleWidth != kPictureWidth || row.format != PixelFormat::kMono1) {
+        EXPECT_EQ(picture, PictureOnCanvasOf(ScreenPicture(ModelSampleScreen(row)), row));
+      }
+    }
+  }
+}
+
+// A model with only its own USB port, asked as another model, says which it is.
+TEST_F(DemoModelTest, AModelWithOnlyItsOwnPortNamesItselfToAnotherModelsRequest) {
+  const auto demo = QuietDemo(CalculatorModel::kTi84PlusCe);
+  Picture picture;
+  std::string error;
+  EXPECT_FALSE(RequestScreen(*demo, CalculatorModel::kTi89, picture, error));
+  EXPECT_EQ(error, "the demo calculator is a TI-84 Plus CE, not a TI-89; use --model auto or --model ti84plusce");
+}
+
+// The model chosen while the demo runs answers from the next request on,
+// whatever the demo was made as.
+TEST_F(DemoModelTest, TheModelChosenAnswersTheNextRequest) {
+  const auto played = std::make_shared<DemoModelChoice>(CalculatorModel::kTi92);
+  const auto demo = QuietDemo(CalculatorModel::kTi92, played);
+  for (const CalculatorModel model : {CalculatorModel::kTi84PlusCe, CalculatorModel::kTi83Plus,
+                                      CalculatorModel::kNspire, CalculatorModel::kTi84PlusCse,
+                                      CalculatorModel::kTi92}) {
+    SCOPED_TRACE(CalculatorRowOf(model).name);
+    played->Set(model);
+    Picture picture;
+    std::string error;
+    CalculatorModel answered = CalculatorModel::kAuto;
+    ASSERT_TRUE(RequestScreen(*demo, model, picture, error, kAnswerWait, &answered)) << error;
+    EXPECT_EQ(answered, model);
+    EXPECT_EQ(picture.Width(), CalculatorRowOf(model).visibleWidth);
   }
 }
 

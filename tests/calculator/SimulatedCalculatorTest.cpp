@@ -206,6 +206,39 @@ TEST_F(DemoCalculatorTest, GivesUpOnlyOnAPcThatFallsSilentNotOnAProcessHeldUp) {
   }
 }
 
+// The window rests after each picture it received, "Done" showing, longer
+// than the calculator waits; the calculator, which saw its last bit answered,
+// has sent that picture whole and goes on with the next one, not the same
+// one again.
+TEST_F(DemoCalculatorTest, APcRestingAfterAWholePictureGetsTheNextOne) {
+  std::vector<DemoPicture> pictures(3);
+  pictures[0].picture.At(0, 0) = 0x000000;
+  pictures[1].picture.At(1, 1) = 0x555555;
+  pictures[1].layerCount = 2;
+  pictures[2].picture.At(2, 2) = 0x939393;
+  pictures[2].layerCount = 3;
+  FakeClock clock;
+  DemoCalculator demo(pictures, {.accessTime = {}, .firstDelay = {},
+                                 .interval = std::chrono::milliseconds(1000),
+                                 .responseDelay = 8, .transitionTimeout = std::chrono::milliseconds(1500),
+                                 .now = [&clock] { return clock(); },
+                                 .heldUp = [&clock] { return clock.heldUp; }});
+  HandshakeLink link(demo);
+  link.SelectPort(0);
+  for (int round = 0; round < 6; ++round) {
+    SCOPED_TRACE("round " + std::to_string(round));
+    std::unique_ptr<PausingView> view;
+    const auto done = [&] { return view && view->events.size() > 4 && view->events[4].ends_with("Done"); };
+    for (int cycle = 0; cycle < 200 && !done(); ++cycle) {
+      view = std::make_unique<PausingView>(clock);
+      ReceptionCycle(*view, link);
+    }
+    ASSERT_TRUE(done());
+    EXPECT_EQ(view->picture, NearestGreys(pictures[round % 3].picture, pictures[round % 3].layerCount));
+  }
+  EXPECT_EQ(demo.TimeOuts(), 0);
+}
+
 // A demo whose next picture is always due by the time the PC asks: the
 // request still gets the picture it would send next, reduced to one layer,
 // and pictures still arrive whole between requests.

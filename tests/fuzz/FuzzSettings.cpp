@@ -98,12 +98,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
           "loaded neither 1 nor a number read from the file");
 
   // Writing: the number comes back, and nothing else in the file changes.
+  // A file that holds the number already is left exactly as it was.
   Require(SavePortNumber(number).empty(), "saving failed");
   const std::string after = ReadFile(file);
-  Require(after == SetIniValue(before, "Settings", "LPT", std::to_string(number)),
+  const bool held = stored == std::to_string(number);
+  Require(after == (held ? before : SetIniValue(before, "Settings", "LPT", std::to_string(number))),
           "the file saved is not the text SetIniValue makes");
   const std::string keyLine = "LPT=" + std::to_string(number);
-  const std::string kept = CheckLinesKept(before, after, keyLine, stored.has_value());
+  const std::string kept = held ? std::string() : CheckLinesKept(before, after, keyLine, stored.has_value());
   Require(kept.empty(), "saving " + keyLine + ": " + kept);
   Require(FindIniValue(after, "Settings", "LPT") == std::to_string(number),
           "the value saved is not found again");
@@ -115,7 +117,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
           "the link read is not the stored one");
   const std::string link = "directlink 0451:e008";
   Require(SaveLinkChoice(link).empty(), "saving the link failed");
-  Require(ReadFile(file) == SetIniValue(after, "Settings", "Link", link),
+  const bool linkHeld = FindIniValue(after, "Settings", "Link") == link;
+  Require(ReadFile(file) == (linkHeld ? after : SetIniValue(after, "Settings", "Link", link)),
           "the file saved with the link is not the text SetIniValue makes");
   Require(LoadLinkChoice() == link, "the link saved does not load again");
   Require(LoadPortNumber() == number, "saving the link changed the port");

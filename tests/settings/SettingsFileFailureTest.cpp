@@ -142,6 +142,41 @@ TEST_F(SettingsFileTest, AnOrdinaryUserWritesTheFileWhereAPlainWriteCould) {
   }
 }
 
+// A read-only home whose settings file already holds what is to be stored:
+// nothing is written and nothing fails, however the value is spelt there;
+// a value the file does not hold yet would be lost, and still says so.
+TEST_F(SettingsFileTest, AReadOnlyFileThatHoldsTheValueNeedsNoWrite) {
+  if (const std::string why = OrdinaryUserUnavailable(); !why.empty()) GTEST_SKIP() << why;
+  struct Case {
+    const char* text;
+    std::function<std::string()> save;
+    bool held;
+  };
+  const Case cases[] = {
+      {"[Settings]\nLPT=2\n", [] { return SavePortNumber(2); }, true},
+      {"; mine\r\n[Settings]\r\n  LPT = 2 \r\nCalculator=ti89\r\n", [] { return SavePortNumber(2); }, true},
+      {"[Settings]\nLPT=2\nCalculator=ti89\n", [] { return SaveCalculatorName("ti89"); }, true},
+      {"[Settings]\nLink=directlink 0451:e008", [] { return SaveLinkChoice("directlink 0451:e008"); }, true},
+      {"[Settings]\nLPT=1\n", [] { return SavePortNumber(2); }, false},
+      {"[Settings]\nLPT=2\n", [] { return SaveCalculatorName("ti89"); }, false},
+      {"[Other]\nLPT=2\n", [] { return SavePortNumber(2); }, false},
+  };
+  fs::permissions(root_, fs::perms(0755));
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    if (fs::exists(ConfigDir())) fs::permissions(ConfigDir(), fs::perms(0755));
+    WriteSettings(c.text);
+    fs::permissions(SettingsPath(), fs::perms(0444));
+    fs::permissions(ConfigDir(), fs::perms(0555));
+    const std::map<std::string, std::string> before = Snapshot();
+
+    const std::optional<std::string> result = RunAsOrdinaryUser(c.save);
+    ASSERT_TRUE(result.has_value()) << "the child could not become nobody";
+    EXPECT_EQ(*result, c.held ? std::string() : Failure());
+    EXPECT_EQ(Snapshot(), before);
+  }
+}
+
 }  // namespace
 
 }  // namespace lumigrab

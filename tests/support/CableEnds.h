@@ -15,6 +15,12 @@
 
 namespace lumigrab {
 
+// How long the PC's end waits for each step of the calculator's thread: far
+// longer than a loaded machine (under the sanitizers, at twice as many
+// processes as cores) leaves a thread unscheduled, so that no test fails for
+// a step that came late. What a test checks of a time-out it sets itself.
+inline constexpr std::chrono::milliseconds kPatientPc = std::chrono::minutes(2);
+
 class CableEndsTest : public ::testing::Test {
  protected:
   // Each PC access takes at least accessTime.
@@ -25,7 +31,7 @@ class CableEndsTest : public ::testing::Test {
     auto pcEnd = VirtualCable::Open(folder_ / "cable", CableEnd::kPc, error);
     ASSERT_TRUE(pcEnd) << error;
     pc_ = std::make_unique<VirtualCableRegisters>(std::move(pcEnd), accessTime);
-    link_ = std::make_unique<HandshakeLink>(*pc_);
+    link_ = std::make_unique<HandshakeLink>(*pc_, kPatientPc);
     link_->SelectPort(0);
   }
 

@@ -9,6 +9,7 @@
 #include "tests/support/BmpReadBack.h"
 #include "image/LayerEncoding.h"
 #include "image/PictureRegion.h"
+#include "image/ScreenPicture.h"
 #include "tests/support/ChildProcess.h"
 #include "tests/support/TempFolder.h"
 #include "tools/capture/CaptureCommand.h"
@@ -28,20 +29,29 @@ class ModelProgram : public ::testing::Test {
   TempFolder folder_;
 };
 
+// The TI-92, TI-92 Plus and Voyage 200 answer with the picture the demo
+// would send next; every other model with a screen drawn for it, of its own
+// size and kind, as its own link gives it (a CE's colours, a TI-Nspire's greys).
 TEST_F(ModelProgram, TheDemoAnswersAsEachModelWithItsVisibleScreen) {
   struct Case {
     std::vector<std::string> words;  // besides --demo --request-screen OUTPUT
     const char* answered;
+    CalculatorModel drawn;  // whose own screen it sends; kAuto: the demo's picture
     int width, height;
   };
+  using M = CalculatorModel;
   const Case cases[] = {
-      {{"--model", "ti89"}, "TI-89 answered", 160, 100},
-      {{"--model", "ti89t", "--full"}, "TI-89 Titanium answered", 240, 128},
-      {{"--model", "v200"}, "Voyage 200 answered", 240, 128},
-      {{"--model", "ti92"}, "TI-92 answered", 240, 128},
-      {{}, "TI-92 answered", 240, 128},  // auto, and the demo a TI-92
+      {{"--model", "ti89"}, "TI-89 answered", M::kTi89, 160, 100},
+      {{"--model", "ti89t", "--full"}, "TI-89 Titanium answered", M::kTi89Titanium, 240, 128},
+      {{"--model", "v200"}, "Voyage 200 answered", M::kAuto, 240, 128},
+      {{"--model", "ti92"}, "TI-92 answered", M::kAuto, 240, 128},
+      {{}, "TI-92 answered", M::kAuto, 240, 128},  // auto, and the demo a TI-92
+      {{"--model", "ti84plusce"}, "TI-84 Plus CE answered", M::kTi84PlusCe, 320, 240},
+      {{"--model", "ti84pluscse"}, "TI-84 Plus C Silver Edition answered", M::kTi84PlusCse, 320, 240},
+      {{"--model", "nspire"}, "TI-Nspire answered", M::kNspire, 320, 240},
+      {{"--model", "ti84plus"}, "TI-84 Plus answered", M::kTi84Plus, 96, 64},
+      {{"--model", "ti84plust"}, "TI-84 Plus T answered", M::kTi84PlusT, 96, 64},
   };
-  const Picture screen = NearestGreys(SampleScreens()[0].picture, 1);
   for (const Case& c : cases) {
     SCOPED_TRACE(c.answered);
     std::vector<std::string> words = {"--demo", "--request-screen"};
@@ -50,6 +60,8 @@ TEST_F(ModelProgram, TheDemoAnswersAsEachModelWithItsVisibleScreen) {
     ASSERT_EQ(Run(words), kCaptureDone) << Err();
     EXPECT_EQ(Err(), "Requesting the screen...\nRequesting the screen...Done\n" +
                          std::string(c.answered) + "\n");
+    const Picture screen = c.drawn == M::kAuto ? NearestGreys(SampleScreens()[0].picture, 1)
+                                               : ScreenPicture(ModelSampleScreen(CalculatorRowOf(c.drawn)));
     const std::vector<uint8_t> bmp = ReadBytes(folder_ / "screen.bmp");
     EXPECT_EQ(DecodeBmp(bmp), PictureOnCanvas(screen, c.width, c.height));
   }

@@ -54,16 +54,17 @@ TEST(WaitTime, ConvertsEveryNumberOfSecondsWithoutOverflow) {
 
 // Both tools read the huge numbers they are given; it is the use that is bounded.
 TEST(WaitTime, TheToolsTakeHugeTimes) {
-  // Too large for a double too: however large, the number is for ever.
-  for (const char* seconds : {"1e10", "1e19", "1e300", "1e400", "9e99999"}) {
+  // Too large for a double too: however large, the number is for ever, and
+  // so is infinity in words.
+  for (const char* seconds : {"1e10", "1e19", "1e300", "1e400", "9e99999", "inf", "INF", "Infinity", "infinity"}) {
     const CaptureCommand capture = ParseCaptureCommand({"--wait", seconds, "x.bmp"});
     EXPECT_EQ(capture.action, CaptureCommand::Action::kRun) << seconds;
     const VirtualCalculatorCommand device = ParseVirtualCalculatorCommand({"--cable", "c", "--interval", seconds});
     EXPECT_EQ(device.action, VirtualCalculatorCommand::Action::kRun) << seconds;
   }
-  // A number too small for a double is as good as none; words are no number.
+  // A number too small for a double is as good as none; other words are no number.
   EXPECT_EQ(ParseCaptureCommand({"--wait", "1e-400", "x.bmp"}).action, CaptureCommand::Action::kRun);
-  for (const char* word : {"inf", "infinity", "nan"})
+  for (const char* word : {"nan", "NaN", "-inf", "infinite", "forever", "inf s"})
     EXPECT_EQ(ParseCaptureCommand({"--wait", word, "x.bmp"}).error, "--wait needs a number of seconds from 0 up")
         << word;
 }
@@ -71,7 +72,7 @@ TEST(WaitTime, TheToolsTakeHugeTimes) {
 // A picture waiting on the calculator model is taken and saved, where the
 // overflowed wait used to be over before the first look.
 TEST(WaitTime, AHugeWaitIsForEverNotNone) {
-  for (const char* seconds : {"1e10", "1e19", "1e300", "1e400"}) {
+  for (const char* seconds : {"1e10", "1e19", "1e300", "1e400", "inf", "Infinity"}) {
     SCOPED_TRACE(seconds);
     TempFolder folder;
     std::ostringstream log, saved;

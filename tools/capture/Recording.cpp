@@ -8,6 +8,7 @@
 #include <string>
 #include <thread>
 
+#include "image/BackgroundRecorder.h"
 #include "image/GifRecorder.h"
 #include "protocol/Patience.h"
 #include "tools/capture/PictureOutput.h"
@@ -89,7 +90,8 @@ int RecordPictures(const CaptureOptions& options, ScreenSession& session, Link& 
   // Looked at before the file is made, which may put a new one in its place.
   const bool tellName = !IsStandardOutput(options.record);
   std::string error;
-  const auto recorder = GifRecorder::Create(options.record, options.scale, error);
+  // Encoded while the next picture is asked for or received.
+  const auto recorder = RecordInBackground(GifRecorder::Create(options.record, options.scale, error));
   if (!recorder) {
     log << "lumigrab-capture: " << error << "\n";
     return kCaptureFailed;

@@ -46,9 +46,10 @@ std::optional<double> ParseSeconds(const std::optional<std::string>& given) {
   const double value = std::strtod(text.c_str(), &end);
   if (*end != '\0' || std::isnan(value) || value < 0) return std::nullopt;
   // A number too large for a double ("1e400") is larger than any wait, as
-  // its digits say; only the word "inf" is no number of seconds. One too
-  // small for a double is as good as none.
-  if (std::isinf(value)) return errno == ERANGE ? std::optional<double>(DBL_MAX) : std::nullopt;
+  // its digits say, and "inf" or "infinity" (in any case, as strtod reads
+  // them) say the same in words: for ever. One too small for a double is as
+  // good as none.
+  if (std::isinf(value)) return DBL_MAX;
   return value;
 }
 

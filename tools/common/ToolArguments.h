@@ -23,8 +23,8 @@ std::vector<std::string> ArgumentWords(int argc, const char* const* argv);
 std::optional<int> ParsePositive(const std::optional<std::string>& text);
 
 // A number of seconds from 0 up, fractions allowed ("2.5"), DBL_MAX for one
-// too large for a double ("1e400"); nothing when text is not one (nor
-// "inf"), or is missing.
+// too large for a double ("1e400") and for "inf" or "infinity" in any case;
+// nothing when text is not one ("nan"), or is missing.
 std::optional<double> ParseSeconds(const std::optional<std::string>& text);
 
 // Reads the value of --count, how many pictures, into count. Empty when it
