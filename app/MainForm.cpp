@@ -44,11 +44,11 @@ QFont WindowFont() {
 
 }  // namespace
 
-TMainForm::TMainForm(std::unique_ptr<Link> link, QWidget* parent)
+TMainForm::TMainForm(std::unique_ptr<PortEntries> entries, QWidget* parent)
     : QWidget(parent),
       ShowError([this](const QString& message) { ShowStandardError(this, message); }) {
   CreateComponents();
-  ports_ = new PortList(*ComboBox, std::move(link), this);
+  ports_ = new PortList(*ComboBox, std::move(entries), this);
   ports_->chosen = [this] {
     if (watch_) watch_->Stop();  // as on any other choice of port
     OpenChosenEntry();
@@ -91,10 +91,8 @@ void TMainForm::CreateComponents() {
   ComboBox = new QComboBox(this);
   ComboBox->setGeometry(168, 136, 65, 21);
   // The styled delegate honours a size hint per item, which gives the 13-pixel rows.
+  // The port list fills it with the entries.
   ComboBox->setItemDelegate(new QStyledItemDelegate(ComboBox));
-  ComboBox->addItems({QStringLiteral("LPT1"), QStringLiteral("LPT2")});
-  for (int i = 0; i < ComboBox->count(); ++i)
-    ComboBox->setItemData(i, QSize(0, 13), Qt::SizeHintRole);
   // `activated` comes only from a choice by the user, never from setCurrentIndex.
   connect(ComboBox, &QComboBox::activated, this, &TMainForm::ComboBoxChange);
 
@@ -131,6 +129,8 @@ void TMainForm::FormCreate() {
 
 Link& TMainForm::CalculatorLink() { return ports_->Current(); }
 
+std::string TMainForm::NoAccessText() { return ports_->NoAccessText(); }
+
 std::string TMainForm::WatchUsb() { return ports_->WatchUsb(); }
 
 void TMainForm::OpenChosenEntry() {
@@ -140,7 +140,7 @@ void TMainForm::OpenChosenEntry() {
 }
 
 void TMainForm::ShowPortState() {
-  const std::string text = CalculatorLink().NoAccessText();
+  const std::string text = NoAccessText();
   if (text.empty()) {
     SetStatusText(kWaitingText);
     // What stands behind the entry ("LPT1 is /dev/parport0 at 0xD010").

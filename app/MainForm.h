@@ -9,6 +9,7 @@
 #include <QString>
 #include <QWidget>
 
+#include "chooser/PortEntries.h"
 #include "link/Link.h"
 #include "protocol/Calculators.h"
 #include "transfer/PictureView.h"
@@ -29,9 +30,9 @@ class WatchCommand;
 
 class TMainForm : public QWidget, public PictureView {
  public:
-  // Builds the components and runs FormCreate on link, which the window
-  // keeps for as long as it lives; the timer runs from here on.
-  explicit TMainForm(std::unique_ptr<Link> link, QWidget* parent = nullptr);
+  // Builds the components and runs FormCreate on the port list's entries,
+  // which the window keeps for as long as it lives; the timer runs from here on.
+  explicit TMainForm(std::unique_ptr<PortEntries> entries, QWidget* parent = nullptr);
 
   // Components, all owned by the window.
   TImage* Image;
@@ -56,6 +57,9 @@ class TMainForm : public QWidget, public PictureView {
   // What the port list's chosen entry stands behind; every transfer and
   // screen request of the window goes over it.
   Link& CalculatorLink();
+  // Why the chosen entry cannot be reached ("No access to LPT1: ..."); empty
+  // when it can.
+  std::string NoAccessText();
 
   // Lists the SilverLink and the calculators on USB after LPT1 and LPT2, as
   // they are plugged in and pulled out, and chooses one by itself where the

@@ -10,7 +10,7 @@
 #include "app/ApplicationSetup.h"
 #include "app/CommandLine.h"
 #include "app/MainForm.h"
-#include "chooser/OpenLink.h"
+#include "chooser/PortEntries.h"
 #include "files/StandardDescriptors.h"
 
 namespace lumigrab {
@@ -65,13 +65,13 @@ int main(int argc, char* argv[]) {
   }
 
   std::string error;
-  std::unique_ptr<Link> link = OpenLink(commandLine.backend, error);
-  if (!link) {
+  std::unique_ptr<PortEntries> entries = OpenPortEntries(commandLine.backend, error);
+  if (!entries) {
     std::fprintf(stderr, "lumigrab: %s\n", error.c_str());
     return 1;
   }
 
-  TMainForm MainForm(std::move(link));
+  TMainForm MainForm(std::move(entries));
   MainForm.Model = commandLine.backend.model;
   // Started without a link option (from the desktop's menu, say): the port
   // list also offers what is on USB, and takes it by itself where LPT1

@@ -1,6 +1,6 @@
-// A link to the calculator as the window and the tools use it: the port list's
-// entry it stands behind, why it cannot be reached, bytes both ways, the screen
-// on request, waiting for activity, and whether it went away. The parallel
+// A link to the calculator as the window and the tools use it: opening and
+// closing it, why it cannot be reached, bytes both ways, the screen on
+// request, waiting for activity, and whether it went away. The parallel
 // port's handshake (link/HandshakeLink.h), the byte cables (link/cable/) and
 // the TI-89 Titanium's own USB port (link/direct/) are each one.
 #pragma once
@@ -39,31 +39,25 @@ class Link {
  public:
   virtual ~Link() = default;
 
-  // The port list: 0 chooses LPT1, 1 LPT2; any other index leaves the entry
-  // as it was. A register link claims that pair; every other link stands
-  // behind both entries and opens, or opens again, on each choice.
-  void SelectPort(int index);
-  // "LPT1" or "LPT2"; empty while no entry is chosen.
-  std::string EntryName() const;
-  // Why the chosen entry cannot be reached; empty when it can, or none is chosen.
+  // Opens the link, or opens it again after a failed try or a loss (a
+  // parallel port claims its register pair, a cable opens). Empty when it can
+  // be reached, otherwise why not, which Problem() keeps until the next try.
+  std::string Open();
+  // Lets it go: nothing is received or sent until it is opened again.
+  void Close() { opened_ = false; }
+  bool IsOpen() const { return opened_ && problem_.empty(); }
+  // Why the last opening failed; empty when it worked, or none was tried.
   const std::string& Problem() const { return problem_; }
-  bool Usable() const { return entry_ >= 0 && problem_.empty(); }
-  // What the user is told when the entry cannot be reached ("No access to
-  // LPT1: " and why, "No access to SilverLink: " for a link that stands
-  // behind the list); empty when it can.
-  std::string NoAccessText() const;
-  // What stands behind the chosen entry ("LPT1 is /dev/parport0 at 0xD010");
-  // empty when it cannot be reached or there is nothing to say.
-  std::string PortDescription() const;
-  // The name the user knows the link by when it is not the list's own entry
-  // ("SilverLink"); empty for LPT1 and LPT2 themselves.
+  // The name the user knows the link by, where it is one of its own
+  // ("SilverLink", "TI-84 Plus CE (USB)"); empty for a parallel port, which
+  // the port list names by its entry.
   virtual std::string Name() const { return {}; }
-  // What stands behind the entry ("/dev/parport0 at 0xD010", "the GrayLink
+  // What stands behind the link ("/dev/parport0 at 0xD010", "the GrayLink
   // cable on /dev/ttyS0"); empty when there is nothing worth saying.
   virtual std::string Describe() const { return {}; }
 
   // One byte, 0..255, or -1 when none came as wait allows, it did not arrive
-  // whole, the entry cannot be reached or cutOff was reached meanwhile.
+  // whole, the link is not open or cutOff was reached meanwhile.
   int ReceiveByte(const ByteWait& wait, const CutOff& cutOff = {});
   // Fills bytes as that many ReceiveByte calls would; how many arrived
   // before the first that did not.
@@ -81,7 +75,7 @@ class Link {
   // answered. wait is how long the calculator may take to start each answer.
   // Empty on success, otherwise why not, in words for the user (the link's
   // own loss when it went away meanwhile); screen is then unspecified. Over
-  // the packets, nothing goes out while the entry cannot be reached.
+  // the packets, nothing goes out while the link is not open.
   std::string FetchScreen(CalculatorModel asked, std::chrono::milliseconds wait, Screen& screen,
                           CalculatorModel& answered, const CutOff& cutOff = {});
   // The model auto asks first: the one the settings remember at the start,
@@ -121,15 +115,15 @@ class Link {
   virtual std::string LostStatus() const { return LostReason(); }
 
  protected:
-  // Makes the entry (0 or 1) usable: empty when it is, otherwise why not.
-  virtual std::string Open(int entry) = 0;
-  // ReceiveByte and SendBytes once the entry was reached.
+  // Makes the link usable: empty when it is, otherwise why not.
+  virtual std::string Connect() = 0;
+  // ReceiveByte and SendBytes once the link is open.
   virtual int Receive(const ByteWait& wait, const CutOff& cutOff) = 0;
   virtual std::string Send(const std::vector<uint8_t>& bytes, const CutOff& cutOff) = 0;
-  // ReceiveBytes once the entry was reached: by default byte by byte; a
+  // ReceiveBytes once the link is open: by default byte by byte; a
   // link whose every call costs more than a byte takes them all at once.
   virtual size_t ReceiveBlock(std::span<uint8_t> bytes, const ByteWait& wait, const CutOff& cutOff);
-  // FetchScreen once the entry was reached: by default the screen request's
+  // FetchScreen once the link is open: by default the screen request's
   // packets over this link (link/ScreenPackets.h); a link whose calculator
   // library runs a protocol of its own fetches it through that.
   virtual std::string AskForScreen(CalculatorModel asked, std::chrono::milliseconds wait,
@@ -139,7 +133,7 @@ class Link {
   void SetAnsweredExactly(bool exactly) { answeredExactly_ = exactly; }
 
  private:
-  int entry_ = -1;
+  bool opened_ = false;
   std::string problem_;
   CalculatorModel preferred_ = CalculatorModel::kAuto;
   bool preferredExactly_ = false;

@@ -30,7 +30,7 @@ std::string UsbCalculatorNames() {
 DirectLink::DirectLink(std::unique_ptr<UsbCalculatorPort> port) : port_(std::move(port)) {}
 
 bool DirectLink::WaitWhileIdle(std::chrono::milliseconds limit, const CutOff& cutOff) {
-  if (!Usable()) return false;
+  if (!IsOpen()) return false;
   std::this_thread::sleep_for(cutOff.Within(limit));
   return true;
 }
@@ -38,6 +38,11 @@ bool DirectLink::WaitWhileIdle(std::chrono::milliseconds limit, const CutOff& cu
 int DirectLink::Receive(const ByteWait& wait, const CutOff& cutOff) {
   if (wait.what == ByteWait::For::kTransferStart) std::this_thread::sleep_for(cutOff.Within(kStartLook));
   return -1;
+}
+
+std::string DirectLink::Name() const {
+  const UsbCalculatorRow* row = port_->Calculator();
+  return std::string(row ? row->name : "Calculator") + " (USB)";
 }
 
 std::string DirectLink::Describe() const {

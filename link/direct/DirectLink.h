@@ -1,6 +1,5 @@
 // A calculator on its own USB port as the link (--cable directlink): it
-// stands behind both entries of the port list and fetches the screen through
-// the calculator library's screen call. It carries no transfers: the
+// fetches the screen through the calculator library's screen call. It carries no transfers: the
 // calculator starts none on that port and no byte of ours goes over it, so a
 // caller waiting for activity sleeps instead of polling.
 #pragma once
@@ -21,14 +20,16 @@ class DirectLink : public Link {
   // The port has no lines to look at, so whether they are idle is not known
   // (Link's nothing), as on a byte cable.
 
-  std::string Name() const override { return "DirectLink"; }
+  // "TI-84 Plus CE (USB)" once it is known which calculator it is, until
+  // then "Calculator (USB)".
+  std::string Name() const override;
   // "the TI-84 Plus CE on USB" once it is known which calculator it is.
   std::string Describe() const override;
 
  protected:
   // Opens the calculator's port the first time (and again after it failed or
-  // went away); the same calculator answers for either entry.
-  std::string Open(int) override { return port_->Open(); }
+  // went away).
+  std::string Connect() override { return port_->Open(); }
   // No transfer arrives on this port. A look for a transfer's start takes
   // as long as a byte cable's short look, so that a caller that looks for
   // one where the lines are not known does not spin.

@@ -27,7 +27,8 @@ namespace {
 class MainFormTest : public WindowTest {};
 
 TEST_F(MainFormTest, ComponentsSitWhereTheLayoutPutsThem) {
-  const auto form = MakeForm();
+  RecordingRegisters ports;
+  const auto form = MakeForm(LinkOn(ports));
   EXPECT_EQ(form->windowTitle(), "Lumigrab");
   EXPECT_EQ(form->size(), QSize(240, 183));
   EXPECT_EQ(form->minimumSize(), form->maximumSize()) << "the border is fixed";
@@ -95,7 +96,7 @@ TEST_F(MainFormTest, StartsOnTheStoredPort) {
 
     const auto form = MakeForm(LinkOn(backend));
     EXPECT_EQ(form->ComboBox->currentIndex(), c.index);
-    EXPECT_EQ(form->CalculatorLink().EntryName(), c.statusPort == 0 ? "" : c.index == 1 ? "LPT2" : "LPT1");
+    EXPECT_EQ(form->CalculatorLink().IsOpen(), c.statusPort != 0);
     EXPECT_EQ(form->StatusText(), kWaitingText);
     EXPECT_EQ(form->Image->ToPicture(), Picture());
     // Setting the list from the file is not a user's choice: one claim at most.
@@ -110,7 +111,7 @@ TEST_F(MainFormTest, ChoosingLpt2MakesItsPairCurrent) {
   QTest::keyClick(form->ComboBox, Qt::Key_Down);  // the user picks the next entry
   EXPECT_EQ(form->ComboBox->currentIndex(), 1);
   EXPECT_EQ(backend.claims, (std::vector<uint16_t>{kLpt1Data, kLpt2Data}));
-  EXPECT_EQ(form->CalculatorLink().EntryName(), "LPT2");
+  EXPECT_TRUE(form->CalculatorLink().IsOpen());
 }
 
 TEST_F(MainFormTest, PortWithoutAccessSaysWhyUntilAWorkingOneIsChosen) {
@@ -227,7 +228,7 @@ TEST_F(MainFormTest, ClosingAgainAfterARefusalClosesThoughTheWriteStillFails) {
 
 TEST_F(MainFormTest, FailedSettingsWriteShowsTheStandardErrorBox) {
   ASSERT_TRUE(QDir().mkpath(SettingsPath()));
-  TMainForm form(std::make_unique<SilentLink>());  // the real error display
+  TMainForm form(EntryOf(std::make_unique<SilentLink>()));  // the real error display
   form.show();
   QString title, text;
   bool critical = false, okOnly = false;

@@ -13,10 +13,10 @@ namespace lumigrab {
 
 class FixedScreenLink : public Link {
  public:
-  explicit FixedScreenLink(Screen screen) : screen_(std::move(screen)) { SelectPort(0); }
+  explicit FixedScreenLink(Screen screen) : screen_(std::move(screen)) { Open(); }
 
  protected:
-  std::string Open(int) override { return {}; }
+  std::string Connect() override { return {}; }
   int Receive(const ByteWait&, const CutOff&) override { return -1; }
   std::string Send(const std::vector<uint8_t>&, const CutOff&) override {
     return "this link only fetches screens";

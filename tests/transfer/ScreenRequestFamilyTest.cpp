@@ -190,7 +190,7 @@ class ScreenLink : public SilentLink {
 
 TEST(LinkScreenTest, ItsOwnFetchAnswersAndALostLinkIsTheReason) {
   ScreenLink backend;
-  backend.SelectPort(0);
+  backend.Open();
   Picture picture;
   std::string error;
   CalculatorModel answered = kAuto;

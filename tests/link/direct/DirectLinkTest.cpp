@@ -76,7 +76,7 @@ TEST_F(DirectLinkTest, FetchesTheWholeScreenBufferPixelForPixel) {
     uint32_t delay;
   } cases[] = {{"at once", 0, 0}, {"asking for a buffer", 200, 0}, {"after a delay", 0, 20000}};
   DirectLink backend;
-  backend.SelectPort(0);
+  backend.Open();
   ASSERT_EQ(backend.Problem(), "");
   const int opens = device_.Opens();
   EXPECT_GT(opens, 0);
@@ -94,14 +94,15 @@ TEST_F(DirectLinkTest, FetchesTheWholeScreenBufferPixelForPixel) {
   EXPECT_EQ(device_.Opens(), opens);  // the port opened once serves every request
 }
 
-// The link stands behind the port list like a cable: no lines whose state
-// it could tell (not "idle": it has none), no bytes, the screen fetched by
-// itself, and a name for the status bar.
-TEST_F(DirectLinkTest, StandsBehindThePortListWithNoLinesToTell) {
+// The link is like a cable: no lines whose state it could tell (not
+// "idle": it has none), no bytes, the screen fetched by itself, and a name
+// for the port list once it is known which calculator it is.
+TEST_F(DirectLinkTest, OpensWithNoLinesToTellAndNamesTheCalculator) {
   DirectLink backend;
-  backend.SelectPort(1);
-  EXPECT_EQ(backend.NoAccessText(), "");
-  EXPECT_EQ(backend.PortDescription(), "LPT2 is the TI-89 Titanium on USB");
+  EXPECT_EQ(backend.Name(), "Calculator (USB)");
+  EXPECT_EQ(backend.Open(), "");
+  EXPECT_EQ(backend.Name(), "TI-89 Titanium (USB)");
+  EXPECT_EQ(backend.Describe(), "the TI-89 Titanium on USB");
   EXPECT_EQ(backend.LinesIdle(), std::nullopt);
   EXPECT_EQ(backend.ReceiveByte(ByteWait::TransferStart()), -1);
   EXPECT_NE(backend.SendBytes({0x08, 0x6D}), "");
@@ -178,8 +179,9 @@ TEST_F(DirectLinkTest, ACalculatorPulledOutIsMissingUntilPluggedBackIn) {
 TEST(DirectLinkProblemsTest, AMissingCalculatorIsNamedInTheStatus) {
   FakeUsbFarEnd silverLink(0xe001);
   DirectLink backend;
-  backend.SelectPort(0);
-  EXPECT_EQ(backend.NoAccessText(), "No access to DirectLink: " + kMissing);
+  backend.Open();
+  EXPECT_EQ(backend.Problem(), kMissing);
+  EXPECT_EQ(backend.Name(), "Calculator (USB)");
   EXPECT_EQ(silverLink.Opens(), 0);
 }
 
@@ -195,7 +197,7 @@ TEST(DirectLinkProblemsTest, ANodeThatMayNotBeOpenedIsNamedWithTheRemedy) {
   fs::permissions(node, fs::perms::owner_read | fs::perms::owner_write);
   const auto problem = RunAsOrdinaryUser([] {
     DirectLink backend;
-    backend.SelectPort(0);
+    backend.Open();
     return backend.Problem();
   });
   ASSERT_TRUE(problem);
