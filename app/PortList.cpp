@@ -71,7 +71,7 @@ void PortList::OpenChosen(CalculatorModel preferred) {
 std::string PortList::Description() {
   const int usb = ChosenUsb();
   if (usb < 0) return entries_->Description();
-  return usbLink_ ? LinkDescription(found_[static_cast<size_t>(usb)].entry.text, *usbLink_) : std::string();
+  return usbLink_ ? UsingDescription(*usbLink_) : std::string();
 }
 
 std::string PortList::NoAccessText() {

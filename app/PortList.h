@@ -45,8 +45,8 @@ class PortList : public QObject {
   // The user chose an entry: nothing is chosen by itself from now on.
   void ChosenByUser() { userChose_ = true; }
   // What stands behind the chosen entry ("LPT1 is /dev/parport0 at 0xD010",
-  // "TI-84 Plus CE (USB) is the TI-84 Plus CE on USB"); empty when it cannot
-  // be reached or there is nothing to say.
+  // "Using the TI-84 Plus CE on USB"); empty when it cannot be reached or
+  // there is nothing to say.
   std::string Description();
   // Why the chosen entry cannot be reached, by its name ("No access to
   // TI-84 Plus CE #6 (USB): ..."); empty when it can, or none is chosen.

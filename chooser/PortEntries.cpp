@@ -49,7 +49,8 @@ std::string PortEntries::NoAccessText() const {
 }
 
 std::string PortEntries::Description() const {
-  return chosen_ < 0 ? std::string() : LinkDescription(ChosenName(), *link_);
+  if (chosen_ < 0) return {};
+  return pairs_ ? LinkDescription(ChosenName(), *link_) : UsingDescription(*link_);
 }
 
 std::string NoAccessText(const std::string& name, const Link& link) {
@@ -61,6 +62,12 @@ std::string LinkDescription(const std::string& name, const Link& link) {
   if (!link.IsOpen()) return {};
   const std::string what = link.Describe();
   return what.empty() ? std::string() : name + " is " + what;
+}
+
+std::string UsingDescription(const Link& link) {
+  if (!link.IsOpen()) return {};
+  const std::string what = link.Describe();
+  return what.empty() ? std::string() : "Using " + what;
 }
 
 std::unique_ptr<PortEntries> OpenPortEntries(const BackendChoice& choice, std::string& error) {

@@ -42,7 +42,9 @@ class PortEntries {
   // access to LPT1: " and why); empty when it can, or none is chosen.
   std::string NoAccessText() const;
   // What stands behind the chosen entry ("LPT1 is /dev/parport0 at
-  // 0xD010"); empty when it cannot be reached or there is nothing to say.
+  // 0xD010"; "Using the GrayLink cable on /dev/ttyS0" for an entry named
+  // after what it is already); empty when it cannot be reached or there is
+  // nothing to say.
   std::string Description() const;
 
  private:
@@ -57,6 +59,9 @@ std::string NoAccessText(const std::string& name, const Link& link);
 // "NAME is " and what stands behind link; empty when it cannot be reached
 // or says nothing of itself.
 std::string LinkDescription(const std::string& name, const Link& link);
+// The same for an entry whose name says what it is: "Using " and what
+// stands behind link ("Using the TI-84 Plus CE on USB").
+std::string UsingDescription(const Link& link);
 
 // The entries for choice, their link opened through the link table but no
 // entry chosen yet; nullptr with error set where the link cannot be had at

@@ -24,11 +24,34 @@ namespace lumigrab {
 
 namespace {
 
-class MainFormTest : public WindowTest {};
+// Records the pairs claimed, and refuses the pair whose data register is `refused`.
+class ClaimingRegisters : public Registers {
+ public:
+  explicit ClaimingRegisters(uint16_t refused = 0) : refused_(refused) {}
+  std::string Claim(uint16_t dataPort) override {
+    claims.push_back(dataPort);
+    return dataPort == refused_ ? "the port is busy; close the other program using it" : "";
+  }
+  uint16_t Read(uint16_t) override { return 0xFFFF; }  // both lines idle
+  void Write(uint16_t, uint16_t) override {}
+
+  std::vector<uint16_t> claims;
+
+ private:
+  uint16_t refused_;
+};
+
+class MainFormTest : public WindowTest {
+ protected:
+  // A window on LPT1 and LPT2 of registers that work, with nothing plugged in.
+  std::unique_ptr<TMainForm> PortForm() { return MakeForm(LinkOn(ports_)); }
+
+ private:
+  ClaimingRegisters ports_;
+};
 
 TEST_F(MainFormTest, ComponentsSitWhereTheLayoutPutsThem) {
-  RecordingRegisters ports;
-  const auto form = MakeForm(LinkOn(ports));
+  const auto form = PortForm();
   EXPECT_EQ(form->windowTitle(), "Lumigrab");
   EXPECT_EQ(form->size(), QSize(240, 183));
   EXPECT_EQ(form->minimumSize(), form->maximumSize()) << "the border is fixed";
@@ -59,23 +82,6 @@ TEST_F(MainFormTest, ComponentsSitWhereTheLayoutPutsThem) {
   EXPECT_TRUE(form->Timer->isActive());
   EXPECT_EQ(form->Timer->interval(), 1);
 }
-
-// Records the pairs claimed, and refuses the pair whose data register is `refused`.
-class ClaimingRegisters : public Registers {
- public:
-  explicit ClaimingRegisters(uint16_t refused = 0) : refused_(refused) {}
-  std::string Claim(uint16_t dataPort) override {
-    claims.push_back(dataPort);
-    return dataPort == refused_ ? "the port is busy; close the other program using it" : "";
-  }
-  uint16_t Read(uint16_t) override { return 0xFFFF; }  // both lines idle
-  void Write(uint16_t, uint16_t) override {}
-
-  std::vector<uint16_t> claims;
-
- private:
-  uint16_t refused_;
-};
 
 TEST_F(MainFormTest, StartsOnTheStoredPort) {
   const struct {
@@ -152,7 +158,7 @@ TEST_F(MainFormTest, ClosingStoresThePort) {
     SCOPED_TRACE(c.stored);
     QFile::remove(SettingsPath());
     if (c.settings) WriteSettings(c.settings);
-    const auto form = MakeForm();
+    const auto form = PortForm();
     if (c.chooseLpt2) QTest::keyClick(form->ComboBox, Qt::Key_Down);
 
     if (c.closer == Closer::kCloseButton)
@@ -168,7 +174,7 @@ TEST_F(MainFormTest, ClosingStoresThePort) {
 
 TEST_F(MainFormTest, FailedSettingsWriteKeepsTheWindowOpenAndClosingAgainRetries) {
   ASSERT_TRUE(QDir().mkpath(SettingsPath()));  // a folder where the file should go
-  const auto form = MakeForm();
+  const auto form = PortForm();
   QTest::keyClick(form->ComboBox, Qt::Key_Down);  // LPT2, so the retried write shows
 
   form->close();
@@ -206,7 +212,7 @@ TEST_F(MainFormTest, ClosingAgainAfterARefusalClosesThoughTheWriteStillFails) {
     QDir(SettingsPath()).removeRecursively();
     QFile::remove(SettingsPath());
     ASSERT_TRUE(c.make(SettingsPath()));
-    const auto form = MakeForm();
+    const auto form = PortForm();
     const QStringList refusal{"Unable to write to " + SettingsPath()};
 
     form->close();
@@ -228,7 +234,8 @@ TEST_F(MainFormTest, ClosingAgainAfterARefusalClosesThoughTheWriteStillFails) {
 
 TEST_F(MainFormTest, FailedSettingsWriteShowsTheStandardErrorBox) {
   ASSERT_TRUE(QDir().mkpath(SettingsPath()));
-  TMainForm form(EntryOf(std::make_unique<SilentLink>()));  // the real error display
+  ClaimingRegisters ports;
+  TMainForm form(LinkOn(ports));  // the real error display
   form.show();
   QString title, text;
   bool critical = false, okOnly = false;

@@ -29,7 +29,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-const std::string kMissing = std::string("No access to DirectLink: ") + kNoUsbCalculatorText + "\n";
+const std::string kMissing = std::string("No access to Calculator (USB): ") + kNoUsbCalculatorText + "\n";
 
 // Runs the tool with the fake libusb preloaded: it finds whichever fake
 // device the test has made, through the variable that device set. The
@@ -82,7 +82,7 @@ TEST_F(DirectLinkCaptureTest, SavesTheScreenPixelForPixel) {
     ASSERT_TRUE(picture);
     EXPECT_EQ(*picture, TitaniumPicture(TitaniumPattern(), c.width, c.height));
     const std::string log = ReadText(err_);
-    EXPECT_NE(log.find("LPT1 is the TI-89 Titanium on USB\n"), std::string::npos) << log;
+    EXPECT_NE(log.find("Using the TI-89 Titanium on USB\n"), std::string::npos) << log;
     for (const char* chatter : {"ticalcs", "ticables", "libusb", "WARNING", "CRITICAL", "INFO"})
       EXPECT_EQ(log.find(chatter), std::string::npos) << log;
   }
@@ -165,7 +165,7 @@ TEST(DirectLinkCaptureCalculatorsTest, SavesEachCalculatorsScreenAtItsOwnSizeAnd
       ASSERT_EQ(RunCapture({"--cable", "directlink", "--request-screen", shot}, folder / "out", folder / "err"), 0)
           << ReadText(folder / "err");
       const std::string log = ReadText(folder / "err");
-      EXPECT_NE(log.find("LPT1 is the " + end.name + " on USB\n"), std::string::npos) << log;
+      EXPECT_NE(log.find("Using the " + end.name + " on USB\n"), std::string::npos) << log;
       const auto picture = std::string(name).ends_with(".bmp") ? DecodeBmp(ReadBytes(shot)) : DecodePng(ReadBytes(shot));
       ASSERT_TRUE(picture);
       EXPECT_TRUE(*picture == ExpectedPicture(end.screen));
@@ -193,7 +193,7 @@ TEST(DirectLinkCaptureCalculatorsTest, SavesEachNspiresScreenInItsGreysOrColours
                 0)
           << ReadText(folder / "err");
       const std::string log = ReadText(folder / "err");
-      EXPECT_NE(log.find("LPT1 is the " + end.name + " on USB\n"), std::string::npos) << log;
+      EXPECT_NE(log.find("Using the " + end.name + " on USB\n"), std::string::npos) << log;
       const auto picture = std::string(c.name).ends_with(".bmp") ? DecodeBmp(ReadBytes(shot)) : DecodePng(ReadBytes(shot));
       ASSERT_TRUE(picture);
       EXPECT_TRUE(*picture == ExpectedPicture(end.screen));
@@ -259,7 +259,7 @@ TEST(DirectLinkCaptureProblemsTest, ANodeThatMayNotBeOpenedIsReportedWithTheReme
     return std::to_string(status) + " " + ReadText(folder / "err");
   });
   ASSERT_TRUE(log);
-  EXPECT_EQ(log->rfind("1 No access to DirectLink: no permission to open the calculator's USB node " + node, 0), 0u)
+  EXPECT_EQ(log->rfind("1 No access to Calculator (USB): no permission to open the calculator's USB node " + node, 0), 0u)
       << *log;
   EXPECT_TRUE(log->ends_with(
       "; install the udev rule for the calculator (see the README), then plug it in again\n"))
