@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <filesystem>
 
+#include "chooser/PortEntries.h"
 #include "image/GifRecorder.h"
 #include "link/direct/UsbCalculatorPort.h"
 #include "tests/support/BmpReadBack.h"
@@ -224,6 +225,47 @@ TEST(DirectLinkCaptureCalculatorsTest, ARecordingSaysOnceWhenItReducedAColourScr
       EXPECT_EQ(log.find(notice, first + 1), std::string::npos) << log;
     }
   }
+}
+
+// Without --port and --cable the tool finds the calculator as the window
+// does: an LPT1 that cannot be opened gives way to the calculator on USB,
+// which standard error names; --port lpt1 keeps to LPT1, and a run waiting
+// for transfers takes no calculator that only answers requests.
+TEST_F(DirectLinkCaptureTest, WithoutALinkOptionTheCalculatorOnUsbStandsInForLpt1) {
+  {
+    std::string error;
+    const auto lpt = OpenPortEntries(BackendChoice{}, error);
+    ASSERT_TRUE(lpt) << error;
+    lpt->Choose(0);
+    if (lpt->Usable()) GTEST_SKIP() << "LPT1 can be opened here";
+  }
+  const std::string shot = folder_ / "shot.bmp";
+  const std::string usingIt = "lumigrab-capture: using the TI-89 Titanium (USB)\n";
+  const struct {
+    std::vector<std::string> options;
+    int status;
+    bool found;  // the calculator on USB was taken
+  } cases[] = {
+      {{"--request-screen"}, 0, true},
+      {{"--port", "lpt1", "--request-screen"}, 1, false},
+      {{}, 1, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.options.size());
+    fs::remove(shot);
+    std::vector<std::string> arguments = c.options;
+    arguments.push_back(shot);
+    EXPECT_EQ(RunCapture(arguments, out_, err_), c.status);
+    const std::string log = ReadText(err_);
+    EXPECT_EQ(log.find(usingIt) != std::string::npos, c.found) << log;
+    EXPECT_EQ(log.rfind("No access to LPT1: ", 0) == 0, !c.found) << log;
+    EXPECT_EQ(fs::exists(shot), c.found);
+    if (c.found) {
+      EXPECT_EQ(DecodeBmp(ReadBytes(shot)), TitaniumPicture(TitaniumPattern(), 160, 100));
+    }
+  }
+  EXPECT_EQ(calculator_.ScreensSent(), 1);
+  EXPECT_EQ(calculator_.Fault(), "");
 }
 
 // No calculator on USB (only a SilverLink): said so, exit 1, no file.
