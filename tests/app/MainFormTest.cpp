@@ -15,6 +15,7 @@
 #include <QWindow>
 
 #include "app/Image.h"
+#include "chooser/LinkOption.h"
 #include "link/Registers.h"
 #include "settings/SettingsFile.h"
 #include "tests/support/WindowTest.h"
@@ -81,6 +82,33 @@ TEST_F(MainFormTest, ComponentsSitWhereTheLayoutPutsThem) {
   EXPECT_EQ(form->CancelBtn->nextInFocusChain(), form->ComboBox);
   EXPECT_TRUE(form->Timer->isActive());
   EXPECT_EQ(form->Timer->interval(), 1);
+}
+
+// A cable named on the command line is the list's one entry, named after
+// what it is, and every text names it so; LPT stays as it was.
+TEST_F(MainFormTest, ACableNamedOnTheCommandLineIsTheListsOneEntry) {
+  WriteSettings("[Settings]\nLPT=2\n");
+  const QString device = saveDir.filePath(QStringLiteral("ttyNone"));
+  BackendChoice choice;
+  ASSERT_EQ(ChooseLink("--cable", "graylink:" + device.toStdString(), choice), "");
+  std::string error;
+  auto entries = OpenPortEntries(choice, error);
+  ASSERT_TRUE(entries) << error;
+  const auto form = MakeForm(std::move(entries));
+
+  const QString name = "Grey cable on " + device;
+  ASSERT_EQ(form->ComboBox->count(), 1);
+  EXPECT_EQ(form->ComboBox->itemText(0), name);
+  EXPECT_EQ(form->ComboBox->itemData(0, Qt::ToolTipRole).toString(), name);
+  EXPECT_EQ(form->ComboBox->currentIndex(), 0);
+  const QString status = QString::fromStdString(form->StatusText());
+  EXPECT_TRUE(status.startsWith("No access to " + name + ": ")) << status.toStdString();
+  EXPECT_EQ(form->StatusBar->toolTip(), status);
+  EXPECT_FALSE(status.contains(QStringLiteral("LPT"))) << status.toStdString();
+
+  form->close();
+  EXPECT_FALSE(form->isVisible());
+  EXPECT_EQ(LoadPortNumber(), 2);
 }
 
 TEST_F(MainFormTest, StartsOnTheStoredPort) {
