@@ -131,6 +131,8 @@ Link& TMainForm::CalculatorLink() { return ports_->Current(); }
 
 std::string TMainForm::NoAccessText() { return ports_->NoAccessText(); }
 
+std::string TMainForm::LostStatus() { return ports_->LostStatus(); }
+
 std::string TMainForm::WatchUsb() { return ports_->WatchUsb(); }
 
 void TMainForm::OpenChosenEntry() {
@@ -218,7 +220,7 @@ void TMainForm::TimerTimer() {
   // why nothing arrives. A cable says it as a failed opening would ("No
   // access to SilverLink: the cable was unplugged"); once it is back and open
   // again, the window waits for pictures again.
-  const std::string lost = link.LostStatus();
+  const std::string lost = LostStatus();
   if (lost.empty()) {
     if (lostShown_.empty()) return;
     if (StatusText() == std::exchange(lostShown_, {})) SetStatusText(kWaitingText);

@@ -60,6 +60,8 @@ class TMainForm : public QWidget, public PictureView {
   // Why the chosen entry cannot be reached ("No access to LPT1: ..."); empty
   // when it can.
   std::string NoAccessText();
+  // Why the chosen entry's link went away, by the entry's name; empty while it works.
+  std::string LostStatus();
 
   // Lists the SilverLink and the calculators on USB after LPT1 and LPT2, as
   // they are plugged in and pulled out, and chooses one by itself where the

@@ -82,6 +82,23 @@ std::string PortList::NoAccessText() {
   return lumigrab::NoAccessText(name, *usbLink_);
 }
 
+std::string PortList::LostStatus() {
+  Link& link = Current();
+  std::string status = link.LostStatus();
+  // A cable names itself as the cable library does ("GrayLink"); the list
+  // knows it by its entry ("Grey cable on /dev/ttyS0", "SilverLink #2").
+  const std::string own = "No access to " + link.Name() + ": ";
+  const std::string name = ChosenName();
+  if (!link.Name().empty() && !name.empty() && status.rfind(own, 0) == 0)
+    status = "No access to " + name + ": " + status.substr(own.size());
+  return status;
+}
+
+std::string PortList::ChosenName() const {
+  const int usb = ChosenUsb();
+  return usb >= 0 ? found_[static_cast<size_t>(usb)].entry.text : entries_->ChosenName();
+}
+
 std::string PortList::Store() {
   // LPT keeps the LPT entry chosen last; a link of one entry leaves it as it was.
   std::string error = entries_->ArePortPair() ? SavePortNumber(lptIndex_ + 1) : std::string();

@@ -51,6 +51,10 @@ class PortList : public QObject {
   // Why the chosen entry cannot be reached, by its name ("No access to
   // TI-84 Plus CE #6 (USB): ..."); empty when it can, or none is chosen.
   std::string NoAccessText();
+  // Why the chosen entry's link went away, as the status bar says it, by
+  // the entry's name ("No access to SilverLink #2: the cable was
+  // unplugged"); empty while it works.
+  std::string LostStatus();
   // Stores the choice; empty on success, else the first failure's text. A
   // USB entry leaves LPT as it was (the LPT entry chosen last); Link is
   // written only where the list watches USB and a choice was made.
@@ -81,6 +85,8 @@ class PortList : public QObject {
   void Choose(int index);
   // Adds an entry called text at the end of the box.
   void AddItem(const std::string& text);
+  // The chosen entry's name; empty while none is chosen.
+  std::string ChosenName() const;
   // How many entries stand before the USB ones.
   int FixedCount() const { return static_cast<int>(entries_->Names().size()); }
 

@@ -160,6 +160,21 @@ TEST_F(UsbTwoDevicesWindowTest, ADevicePastTheThirdIsRefusedByItsEntrysName) {
   EXPECT_EQ(form->StatusBar->toolTip().toStdString(), status);
 }
 
+// The second of two SilverLinks pulled out is told by its own entry's name.
+TEST_F(UsbTwoDevicesWindowTest, TheSecondSilverLinkPulledOutIsToldByItsOwnName) {
+  FakeUsbFarEnd first(0xe001);
+  FakeUsbFarEnd second(0xe001);
+  RecordingRegisters ports;
+  auto form = WatchingForm(ports);
+  ASSERT_EQ(Entries(*form), (QStringList{"LPT1", "LPT2", "SilverLink", "SilverLink #2"}));
+  ChooseByHand(*form, 3);
+  EXPECT_EQ(form->StatusText(), kWaitingText);
+  second.Unplug();
+  ASSERT_TRUE(QTest::qWaitFor(
+      [&] { return form->StatusText() == "No access to SilverLink #2: the cable was unplugged"; }, kBoundMs))
+      << form->StatusText();
+}
+
 // A calculator plugged in before a SilverLink comes first in the cable
 // library's list: the SilverLink's entry still opens the cable, and the
 // calculator's the calculator.
