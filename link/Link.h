@@ -75,7 +75,7 @@ class Link {
   // answered. wait is how long the calculator may take to start each answer.
   // Empty on success, otherwise why not, in words for the user (the link's
   // own loss when it went away meanwhile); screen is then unspecified. Over
-  // the packets, nothing goes out while the link is not open.
+  // the packets, nothing goes out while the entry cannot be reached.
   std::string FetchScreen(CalculatorModel asked, std::chrono::milliseconds wait, Screen& screen,
                           CalculatorModel& answered, const CutOff& cutOff = {});
   // The model auto asks first: the one the settings remember at the start,
@@ -123,7 +123,7 @@ class Link {
   // ReceiveBytes once the link is open: by default byte by byte; a
   // link whose every call costs more than a byte takes them all at once.
   virtual size_t ReceiveBlock(std::span<uint8_t> bytes, const ByteWait& wait, const CutOff& cutOff);
-  // FetchScreen once the link is open: by default the screen request's
+  // FetchScreen once the entry was reached: by default the screen request's
   // packets over this link (link/ScreenPackets.h); a link whose calculator
   // library runs a protocol of its own fetches it through that.
   virtual std::string AskForScreen(CalculatorModel asked, std::chrono::milliseconds wait,
