@@ -269,6 +269,17 @@ TEST_F(PortTest, NoAccessWithoutAPairOrWhenTheClaimFails) {
   EXPECT_EQ(link.Pair(), 0);
   EXPECT_EQ(ReceiveByte(link), -1);  // idle line, but this time it was polled
   EXPECT_FALSE(recorder.reads.empty());
+
+  // Closed, it reads and writes nothing until it is opened again, on its pair.
+  link.Close();
+  const size_t reads = recorder.reads.size();
+  EXPECT_FALSE(link.IsOpen());
+  EXPECT_EQ(ReceiveByte(link), -1);
+  EXPECT_FALSE(link.SendBytes({0x41}).empty());
+  EXPECT_EQ(recorder.reads.size(), reads);
+  EXPECT_TRUE(recorder.writes.empty());
+  EXPECT_EQ(link.Open(), "");
+  EXPECT_EQ(recorder.claims.back(), 0x378);
 }
 
 // A cut-off ends a byte in progress at once; an answer given is let go.
