@@ -56,8 +56,9 @@ class PortList : public QObject {
   // unplugged"); empty while it works.
   std::string LostStatus();
   // Stores the choice; empty on success, else the first failure's text. A
-  // USB entry leaves LPT as it was (the LPT entry chosen last); Link is
-  // written only where the list watches USB and a choice was made.
+  // USB entry leaves LPT as it was (the LPT entry chosen last), and so does
+  // a link of one entry; Link is written only where the list watches USB and
+  // the user made a choice, or the list made one where nothing was remembered.
   std::string Store();
 
   // Lists what is on USB now (choosing it where the rules say so) and from
