@@ -91,8 +91,11 @@ qsizetype LinkOptionsGiven(const QCommandLineParser& parser,
 CommandLine ParseCommandLine(const QStringList& arguments) {
   QCommandLineParser parser;
   parser.setApplicationDescription(QStringLiteral(
-      "Captures the screen of a TI-92 attached to a parallel port or a link cable and saves it "
-      "as a BMP file."));
+      "Captures the screen of a TI graphing calculator, any model --model names,\n"
+      "linked by a parallel port, a serial or USB link cable or its own USB port,\n"
+      "and saves it as a BMP file. Without a link option the list offers LPT1 and\n"
+      "LPT2 and what is plugged in by USB, and takes a calculator or cable on USB\n"
+      "by itself when LPT1 cannot be used."));
   // Our own help option: Qt's would add --help-all, whose Qt options text
   // cannot be had without exiting the process from inside the parser.
   const QCommandLineOption helpOption({QStringLiteral("h"), QStringLiteral("help")},
@@ -109,7 +112,8 @@ CommandLine ParseCommandLine(const QStringList& arguments) {
       QStringLiteral("file"));
   const QCommandLineOption linkCableOption(
       QStringLiteral("cable"),
-      QStringLiteral("Talk to the calculator through <cable> instead of LPT1 and LPT2: ") +
+      QStringLiteral("Talk to the calculator through <cable> instead of LPT1 and LPT2; the list then "
+                     "holds that one entry, named after it: ") +
           QString::fromStdString(CableChoices()) + QStringLiteral("."),
       QStringLiteral("cable"));
   const QCommandLineOption modelOption(

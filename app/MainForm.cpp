@@ -57,11 +57,11 @@ QFont WindowFont() {
 
 }  // namespace
 
-TMainForm::TMainForm(std::unique_ptr<Link> link, QWidget* parent)
+TMainForm::TMainForm(std::unique_ptr<PortEntries> entries, QWidget* parent)
     : QWidget(parent),
       ShowError([this](const QString& message) { ShowStandardError(this, message); }) {
   CreateComponents();
-  ports_ = new PortList(*ComboBox, std::move(link), this);
+  ports_ = new PortList(*ComboBox, std::move(entries), this);
   ports_->chosen = [this] {
     if (watch_) watch_->Stop();  // as on any other choice of port
     OpenChosenEntry();
@@ -112,7 +112,7 @@ void TMainForm::CreateComponents() {
 
   SaveBtn = new QPushButton(QStringLiteral("Save..."), ClientArea);
   SaveBtn->setGeometry(5, 136, 65, 21);
-  SaveBtn->setToolTip(QStringLiteral("Save the picture as a BMP file (Ctrl+S)"));
+  SaveBtn->setToolTip(QStringLiteral("Save the picture as a BMP or PNG file (Ctrl+S)"));
   connect(SaveBtn, &QPushButton::clicked, this, &TMainForm::SaveBtnClick);
 
   CancelBtn = new QPushButton(QStringLiteral("Close"), ClientArea);
@@ -125,10 +125,8 @@ void TMainForm::CreateComponents() {
   ComboBox->setToolTip(QStringLiteral("Where the calculator is linked: a parallel port, a link "
                                       "cable or the calculator's own USB port"));
   // The styled delegate honours a size hint per item, which gives the 13-pixel rows.
+  // The port list fills it with the entries.
   ComboBox->setItemDelegate(new QStyledItemDelegate(ComboBox));
-  ComboBox->addItems({QStringLiteral("LPT1"), QStringLiteral("LPT2")});
-  for (int i = 0; i < ComboBox->count(); ++i)
-    ComboBox->setItemData(i, QSize(0, 13), Qt::SizeHintRole);
   // `activated` comes only from a choice by the user, never from setCurrentIndex.
   connect(ComboBox, &QComboBox::activated, this, &TMainForm::ComboBoxChange);
 
@@ -184,6 +182,10 @@ Link& TMainForm::CalculatorLink() { return ports_->Current(); }
 
 ScreenSession& TMainForm::CalculatorSession() { return ports_->Session(); }
 
+std::string TMainForm::NoAccessText() { return ports_->NoAccessText(); }
+
+std::string TMainForm::LostStatus() { return ports_->LostStatus(); }
+
 std::string TMainForm::WatchUsb() { return ports_->WatchUsb(); }
 
 void TMainForm::OpenChosenEntry() {
@@ -193,7 +195,7 @@ void TMainForm::OpenChosenEntry() {
 }
 
 void TMainForm::ShowPortState() {
-  const std::string text = CalculatorLink().NoAccessText();
+  const std::string text = NoAccessText();
   if (text.empty()) {
     SetStatusText(kWaitingText);
     // What stands behind the entry ("LPT1 is /dev/parport0 at 0xD010").
@@ -276,7 +278,7 @@ void TMainForm::TimerTimer() {
   // why nothing arrives. A cable says it as a failed opening would ("No
   // access to SilverLink: the cable was unplugged"); once it is back and open
   // again, the window waits for pictures again.
-  const std::string lost = link.LostStatus();
+  const std::string lost = LostStatus();
   if (lost.empty()) {
     if (lostShown_.empty()) return;
     if (StatusText() == std::exchange(lostShown_, {})) SetStatusText(kWaitingText);

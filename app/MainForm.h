@@ -10,6 +10,7 @@
 #include <QWidget>
 
 #include "exchange/choice/ScreenSession.h"
+#include "chooser/PortEntries.h"
 #include "link/Link.h"
 #include "protocol/Calculators.h"
 #include "transfer/PictureView.h"
@@ -36,9 +37,9 @@ class ZoomCommand;
 
 class TMainForm : public QWidget, public PictureView {
  public:
-  // Builds the components and runs FormCreate on link, which the window
-  // keeps for as long as it lives; the timer runs from here on.
-  explicit TMainForm(std::unique_ptr<Link> link, QWidget* parent = nullptr);
+  // Builds the components and runs FormCreate on the port list's entries,
+  // which the window keeps for as long as it lives; the timer runs from here on.
+  explicit TMainForm(std::unique_ptr<PortEntries> entries, QWidget* parent = nullptr);
 
   // Components, all owned by the window. The menu bar sits above the client
   // area, which holds the others and is 240 x 183 at 1x for a TI-92's
@@ -72,6 +73,11 @@ class TMainForm : public QWidget, public PictureView {
   Link& CalculatorLink();
   // Its screen requests, with the model auto asks first.
   ScreenSession& CalculatorSession();
+  // Why the chosen entry cannot be reached ("No access to LPT1: ..."); empty
+  // when it can.
+  std::string NoAccessText();
+  // Why the chosen entry's link went away, by the entry's name; empty while it works.
+  std::string LostStatus();
 
   // Lists the SilverLink and the calculators on USB after LPT1 and LPT2, as
   // they are plugged in and pulled out, and chooses one by itself where the

@@ -11,31 +11,28 @@
 
 namespace lumigrab {
 
-namespace {
-
-constexpr int kLptEntries = 2;
-
-}  // namespace
-
-PortList::PortList(QComboBox& box, std::unique_ptr<Link> lptLink, QObject* parent)
-    : QObject(parent), box_(box), lptLink_(std::move(lptLink)) {}
+PortList::PortList(QComboBox& box, std::unique_ptr<PortEntries> entries, QObject* parent)
+    : QObject(parent), box_(box), entries_(std::move(entries)) {
+  for (const std::string& name : entries_->Names()) AddItem(name);
+}
 
 // The watch stops before anything it reports to goes.
 PortList::~PortList() { watcher_.reset(); }
 
 Link& PortList::Current() {
-  return ChosenUsb() >= 0 && usbLink_ ? *usbLink_ : *lptLink_;
+  return ChosenUsb() >= 0 && usbLink_ ? *usbLink_ : entries_->ChosenLink();
 }
 
 int PortList::ChosenUsb() const {
-  const int index = box_.currentIndex() - kLptEntries;
+  const int index = box_.currentIndex() - FixedCount();
   return index >= 0 && index < static_cast<int>(found_.size()) ? index : -1;
 }
 
 void PortList::Restore() {
   // Only 1 and 2 name an entry; any other number leaves the list without a
   // selection (and never computes number - 1 for a number that cannot take it).
-  const int number = LoadPortNumber();
+  // A link of one entry (a cable named on the command line) is that entry.
+  const int number = entries_->ArePortPair() ? LoadPortNumber() : 1;
   box_.setCurrentIndex(number == 1 || number == 2 ? number - 1 : -1);
   rememberedLink_ = LoadLinkChoice();
 }
@@ -46,36 +43,72 @@ void PortList::OpenChosen(CalculatorModel preferred) {
   if (usb < 0) {
     // An LPT entry: a USB link left open would keep its device from others.
     usbLink_.reset();
-    if (box_.currentIndex() < kLptEntries) lptIndex_ = box_.currentIndex();
+    usbLinkError_.clear();
+    const int index = box_.currentIndex();
+    if (index < FixedCount()) lptIndex_ = index;
     session_.PreferModel(preferred);
-    lptLink_->SelectPort(box_.currentIndex());
+    entries_->Choose(index);
+    // A calculator on USB names itself once it is open.
+    if (index >= 0 && index < FixedCount()) {
+      const QString name = QString::fromStdString(entries_->ChosenName());
+      box_.setItemText(index, name);
+      box_.setItemData(index, name, Qt::ToolTipRole);
+      FitPopup(name);
+    }
     return;
   }
   const Found& found = found_[static_cast<size_t>(usb)];
   // Each device plugged in gets a link of its own; the same one chosen
   // again opens again, as a cable's entry does.
   if (!usbLink_ || !usbLinkDevice_.SamePlace(found.device) || usbLinkDevice_.product != found.device.product) {
-    std::string error;
-    usbLink_ = OpenUsbEntry(found.entry, error);
+    usbLink_ = OpenUsbEntry(found.entry, usbLinkError_);
     usbLinkDevice_ = found.device;
   }
   if (!usbLink_) return;
   session_.PreferModel(preferred);
-  usbLink_->SelectPort(0);
+  usbLink_->Open();
 }
 
 std::string PortList::Description() {
   const int usb = ChosenUsb();
-  if (usb < 0) return lptLink_->PortDescription();
+  if (usb < 0) return entries_->Description();
+  return usbLink_ ? UsingDescription(*usbLink_) : std::string();
+}
+
+std::string PortList::NoAccessText() {
+  const int usb = ChosenUsb();
+  if (usb < 0) return entries_->NoAccessText();
+  const std::string& name = found_[static_cast<size_t>(usb)].entry.text;
+  if (!usbLink_) return "No access to " + name + ": " + usbLinkError_;
+  return lumigrab::NoAccessText(name, *usbLink_);
+}
+
+std::string PortList::LostStatus() {
   Link& link = Current();
-  const std::string what = link.Usable() ? link.Describe() : std::string();
-  return what.empty() ? std::string() : found_[static_cast<size_t>(usb)].entry.text + " is " + what;
+  std::string status = link.LostStatus();
+  // A cable names itself as the cable library does ("GrayLink"); the list
+  // knows it by its entry ("Grey cable on /dev/ttyS0", "SilverLink #2").
+  const std::string own = "No access to " + link.Name() + ": ";
+  const std::string name = ChosenName();
+  if (!link.Name().empty() && !name.empty() && status.rfind(own, 0) == 0)
+    status = "No access to " + name + ": " + status.substr(own.size());
+  return status;
+}
+
+std::string PortList::ChosenName() const {
+  const int usb = ChosenUsb();
+  return usb >= 0 ? found_[static_cast<size_t>(usb)].entry.text : entries_->ChosenName();
 }
 
 std::string PortList::Store() {
-  std::string error = SavePortNumber(lptIndex_ + 1);
-  if (!watcher_ || !(choiceMade_ || userChose_)) return error;
+  // LPT keeps the LPT entry chosen last; a link of one entry leaves it as it was.
+  std::string error = entries_->ArePortPair() ? SavePortNumber(lptIndex_ + 1) : std::string();
+  if (!watcher_) return error;
   const int usb = ChosenUsb();
+  // Only the user's choice replaces the remembered entry: one the list made
+  // by itself (a USB entry, while LPT1 could not be used) is kept only where
+  // nothing was remembered.
+  if (!userChose_ && !(usb >= 0 && rememberedLink_.empty())) return error;
   const std::string link = usb >= 0 ? found_[static_cast<size_t>(usb)].entry.remembered : std::string();
   if (link == rememberedLink_) return error;
   const std::string linkError = SaveLinkChoice(link);
@@ -112,7 +145,7 @@ void PortList::Arrived(const FoundUsbDevice& device) {
       found.entry.place = device.Place();
       found.gone = false;
       usbLink_.reset();
-      Choose(kLptEntries + static_cast<int>(i));
+      Choose(FixedCount() + static_cast<int>(i));
       return;
     }
   }
@@ -130,23 +163,34 @@ void PortList::Arrived(const FoundUsbDevice& device) {
   if (std::none_of(found_.begin(), found_.end(), [&](const Found& found) { return found.entry.text == plain; }))
     entry.text = plain;
   found_.push_back({device, entry, false});
-  box_.addItem(QString::fromStdString(entry.text));
+  AddItem(entry.text);
+  if (ChooseByItself(found_.back())) Choose(box_.count() - 1);
+}
+
+void PortList::AddItem(const std::string& text) {
+  const QString name = QString::fromStdString(text);
+  box_.addItem(name);
   const int index = box_.count() - 1;
   box_.setItemData(index, QSize(0, 13), Qt::SizeHintRole);
-  box_.setItemData(index, QString::fromStdString(entry.text), Qt::ToolTipRole);
+  box_.setItemData(index, name, Qt::ToolTipRole);
+  FitPopup(name);
+}
+
+void PortList::FitPopup(const QString& name) {
   // The list box keeps its width; the list it opens is as wide as its entries.
-  const int width = box_.fontMetrics().horizontalAdvance(QString::fromStdString(entry.text)) + 24;
+  const int width = box_.fontMetrics().horizontalAdvance(name) + 24;
   if (box_.view()->minimumWidth() < width) box_.view()->setMinimumWidth(width);
-  if (ChooseByItself(found_.back())) Choose(index);
 }
 
 bool PortList::ChooseByItself(const Found& found) {
-  if (userChose_ || ChosenUsb() >= 0) return false;
-  return found.entry.remembered == rememberedLink_ || !lptLink_->Usable();
+  if (userChose_) return false;
+  // The remembered device wins whenever it is there, over an entry the list
+  // chose by itself before it came too.
+  if (!rememberedLink_.empty() && found.entry.remembered == rememberedLink_) return true;
+  return ChosenUsb() < 0 && !entries_->Usable();
 }
 
 void PortList::Choose(int index) {
-  choiceMade_ = true;
   box_.setCurrentIndex(index);
   if (chosen) chosen();
 }
@@ -161,7 +205,7 @@ void PortList::Left(const FoundUsbDevice& device) {
       return;
     }
     found_.erase(found_.begin() + static_cast<long>(i));
-    box_.removeItem(kLptEntries + static_cast<int>(i));
+    box_.removeItem(FixedCount() + static_cast<int>(i));
     return;
   }
 }
@@ -170,7 +214,7 @@ void PortList::DropGone() {
   for (size_t i = found_.size(); i-- > 0;)
     if (found_[i].gone && ChosenUsb() != static_cast<int>(i)) {
       found_.erase(found_.begin() + static_cast<long>(i));
-      box_.removeItem(kLptEntries + static_cast<int>(i));
+      box_.removeItem(FixedCount() + static_cast<int>(i));
     }
 }
 

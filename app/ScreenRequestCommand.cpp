@@ -32,7 +32,7 @@ bool ScreenRequestCommand::Request(CalculatorModel asked, CalculatorModel& answe
   running_ = true;
   // Looked at now: the entry, or what stands behind it, may have changed
   // since the last request.
-  const std::string noAccess = form_.CalculatorLink().NoAccessText();
+  const std::string noAccess = form_.NoAccessText();
   const bool arrived =
       ShowRequestedScreen(form_, form_.CalculatorSession(), form_.CalculatorLink(), asked, kAnswerWait, &answered).empty();
   // A port that cannot be reached goes on saying so, as it does after a

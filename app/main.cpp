@@ -11,7 +11,7 @@
 #include "app/CommandLine.h"
 #include "app/DemoMenu.h"
 #include "app/MainForm.h"
-#include "chooser/OpenLink.h"
+#include "chooser/PortEntries.h"
 #include "files/StandardDescriptors.h"
 
 namespace lumigrab {
@@ -71,13 +71,13 @@ int main(int argc, char* argv[]) {
   if (backend.kind == LinkKind::kDemo) backend.demoModel = demoModel = std::make_shared<DemoModelChoice>();
 
   std::string error;
-  std::unique_ptr<Link> link = OpenLink(backend, error);
-  if (!link) {
+  std::unique_ptr<PortEntries> entries = OpenPortEntries(backend, error);
+  if (!entries) {
     std::fprintf(stderr, "lumigrab: %s\n", error.c_str());
     return 1;
   }
 
-  TMainForm MainForm(std::move(link));
+  TMainForm MainForm(std::move(entries));
   MainForm.Model = commandLine.backend.model;
   if (demoModel) new DemoMenu(MainForm, demoModel);
   // Started without a link option (from the desktop's menu, say): the port

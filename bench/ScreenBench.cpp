@@ -65,7 +65,7 @@ void LinkPortScreen(benchmark::State& state, bool live) {
   const LinkPortFamily family = kFamilies[state.range(0)];
   LinkPortEnd end(family.model);
   ByteCableLink link(std::make_unique<LibraryCable>(RowOf(LinkKind::kSilverLink).cable, ""));
-  link.SelectPort(0);
+  link.Open();
   const CalculatorModel asked = live ? CalculatorModel::kAuto : family.model;
   Picture picture;
   std::string error;
@@ -185,7 +185,7 @@ UsbCalculatorEnd UsbEnd(int64_t which) { return DusbCalculatorEnds().at(which ==
 // calculator's own USB port, asked on auto as a user would.
 void ProgramScreens(benchmark::State& state) {
   DirectLink link(IdentifyingUsbPort());
-  link.SelectPort(0);
+  link.Open();
   Picture picture;
   std::string error;
   for (auto _ : state) {

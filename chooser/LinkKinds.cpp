@@ -20,7 +20,7 @@ namespace lumigrab {
 
 namespace {
 
-std::unique_ptr<Link> OpenLegacyPorts(const BackendChoice&, std::string&) {
+std::unique_ptr<HandshakeLink> OpenLegacyPorts(const BackendChoice&, std::string&) {
   return std::make_unique<HandshakeLink>(std::make_unique<HardwareRegisters>());
 }
 
@@ -40,7 +40,7 @@ std::unique_ptr<Link> OpenDirectLink(const BackendChoice& request, std::string&)
   return std::make_unique<DirectLink>(IdentifyingUsbPort(SystemUsbPaths(), request.usbPlace));
 }
 
-std::unique_ptr<Link> OpenVirtualCable(const BackendChoice& request, std::string& error) {
+std::unique_ptr<HandshakeLink> OpenVirtualCable(const BackendChoice& request, std::string& error) {
   auto registers = VirtualCableRegisters::Open(
       request.cablePath, error, request.cableAccessTime,
       request.sharedCable ? CableSharing::kShared : CableSharing::kOwnOnly);
@@ -50,7 +50,7 @@ std::unique_ptr<Link> OpenVirtualCable(const BackendChoice& request, std::string
 
 // The demo is the one link whose calculator is ours to make: it plays the
 // model asked for (a TI-92 when any will do).
-std::unique_ptr<Link> OpenDemo(const BackendChoice& request, std::string&) {
+std::unique_ptr<HandshakeLink> OpenDemo(const BackendChoice& request, std::string&) {
   DemoCalculator::Options options;
   if (request.model != CalculatorModel::kAuto) options.model = request.model;
   return DemoLink::Make(SampleScreens(), options, request.demoModel);
@@ -60,7 +60,7 @@ constexpr const char* kSerialDevice = "DEVICE as /dev/ttyS0 or /dev/ttyUSB0";
 
 // The cables come in the order the help and the list of forms name them.
 constexpr LinkRow kLinkRows[] = {
-    {.kind = LinkKind::kHardware, .name = "lpt", .open = OpenLegacyPorts},
+    {.kind = LinkKind::kHardware, .name = "lpt", .openPairs = OpenLegacyPorts},
     {.kind = LinkKind::kParport,
      .option = "--cable",
      .name = "parport",
@@ -71,6 +71,7 @@ constexpr LinkRow kLinkRows[] = {
      .help = "a parallel port or card by its device",
      .manual = "a parallel port or card, through the kernel's ppdev node, for a port at an address "
                "other than the two legacy ones",
+     .entry = "Parallel port",
      .open = OpenParport},
     {.kind = LinkKind::kSilverLink,
      .option = "--cable",
@@ -79,6 +80,7 @@ constexpr LinkRow kLinkRows[] = {
      .cable = {.libraryModel = kLibrarySilverLink, .name = "SilverLink", .usb = true},
      .help = "the USB link cable",
      .manual = "the USB link cable (USB id 0451:e001)",
+     .entry = "SilverLink",
      .open = OpenByteCable},
     {.kind = LinkKind::kGrayLink,
      .option = "--cable",
@@ -92,6 +94,7 @@ constexpr LinkRow kLinkRows[] = {
      .helpNote = kSerialDevice,
      .manual = "the grey serial link cable on the serial port DEVICE, for example /dev/ttyS0, or "
                "/dev/ttyUSB0 for a USB-serial adapter",
+     .entry = "Grey cable on",
      .open = OpenByteCable},
     {.kind = LinkKind::kBlackLink,
      .option = "--cable",
@@ -104,6 +107,7 @@ constexpr LinkRow kLinkRows[] = {
      .help = "the black serial cable",
      .helpNote = kSerialDevice,
      .manual = "the black serial link cable, driven through the modem lines of the serial port DEVICE",
+     .entry = "Black cable on",
      .open = OpenByteCable},
     {.kind = LinkKind::kDirectLink,
      .option = "--cable",
@@ -121,8 +125,8 @@ constexpr LinkRow kLinkRows[] = {
      .deviceForm = "FILE",
      .deviceNoun = "a file name",
      .pacedAccess = true,
-     .open = OpenVirtualCable},
-    {.kind = LinkKind::kDemo, .option = "--demo", .name = "demo", .open = OpenDemo},
+     .openPairs = OpenVirtualCable},
+    {.kind = LinkKind::kDemo, .option = "--demo", .name = "demo", .openPairs = OpenDemo},
 };
 
 }  // namespace

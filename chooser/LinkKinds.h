@@ -8,6 +8,7 @@
 #include <span>
 #include <string>
 
+#include "link/HandshakeLink.h"
 #include "link/Link.h"
 #include "link/cable/CableFacts.h"
 
@@ -30,6 +31,9 @@ enum class LinkDevice { kNone, kRequired };
 
 // Makes the kind's link for request; nullptr with error set when it cannot.
 using LinkOpener = std::unique_ptr<Link> (*)(const BackendChoice& request, std::string& error);
+// The same for a kind that is a parallel port's register pairs, or stands in
+// for one (the virtual cable, the demo): the port list offers LPT1 and LPT2 on it.
+using PortPairOpener = std::unique_ptr<HandshakeLink> (*)(const BackendChoice& request, std::string& error);
 
 struct LinkRow {
   LinkKind kind;
@@ -53,7 +57,14 @@ struct LinkRow {
   const char* help = "";
   const char* helpNote = "";
   const char* manual = "";
+  // What the port list's one entry is called for a kind that is not a
+  // register pair: the device follows where the kind takes one ("Grey cable
+  // on" /dev/ttyS0); empty where the link names itself (a calculator on USB,
+  // once it is known which).
+  const char* entry = "";
+  // Exactly one of the two is set.
   LinkOpener open = nullptr;
+  PortPairOpener openPairs = nullptr;
 };
 
 std::span<const LinkRow> LinkRows();

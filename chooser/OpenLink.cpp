@@ -4,7 +4,9 @@ namespace lumigrab {
 
 std::unique_ptr<Link> OpenLink(const BackendChoice& choice, std::string& error) {
   error.clear();
-  return RowOf(choice.kind).open(choice, error);
+  const LinkRow& row = RowOf(choice.kind);
+  if (row.openPairs) return row.openPairs(choice, error);
+  return row.open(choice, error);
 }
 
 }  // namespace lumigrab

@@ -1,6 +1,9 @@
 #include "chooser/UsbEntries.h"
 
+#include <algorithm>
+
 #include "chooser/OpenLink.h"
+#include "link/direct/UsbHotplug.h"
 
 namespace lumigrab {
 
@@ -35,6 +38,21 @@ std::unique_ptr<Link> OpenUsbEntry(const UsbEntry& entry, std::string& error) {
   choice.kind = entry.kind;
   choice.usbPlace = entry.place;
   return OpenLink(choice, error);
+}
+
+std::vector<UsbEntry> UsbEntriesPresent(std::string& error) {
+  // The watch lists what is there as it starts, and is stopped at once.
+  UsbHotplugWatcher watcher([](const FoundUsbDevice&, bool) {});
+  std::vector<FoundUsbDevice> present;
+  error = watcher.Start(present);
+  std::vector<UsbEntry> entries;
+  for (const FoundUsbDevice& device : present) {
+    const UsbEntry first = UsbEntryOf(device);
+    const auto alike = std::count_if(entries.begin(), entries.end(),
+                                     [&](const UsbEntry& entry) { return AlikeEntries(entry, first); });
+    entries.push_back(UsbEntryOf(device, static_cast<int>(alike) + 1));
+  }
+  return entries;
 }
 
 }  // namespace lumigrab

@@ -8,6 +8,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "chooser/LinkKinds.h"
 #include "link/Link.h"
@@ -36,7 +37,12 @@ UsbEntry UsbEntryOf(const FoundUsbDevice& device, int number = 1);
 // which their numbers tell apart.
 bool AlikeEntries(const UsbEntry& a, const UsbEntry& b);
 
-// The entry's link, not yet opened on any entry.
+// The entry's link, not yet opened.
 std::unique_ptr<Link> OpenUsbEntry(const UsbEntry& entry, std::string& error);
+
+// The SilverLinks and calculators on USB now, in the order libusb lists
+// them, each entry numbered among devices alike; empty with error set where
+// libusb cannot tell.
+std::vector<UsbEntry> UsbEntriesPresent(std::string& error);
 
 }  // namespace lumigrab

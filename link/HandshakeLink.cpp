@@ -20,9 +20,15 @@ HandshakeLink::HandshakeLink(std::unique_ptr<Registers> registers,
 HandshakeLink::HandshakeLink(Registers& registers, std::chrono::milliseconds transitionTimeout)
     : registers_(registers), transitionTimeout_(transitionTimeout) {}
 
-std::string HandshakeLink::Open(int entry) {
-  StatusPort = entry == 1 ? kLpt2Status : kLpt1Status;
-  DataPort = entry == 1 ? kLpt2Data : kLpt1Data;
+void HandshakeLink::SelectPort(int index) {
+  if (index != 0 && index != 1) return;
+  pair_ = index;
+  Open();
+}
+
+std::string HandshakeLink::Connect() {
+  StatusPort = pair_ == 1 ? kLpt2Status : kLpt1Status;
+  DataPort = pair_ == 1 ? kLpt2Data : kLpt1Data;
   return registers_.Claim(DataPort);
 }
 
@@ -94,18 +100,18 @@ int HandshakeLink::ReceiveCounted(const CutOff& cutOff, bool first) {
 }
 
 bool HandshakeLink::WaitWhileIdle(std::chrono::milliseconds limit, const CutOff& cutOff) {
-  if (!Usable() || !registers_.CanWaitForLineChange()) return false;
+  if (!IsOpen() || !registers_.CanWaitForLineChange()) return false;
   if ((ReadPort(StatusPort) & kBothLines) != kBothLines) return false;
   return registers_.WaitForLineChange(std::chrono::ceil<std::chrono::milliseconds>(cutOff.Within(limit)));
 }
 
 std::optional<bool> HandshakeLink::LinesIdle() {
-  if (!Usable()) return std::nullopt;
+  if (!IsOpen()) return std::nullopt;
   return (ReadPort(StatusPort) & kBothLines) == kBothLines;
 }
 
 bool HandshakeLink::AnotherTransferStarted() {
-  return Usable() && registers_.TransferNumber() != transfer_;
+  return IsOpen() && registers_.TransferNumber() != transfer_;
 }
 
 }  // namespace lumigrab

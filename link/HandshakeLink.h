@@ -33,6 +33,14 @@ class HandshakeLink : public Link {
   explicit HandshakeLink(Registers& registers,
                          std::chrono::milliseconds transitionTimeout = kTransitionTimeout);
 
+  // Chooses the register pair, 0 for LPT1's (status 0x379, data 0x378) and
+  // 1 for LPT2's (0x279, 0x278), and opens the link on it, claiming it. Any
+  // other index leaves the link as it was. Open() alone claims the pair
+  // chosen last, LPT1's before any.
+  void SelectPort(int index);
+  // The pair chosen: 0 for LPT1's, 1 for LPT2's.
+  int Pair() const { return pair_; }
+
   // One 16-bit register read/write. Any address outside the two known pairs
   // is refused: a read gives 0xFFFF (a floating bus) and a write does nothing.
   uint16_t ReadPort(uint16_t address);
@@ -46,8 +54,8 @@ class HandshakeLink : public Link {
   std::string Describe() const override { return registers_.Describe(); }
 
  protected:
-  // Claims the entry's pair.
-  std::string Open(int entry) override;
+  // Claims the chosen pair.
+  std::string Connect() override;
   // A transfer's bytes (its start or the next byte) come by ReceiveCounted,
   // an exchange's by ReceiveByteWithin.
   int Receive(const ByteWait& wait, const CutOff& cutOff) override;
@@ -84,7 +92,8 @@ class HandshakeLink : public Link {
   std::chrono::milliseconds transitionTimeout_;
   // The transfer the calculator was in at the last transfer's first bit.
   uint32_t transfer_ = 0;
-  // The chosen pair; 0 while none is.
+  int pair_ = 0;
+  // The claimed pair's registers; 0 while none is.
   uint16_t StatusPort = 0;
   uint16_t DataPort = 0;
 };

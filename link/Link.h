@@ -1,7 +1,7 @@
-// A link to the calculator as the window and the tools use it: the port list's
-// entry it stands behind, why it cannot be reached, bytes or packets both
-// ways, waiting for activity, and whether it went away. It knows no model and
-// no screen: the exchanges above it (exchange/) speak the calculators'
+// A link to the calculator as the window and the tools use it: opening and
+// closing it, why it cannot be reached, bytes or packets both ways, waiting
+// for activity, and whether it went away. It knows no port list, no model
+// and no screen: the exchanges above it (exchange/) speak the calculators'
 // protocols over it. The parallel port's handshake (link/HandshakeLink.h),
 // the byte cables (link/cable/) and a calculator's own USB port
 // (link/direct/) are each one.
@@ -40,31 +40,25 @@ class Link {
  public:
   virtual ~Link() = default;
 
-  // The port list: 0 chooses LPT1, 1 LPT2; any other index leaves the entry
-  // as it was. A register link claims that pair; every other link stands
-  // behind both entries and opens, or opens again, on each choice.
-  void SelectPort(int index);
-  // "LPT1" or "LPT2"; empty while no entry is chosen.
-  std::string EntryName() const;
-  // Why the chosen entry cannot be reached; empty when it can, or none is chosen.
+  // Opens the link, or opens it again after a failed try or a loss (a
+  // parallel port claims its register pair, a cable opens). Empty when it can
+  // be reached, otherwise why not, which Problem() keeps until the next try.
+  std::string Open();
+  // Lets it go: nothing is received or sent until it is opened again.
+  void Close() { opened_ = false; }
+  bool IsOpen() const { return opened_ && problem_.empty(); }
+  // Why the last opening failed; empty when it worked, or none was tried.
   const std::string& Problem() const { return problem_; }
-  bool Usable() const { return entry_ >= 0 && problem_.empty(); }
-  // What the user is told when the entry cannot be reached ("No access to
-  // LPT1: " and why, "No access to SilverLink: " for a link that stands
-  // behind the list); empty when it can.
-  std::string NoAccessText() const;
-  // What stands behind the chosen entry ("LPT1 is /dev/parport0 at 0xD010");
-  // empty when it cannot be reached or there is nothing to say.
-  std::string PortDescription() const;
-  // The name the user knows the link by when it is not the list's own entry
-  // ("SilverLink"); empty for LPT1 and LPT2 themselves.
+  // The name the user knows the link by, where it is one of its own
+  // ("SilverLink", "TI-84 Plus CE (USB)"); empty for a parallel port, which
+  // the port list names by its entry.
   virtual std::string Name() const { return {}; }
-  // What stands behind the entry ("/dev/parport0 at 0xD010", "the GrayLink
+  // What stands behind the link ("/dev/parport0 at 0xD010", "the GrayLink
   // cable on /dev/ttyS0"); empty when there is nothing worth saying.
   virtual std::string Describe() const { return {}; }
 
   // One byte, 0..255, or -1 when none came as wait allows, it did not arrive
-  // whole, the entry cannot be reached or cutOff was reached meanwhile.
+  // whole, the link is not open or cutOff was reached meanwhile.
   int ReceiveByte(const ByteWait& wait, const CutOff& cutOff = {});
   // Fills bytes as that many ReceiveByte calls would; how many arrived
   // before the first that did not.
@@ -108,17 +102,17 @@ class Link {
   virtual std::string LostStatus() const { return LostReason(); }
 
  protected:
-  // Makes the entry (0 or 1) usable: empty when it is, otherwise why not.
-  virtual std::string Open(int entry) = 0;
-  // ReceiveByte and SendBytes once the entry was reached.
+  // Makes the link usable: empty when it is, otherwise why not.
+  virtual std::string Connect() = 0;
+  // ReceiveByte and SendBytes once the link is open.
   virtual int Receive(const ByteWait& wait, const CutOff& cutOff) = 0;
   virtual std::string Send(const std::vector<uint8_t>& bytes, const CutOff& cutOff) = 0;
-  // ReceiveBytes once the entry was reached: by default byte by byte; a
+  // ReceiveBytes once the link is open: by default byte by byte; a
   // link whose every call costs more than a byte takes them all at once.
   virtual size_t ReceiveBlock(std::span<uint8_t> bytes, const ByteWait& wait, const CutOff& cutOff);
 
  private:
-  int entry_ = -1;
+  bool opened_ = false;
   std::string problem_;
 };
 

@@ -7,7 +7,7 @@ namespace lumigrab {
 ByteCableLink::ByteCableLink(std::unique_ptr<ByteCable> cable, Now now)
     : cable_(std::move(cable)), now_(std::move(now)) {}
 
-std::string ByteCableLink::Open(int) {
+std::string ByteCableLink::Connect() {
   if (cable_->IsOpen()) return {};
   draining_ = false;
   // Lost or not before, what this opening says is what counts now.

@@ -1,6 +1,6 @@
 // A serial or USB link cable as the link: it runs the calculator's bit
-// handshake itself and hands over whole bytes. It stands behind both entries
-// of the port list and opens on the first choice of one.
+// handshake itself and hands over whole bytes. It opens the cable on the
+// first Open(), and again on a later one while the cable is not open.
 //
 // How long a receive waits is what the caller waits for:
 // - The start of a transfer: at most kIdleWait, so a timer tick stays short.
@@ -21,8 +21,8 @@
 //
 // A cable unplugged while open is lost (LostReason says so) until it is
 // back: every kRetryEvery a receive or send tries to open it again, which
-// costs a look at the system's device list while it is away; choosing an
-// entry again opens it at once. Each answers -1 or fails meanwhile.
+// costs a look at the system's device list while it is away; Open() opens it
+// again at once. Each answers -1 or fails meanwhile.
 #pragma once
 
 #include <chrono>
@@ -63,8 +63,8 @@ class ByteCableLink : public Link {
 
  protected:
   // Opens the cable the first time (and again after a failed try or while it
-  // is lost); the same cable answers for either entry.
-  std::string Open(int entry) override;
+  // is lost).
+  std::string Connect() override;
   // A byte cable keeps its own time-outs (a byte at most kTransferSilence), so a
   // cut-off holds within one of them without standing between.
   int Receive(const ByteWait& wait, const CutOff& cutOff) override;

@@ -29,7 +29,7 @@ std::chrono::milliseconds WaitOf(const ByteWait& wait) {
 DirectLink::DirectLink(std::unique_ptr<UsbCalculatorPort> port) : port_(std::move(port)) {}
 
 bool DirectLink::WaitWhileIdle(std::chrono::milliseconds limit, const CutOff& cutOff) {
-  if (!Usable()) return false;
+  if (!IsOpen()) return false;
   std::this_thread::sleep_for(cutOff.Within(limit));
   return true;
 }
@@ -44,6 +44,11 @@ size_t DirectLink::ReceiveBlock(std::span<uint8_t> bytes, const ByteWait& wait, 
   if (bytes.empty() || cutOff.Reached() || allowed.count() <= 0 || !port_->IsOpen()) return 0;
   port_->SetTransferWait(allowed);
   return port_->ReceiveTransfer(bytes.data(), bytes.size()) == 0 ? bytes.size() : 0;
+}
+
+std::string DirectLink::Name() const {
+  const UsbCalculatorRow* row = port_->Calculator();
+  return std::string(row ? row->name : "Calculator") + " (USB)";
 }
 
 std::string DirectLink::Describe() const {

@@ -1,9 +1,8 @@
 // A calculator on its own USB port as the link (--cable directlink): it
-// stands behind both entries of the port list and moves the packets of the
-// calculator's USB protocol, which the exchanges above speak (exchange/usb,
-// exchange/nspire) through the port it hands them. The calculator starts no
-// transfer on that port, so a caller waiting for activity sleeps instead of
-// polling.
+// moves the packets of the calculator's USB protocol, which the exchanges
+// above speak (exchange/usb, exchange/nspire) through the port it hands
+// them. The calculator starts no transfer on that port, so a caller waiting
+// for activity sleeps instead of polling.
 #pragma once
 
 #include <memory>
@@ -22,15 +21,17 @@ class DirectLink : public Link {
   // The port has no lines to look at, so whether they are idle is not known
   // (Link's nothing), as on a byte cable.
 
-  std::string Name() const override { return "DirectLink"; }
+  // "TI-84 Plus CE (USB)" once it is known which calculator it is, until
+  // then "Calculator (USB)".
+  std::string Name() const override;
   // "the TI-84 Plus CE on USB" once it is known which calculator it is.
   std::string Describe() const override;
   UsbCalculatorPort* CalculatorPort() override { return port_.get(); }
 
  protected:
   // Opens the calculator's port the first time (and again after it failed or
-  // went away); the same calculator answers for either entry.
-  std::string Open(int) override { return port_->Open(); }
+  // went away).
+  std::string Connect() override { return port_->Open(); }
   // A read from the port, of one byte or a block, each within the wait (a
   // transfer's start: a byte cable's short look) and as cutOff allows.
   int Receive(const ByteWait& wait, const CutOff& cutOff) override;

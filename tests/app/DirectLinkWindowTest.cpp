@@ -4,6 +4,8 @@
 // in the top-left with the rest white, a TI-84 Plus CE's 320 x 240 whole, a
 // classic TI-Nspire's 320 x 240 in its greys;
 // while it waits, the window sleeps on the port instead of polling it.
+#include <QAbstractItemView>
+#include <QComboBox>
 #include <QStatusBar>
 #include <QTest>
 
@@ -83,6 +85,19 @@ TEST_F(DirectLinkWindowTest, F5ShowsTheTitaniumsScreenInTheTopLeft) {
   EXPECT_EQ(statuses, (QStringList{"Requesting the screen...", "Requesting the screen...Done",
                                    "Waiting to recieve..."}));
   EXPECT_EQ(ScreensSent(), 1);
+}
+
+// The list's one entry is named after the calculator, once the link knows
+// which it is; nothing calls it LPT1.
+TEST_F(DirectLinkWindowTest, TheEntryIsNamedAfterTheCalculator) {
+  const auto form = ActiveForm();
+  ASSERT_EQ(form->ComboBox->count(), 1);
+  EXPECT_EQ(form->ComboBox->itemText(0), "TI-89 Titanium (USB)");
+  EXPECT_EQ(form->ComboBox->itemData(0, Qt::ToolTipRole).toString(), "TI-89 Titanium (USB)");
+  EXPECT_EQ(form->StatusBar->toolTip(), "Using the TI-89 Titanium on USB");
+  EXPECT_GE(form->ComboBox->view()->minimumWidth(),
+            form->ComboBox->fontMetrics().horizontalAdvance(QStringLiteral("TI-89 Titanium (USB)")))
+      << "the list it opens shows the name whole";
 }
 
 // A model that has no such port: nothing is asked, the picture stays.

@@ -16,6 +16,7 @@
 #include <QWindow>
 
 #include "app/Image.h"
+#include "chooser/LinkOption.h"
 #include "link/Registers.h"
 #include "settings/SettingsFile.h"
 #include "tests/support/WindowTest.h"
@@ -25,10 +26,34 @@ namespace lumigrab {
 
 namespace {
 
-class MainFormTest : public WindowTest {};
+// Records the pairs claimed, and refuses the pair whose data register is `refused`.
+class ClaimingRegisters : public Registers {
+ public:
+  explicit ClaimingRegisters(uint16_t refused = 0) : refused_(refused) {}
+  std::string Claim(uint16_t dataPort) override {
+    claims.push_back(dataPort);
+    return dataPort == refused_ ? "the port is busy; close the other program using it" : "";
+  }
+  uint16_t Read(uint16_t) override { return 0xFFFF; }  // both lines idle
+  void Write(uint16_t, uint16_t) override {}
+
+  std::vector<uint16_t> claims;
+
+ private:
+  uint16_t refused_;
+};
+
+class MainFormTest : public WindowTest {
+ protected:
+  // A window on LPT1 and LPT2 of registers that work, with nothing plugged in.
+  std::unique_ptr<TMainForm> PortForm() { return MakeForm(LinkOn(ports_)); }
+
+ private:
+  ClaimingRegisters ports_;
+};
 
 TEST_F(MainFormTest, ComponentsSitWhereTheLayoutPutsThem) {
-  const auto form = MakeForm();
+  const auto form = PortForm();
   EXPECT_EQ(form->windowTitle(), "Lumigrab");
   // The menu bar sits above the client area, which keeps the drawn size.
   EXPECT_EQ(form->ClientArea->size(), QSize(240, 183));
@@ -64,22 +89,32 @@ TEST_F(MainFormTest, ComponentsSitWhereTheLayoutPutsThem) {
   EXPECT_EQ(form->Timer->interval(), 1);
 }
 
-// Records the pairs claimed, and refuses the pair whose data register is `refused`.
-class ClaimingRegisters : public Registers {
- public:
-  explicit ClaimingRegisters(uint16_t refused = 0) : refused_(refused) {}
-  std::string Claim(uint16_t dataPort) override {
-    claims.push_back(dataPort);
-    return dataPort == refused_ ? "the port is busy; close the other program using it" : "";
-  }
-  uint16_t Read(uint16_t) override { return 0xFFFF; }  // both lines idle
-  void Write(uint16_t, uint16_t) override {}
+// A cable named on the command line is the list's one entry, named after
+// what it is, and every text names it so; LPT stays as it was.
+TEST_F(MainFormTest, ACableNamedOnTheCommandLineIsTheListsOneEntry) {
+  WriteSettings("[Settings]\nLPT=2\n");
+  const QString device = saveDir.filePath(QStringLiteral("ttyNone"));
+  BackendChoice choice;
+  ASSERT_EQ(ChooseLink("--cable", "graylink:" + device.toStdString(), choice), "");
+  std::string error;
+  auto entries = OpenPortEntries(choice, error);
+  ASSERT_TRUE(entries) << error;
+  const auto form = MakeForm(std::move(entries));
 
-  std::vector<uint16_t> claims;
+  const QString name = "Grey cable on " + device;
+  ASSERT_EQ(form->ComboBox->count(), 1);
+  EXPECT_EQ(form->ComboBox->itemText(0), name);
+  EXPECT_EQ(form->ComboBox->itemData(0, Qt::ToolTipRole).toString(), name);
+  EXPECT_EQ(form->ComboBox->currentIndex(), 0);
+  const QString status = QString::fromStdString(form->StatusText());
+  EXPECT_TRUE(status.startsWith("No access to " + name + ": ")) << status.toStdString();
+  EXPECT_EQ(form->StatusBar->toolTip(), status);
+  EXPECT_FALSE(status.contains(QStringLiteral("LPT"))) << status.toStdString();
 
- private:
-  uint16_t refused_;
-};
+  form->close();
+  EXPECT_FALSE(form->isVisible());
+  EXPECT_EQ(LoadPortNumber(), 2);
+}
 
 TEST_F(MainFormTest, StartsOnTheStoredPort) {
   const struct {
@@ -100,7 +135,7 @@ TEST_F(MainFormTest, StartsOnTheStoredPort) {
 
     const auto form = MakeForm(LinkOn(backend));
     EXPECT_EQ(form->ComboBox->currentIndex(), c.index);
-    EXPECT_EQ(form->CalculatorLink().EntryName(), c.statusPort == 0 ? "" : c.index == 1 ? "LPT2" : "LPT1");
+    EXPECT_EQ(form->CalculatorLink().IsOpen(), c.statusPort != 0);
     EXPECT_EQ(form->StatusText(), kWaitingText);
     EXPECT_EQ(form->Image->ToPicture(), Picture());
     // Setting the list from the file is not a user's choice: one claim at most.
@@ -115,7 +150,7 @@ TEST_F(MainFormTest, ChoosingLpt2MakesItsPairCurrent) {
   QTest::keyClick(form->ComboBox, Qt::Key_Down);  // the user picks the next entry
   EXPECT_EQ(form->ComboBox->currentIndex(), 1);
   EXPECT_EQ(backend.claims, (std::vector<uint16_t>{kLpt1Data, kLpt2Data}));
-  EXPECT_EQ(form->CalculatorLink().EntryName(), "LPT2");
+  EXPECT_TRUE(form->CalculatorLink().IsOpen());
 }
 
 TEST_F(MainFormTest, PortWithoutAccessSaysWhyUntilAWorkingOneIsChosen) {
@@ -156,7 +191,7 @@ TEST_F(MainFormTest, ClosingStoresThePort) {
     SCOPED_TRACE(c.stored);
     QFile::remove(SettingsPath());
     if (c.settings) WriteSettings(c.settings);
-    const auto form = MakeForm();
+    const auto form = PortForm();
     if (c.chooseLpt2) QTest::keyClick(form->ComboBox, Qt::Key_Down);
 
     if (c.closer == Closer::kCloseButton)
@@ -172,7 +207,7 @@ TEST_F(MainFormTest, ClosingStoresThePort) {
 
 TEST_F(MainFormTest, FailedSettingsWriteKeepsTheWindowOpenAndClosingAgainRetries) {
   ASSERT_TRUE(QDir().mkpath(SettingsPath()));  // a folder where the file should go
-  const auto form = MakeForm();
+  const auto form = PortForm();
   QTest::keyClick(form->ComboBox, Qt::Key_Down);  // LPT2, so the retried write shows
 
   form->close();
@@ -210,7 +245,7 @@ TEST_F(MainFormTest, ClosingAgainAfterARefusalClosesThoughTheWriteStillFails) {
     QDir(SettingsPath()).removeRecursively();
     QFile::remove(SettingsPath());
     ASSERT_TRUE(c.make(SettingsPath()));
-    const auto form = MakeForm();
+    const auto form = PortForm();
     const QStringList refusal{"Unable to write to " + SettingsPath()};
 
     form->close();
@@ -232,7 +267,8 @@ TEST_F(MainFormTest, ClosingAgainAfterARefusalClosesThoughTheWriteStillFails) {
 
 TEST_F(MainFormTest, FailedSettingsWriteShowsTheStandardErrorBox) {
   ASSERT_TRUE(QDir().mkpath(SettingsPath()));
-  TMainForm form(std::make_unique<SilentLink>());  // the real error display
+  ClaimingRegisters ports;
+  TMainForm form(LinkOn(ports));  // the real error display
   form.show();
   QString title, text;
   bool critical = false, okOnly = false;

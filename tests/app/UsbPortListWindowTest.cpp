@@ -23,7 +23,7 @@ TEST_F(UsbPortListWindowTest, ACalculatorThereAtTheStartIsChosenWhereLpt1CannotB
   EXPECT_EQ(Entries(*form), (QStringList{"LPT1", "LPT2", "TI-84 Plus CE (USB)"}));
   EXPECT_EQ(form->ComboBox->currentIndex(), 2);
   EXPECT_EQ(form->StatusText(), kWaitingText);
-  EXPECT_EQ(form->StatusBar->toolTip(), "TI-84 Plus CE (USB) is the TI-84 Plus CE on USB");
+  EXPECT_EQ(form->StatusBar->toolTip(), "Using the TI-84 Plus CE on USB");
   EXPECT_TRUE(F5Shows(*form, calculator.Shown()));
 
   // Remembered in a key of its own; LPT keeps the LPT entry, and the

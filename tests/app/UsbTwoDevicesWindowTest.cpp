@@ -52,8 +52,7 @@ TEST_F(UsbTwoDevicesWindowTest, EachEntryGetsItsOwnCalculatorsScreen) {
       EXPECT_EQ(form->ComboBox->currentIndex(), 2);
       EXPECT_TRUE(F5Shows(*form, first.Shown()));
       ChooseByHand(*form, 3);
-      EXPECT_EQ(form->StatusBar->toolTip().toStdString(),
-                c.entries[3].toStdString() + " is the " + c.second.name + " on USB");
+      EXPECT_EQ(form->StatusBar->toolTip().toStdString(), "Using the " + c.second.name + " on USB");
       EXPECT_TRUE(F5Shows(*form, second.Shown()));
       ChooseByHand(*form, 2);
       EXPECT_TRUE(F5Shows(*form, first.Shown()));
@@ -103,6 +102,77 @@ TEST_F(UsbTwoDevicesWindowTest, TheSecondOfTwoAlikePluggedBackInKeepsItsEntry) {
   EXPECT_TRUE(F5Shows(*form, second.Shown()));
   ChooseByHand(*form, 2);
   EXPECT_TRUE(F5Shows(*form, first.Shown()));
+}
+
+// The calculator the settings remember is chosen whenever it is there: at
+// the start beside another of its kind, or when it is plugged in after the
+// list chose the other by itself for an LPT1 that cannot be used. A choice
+// the list made by itself never takes its place in the settings.
+TEST_F(UsbTwoDevicesWindowTest, TheRememberedCalculatorWinsOverOneChosenByItself) {
+  const char* remembered = "[Settings]\nLink=directlink 0451:e008 #2\n";
+  const QStringList both{"LPT1", "LPT2", "TI-84 Plus CE (USB)", "TI-84 Plus CE #2 (USB)"};
+  CalculatorOnUsb first(PlusCeEnd(1));
+  CalculatorOnUsb second(PlusCeEnd(2));
+  NoParallelPort ports;
+  WriteSettings(remembered);
+  {
+    auto form = WatchingForm(ports);
+    ASSERT_EQ(Entries(*form), both);
+    EXPECT_EQ(form->ComboBox->currentIndex(), 3);
+    EXPECT_TRUE(F5Shows(*form, second.Shown()));
+    form->close();
+  }
+  EXPECT_NE(Settings().find("Link=directlink 0451:e008 #2\n"), std::string::npos) << Settings();
+
+  second.Device().Unplug();
+  {
+    auto form = WatchingForm(ports);
+    ASSERT_EQ(Entries(*form), (QStringList{"LPT1", "LPT2", "TI-84 Plus CE (USB)"}));
+    EXPECT_EQ(form->ComboBox->currentIndex(), 2) << "the other, chosen by itself while LPT1 cannot be used";
+    EXPECT_TRUE(F5Shows(*form, first.Shown()));
+    form->close();
+  }
+  EXPECT_NE(Settings().find("Link=directlink 0451:e008 #2\n"), std::string::npos) << Settings();
+
+  auto form = WatchingForm(ports);
+  ASSERT_EQ(form->ComboBox->currentIndex(), 2);
+  second.Device().PlugIn();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return form->ComboBox->currentIndex() == 3; }, kBoundMs));
+  EXPECT_EQ(Entries(*form), both);
+  EXPECT_TRUE(F5Shows(*form, second.Shown()));
+  EXPECT_EQ(first.Fault(), "");
+  EXPECT_EQ(second.Fault(), "");
+}
+
+// A device past the three the cable library opens is refused by its own
+// entry's name, with the reason.
+TEST_F(UsbTwoDevicesWindowTest, ADevicePastTheThirdIsRefusedByItsEntrysName) {
+  std::vector<std::unique_ptr<CalculatorOnUsb>> calculators;
+  for (int seed = 1; seed <= 4; ++seed) calculators.push_back(std::make_unique<CalculatorOnUsb>(PlusCeEnd(seed)));
+  RecordingRegisters ports;
+  auto form = WatchingForm(ports);
+  ASSERT_EQ(form->ComboBox->count(), 6);
+  EXPECT_EQ(form->ComboBox->itemText(5), "TI-84 Plus CE #4 (USB)");
+  ChooseByHand(*form, 5);
+  const std::string status = form->StatusText();
+  EXPECT_EQ(status.rfind("No access to TI-84 Plus CE #4 (USB): ", 0), 0u) << status;
+  EXPECT_GT(status.size(), std::string("No access to TI-84 Plus CE #4 (USB): ").size());
+  EXPECT_EQ(form->StatusBar->toolTip().toStdString(), status);
+}
+
+// The second of two SilverLinks pulled out is told by its own entry's name.
+TEST_F(UsbTwoDevicesWindowTest, TheSecondSilverLinkPulledOutIsToldByItsOwnName) {
+  FakeUsbFarEnd first(0xe001);
+  FakeUsbFarEnd second(0xe001);
+  RecordingRegisters ports;
+  auto form = WatchingForm(ports);
+  ASSERT_EQ(Entries(*form), (QStringList{"LPT1", "LPT2", "SilverLink", "SilverLink #2"}));
+  ChooseByHand(*form, 3);
+  EXPECT_EQ(form->StatusText(), kWaitingText);
+  second.Unplug();
+  ASSERT_TRUE(QTest::qWaitFor(
+      [&] { return form->StatusText() == "No access to SilverLink #2: the cable was unplugged"; }, kBoundMs))
+      << form->StatusText();
 }
 
 // A calculator plugged in before a SilverLink comes first in the cable

@@ -84,10 +84,10 @@ TEST_F(UsbUnplugWindowTest, ChoosingTheEntryAgainOpensTheCableOnceBack) {
   ASSERT_TRUE(WaitForStatus(kUnplugged));
   EXPECT_FALSE(statuses.contains("Recieving a 2 layer picture...Done"));
 
-  Choose(1);  // still away: the opening says why
+  Choose(0);  // still away: the opening says why
   EXPECT_EQ(Status(), "No access to SilverLink: no SilverLink cable is plugged in (no USB device 0451:e001)");
   device_.PlugIn();
-  Choose(1);
+  Choose(0);
   EXPECT_EQ(Status(), kWaiting);
   ExpectAWholePicture();
 }

@@ -48,7 +48,7 @@ TEST_F(DemoModelTest, TheDemoAnswersAsTheModelAsked) {
     std::string error;
     const auto demo = OpenLink(choice, error);
     ASSERT_TRUE(demo) << error;
-    demo->SelectPort(0);
+    demo->Open();
     Picture picture;
     CalculatorModel answered = CalculatorModel::kAuto;
     ASSERT_TRUE(RequestScreen(*demo, CalculatorModel::kAuto, picture, error,

@@ -90,7 +90,7 @@ TEST(LinkKinds, EachRowOpensItsOwnKindOfLink) {
       {LinkKind::kSilverLink, true, false, "SilverLink", "the SilverLink cable on USB"},
       {LinkKind::kGrayLink, true, false, "GrayLink", "the GrayLink cable on /dev/ttyS9"},
       {LinkKind::kBlackLink, true, false, "BlackLink", "the BlackLink cable on /dev/ttyS9"},
-      {LinkKind::kDirectLink, false, true, "DirectLink", "the calculator on USB"},  // none found yet
+      {LinkKind::kDirectLink, false, true, "Calculator (USB)", "the calculator on USB"},  // none found yet
       {LinkKind::kVirtualCable, false, false, "", ""},
       {LinkKind::kDemo, false, false, "", ""},
   };

@@ -65,7 +65,7 @@ class ScriptedLink : public Link {
   uint16_t DataAddress() const { return setup_ == PairSetup::kLpt2 ? kLpt2Data : kLpt1Data; }
 
  protected:
-  std::string Open(int) override { return {}; }
+  std::string Connect() override { return {}; }
   int Receive(const ByteWait& wait, const CutOff& cutOff) override;
   std::string Send(const std::vector<uint8_t>& bytes, const CutOff& cutOff) override {
     return handshake_.SendBytes(bytes, cutOff);

@@ -47,11 +47,12 @@ TEST_F(PortTest, SelectPortChoosesKnownPairsAndIgnoresOtherIndexes) {
     EXPECT_EQ(ReceiveByte(fresh), -1);
     if (c.status == 0) {
       EXPECT_TRUE(registers.reads.empty());
-      EXPECT_EQ(fresh.EntryName(), "");
+      EXPECT_FALSE(fresh.IsOpen());
     } else {
       ASSERT_FALSE(registers.reads.empty());
       EXPECT_EQ(registers.reads.front(), c.status);
-      EXPECT_EQ(fresh.EntryName(), c.status == 0x379 ? "LPT1" : "LPT2");
+      EXPECT_TRUE(fresh.IsOpen());
+      EXPECT_EQ(fresh.Pair(), c.status == 0x379 ? 0 : 1);
     }
   }
 }
@@ -255,7 +256,7 @@ TEST_F(PortTest, NoAccessWithoutAPairOrWhenTheClaimFails) {
   link.SelectPort(1);
   EXPECT_EQ(recorder.claims, std::vector<uint16_t>{0x278});
   EXPECT_EQ(link.Problem(), "permission denied");
-  EXPECT_EQ(link.NoAccessText(), "No access to LPT2: permission denied");
+  EXPECT_FALSE(link.IsOpen());
   EXPECT_EQ(ReceiveByte(link), -1);
   EXPECT_FALSE(link.SendBytes({0x41}).empty());
   EXPECT_TRUE(recorder.reads.empty());
@@ -264,9 +265,21 @@ TEST_F(PortTest, NoAccessWithoutAPairOrWhenTheClaimFails) {
   recorder.claimProblem.clear();
   link.SelectPort(0);
   EXPECT_EQ(link.Problem(), "");
-  EXPECT_EQ(link.NoAccessText(), "");
+  EXPECT_TRUE(link.IsOpen());
+  EXPECT_EQ(link.Pair(), 0);
   EXPECT_EQ(ReceiveByte(link), -1);  // idle line, but this time it was polled
   EXPECT_FALSE(recorder.reads.empty());
+
+  // Closed, it reads and writes nothing until it is opened again, on its pair.
+  link.Close();
+  const size_t reads = recorder.reads.size();
+  EXPECT_FALSE(link.IsOpen());
+  EXPECT_EQ(ReceiveByte(link), -1);
+  EXPECT_FALSE(link.SendBytes({0x41}).empty());
+  EXPECT_EQ(recorder.reads.size(), reads);
+  EXPECT_TRUE(recorder.writes.empty());
+  EXPECT_EQ(link.Open(), "");
+  EXPECT_EQ(recorder.claims.back(), 0x378);
 }
 
 // A cut-off ends a byte in progress at once; an answer given is let go.

@@ -19,7 +19,7 @@ namespace lumigrab {
 
 class ByteByByteLink : public Link {
  public:
-  ByteByByteLink() { SelectPort(0); }
+  ByteByByteLink() { Open(); }
 
  protected:
   // One byte to the calculator; false when it did not take it.
@@ -27,7 +27,7 @@ class ByteByByteLink : public Link {
   // One byte from it within wait; -1 when none came.
   virtual int ReceiveOne(std::chrono::milliseconds wait) = 0;
 
-  std::string Open(int) override { return {}; }
+  std::string Connect() override { return {}; }
   int Receive(const ByteWait& wait, const CutOff&) override { return ReceiveOne(wait.within); }
   std::string Send(const std::vector<uint8_t>& bytes, const CutOff&) override {
     for (const uint8_t byte : bytes)

@@ -13,8 +13,8 @@ namespace lumigrab {
 inline int RunCaptureOn(const CaptureOptions& options, Registers& registers, std::ostream& log,
                         std::ostream& saved, const HeadlessView::PauseFunction& pause,
                         const std::function<bool()>& stopped = [] { return false; }) {
-  HandshakeLink link(registers);
-  return RunCapture(options, link, log, saved, pause, stopped);
+  PortEntries entries(std::make_unique<HandshakeLink>(registers));
+  return RunCapture(options, entries, log, saved, pause, stopped);
 }
 
 }  // namespace lumigrab

@@ -103,11 +103,14 @@ class SwitchedRegisters : public Registers {
   Registers* target;
 };
 
-// A link with nothing behind it: either entry can be chosen, nothing ever
+// A link with nothing behind it: it opens, nothing ever
 // arrives and nothing can be sent.
 class SilentLink : public Link {
+ public:
+  std::string Name() const override { return "Silent link"; }
+
  protected:
-  std::string Open(int) override { return {}; }
+  std::string Connect() override { return {}; }
   int Receive(const ByteWait&, const CutOff&) override { return -1; }
   std::string Send(const std::vector<uint8_t>&, const CutOff&) override { return "nothing is plugged in"; }
 };

@@ -31,13 +31,13 @@ class FixedScreenExchange : public Exchange {
 class FixedScreenLink : public Link {
  public:
   explicit FixedScreenLink(Screen screen) : session(std::make_unique<FixedScreenExchange>(std::move(screen))) {
-    SelectPort(0);
+    Open();
   }
 
   ScreenSession session;
 
  protected:
-  std::string Open(int) override { return {}; }
+  std::string Connect() override { return {}; }
   int Receive(const ByteWait&, const CutOff&) override { return -1; }
   std::string Send(const std::vector<uint8_t>&, const CutOff&) override {
     return "this link only fetches screens";

@@ -40,14 +40,22 @@ class WindowTest : public ::testing::Test {
     file.write(text);
   }
 
-  // The handshake link on the test's registers, which outlive it.
-  static std::unique_ptr<Link> LinkOn(Registers& registers) {
-    return std::make_unique<HandshakeLink>(registers);
+  // LPT1 and LPT2 on the handshake link on the test's registers, which
+  // outlive it.
+  static std::unique_ptr<PortEntries> LinkOn(Registers& registers) {
+    return std::make_unique<PortEntries>(std::make_unique<HandshakeLink>(registers));
+  }
+  // The one entry of a link that is no parallel port, named as it names itself.
+  static std::unique_ptr<PortEntries> EntryOf(std::unique_ptr<Link> link) {
+    return std::make_unique<PortEntries>(std::string(), std::move(link));
   }
 
   // A shown window on link whose errors land in `errors`.
   std::unique_ptr<TMainForm> MakeForm(std::unique_ptr<Link> link = std::make_unique<SilentLink>()) {
-    auto form = std::make_unique<TMainForm>(std::move(link));
+    return MakeForm(EntryOf(std::move(link)));
+  }
+  std::unique_ptr<TMainForm> MakeForm(std::unique_ptr<PortEntries> entries) {
+    auto form = std::make_unique<TMainForm>(std::move(entries));
     form->ShowError = [this](const QString& message) { errors << message; };
     form->show();
     return form;
@@ -62,7 +70,10 @@ class WindowTest : public ::testing::Test {
   // A shown, active window whose status texts are collected in `statuses`.
   std::unique_ptr<TMainForm> ActiveFormRecordingStatuses(
       std::unique_ptr<Link> link = std::make_unique<SilentLink>()) {
-    auto form = MakeForm(std::move(link));
+    return ActiveFormRecordingStatuses(EntryOf(std::move(link)));
+  }
+  std::unique_ptr<TMainForm> ActiveFormRecordingStatuses(std::unique_ptr<PortEntries> entries) {
+    auto form = MakeForm(std::move(entries));
     RecordStatuses(*form);
     form->activateWindow();
     EXPECT_TRUE(QTest::qWaitForWindowActive(form.get()));

@@ -101,7 +101,7 @@ TEST_F(BlackCableEndToEnd, EachLayerCountArrivesPixelForPixel) {
   for (const int layers : {1, 2, 3})
     EXPECT_EQ(Saved("shot" + std::to_string(layers) + ".bmp"), NearestGreys(AllGreys(), layers))
         << layers << " layers";
-  EXPECT_EQ(Log().rfind("LPT1 is the BlackLink cable on " + terminal_.Node() + "\n", 0), 0u) << Log();
+  EXPECT_EQ(Log().rfind("Using the BlackLink cable on " + terminal_.Node() + "\n", 0), 0u) << Log();
   EXPECT_EQ(CountOf(Log(), "Error"), 0) << Log();
 }
 

@@ -21,6 +21,7 @@ TEST(CaptureCommand, ReadsEveryOption) {
   const CaptureCommand defaults = Parse({"shot.bmp"});
   ASSERT_EQ(defaults.action, CaptureCommand::Action::kRun) << defaults.error;
   EXPECT_EQ(defaults.options.portIndex, 0);
+  EXPECT_FALSE(defaults.options.portGiven) << "LPT1, or what stands in for it on USB";
   EXPECT_EQ(defaults.options.backend.kind, Kind::kHardware);
   EXPECT_EQ(defaults.options.count, 1);
   EXPECT_FALSE(defaults.options.waitSeconds);
@@ -31,6 +32,7 @@ TEST(CaptureCommand, ReadsEveryOption) {
                                     "s{}.bmp"});
   ASSERT_EQ(all.action, CaptureCommand::Action::kRun) << all.error;
   EXPECT_EQ(all.options.portIndex, 1);
+  EXPECT_TRUE(all.options.portGiven);
   EXPECT_EQ(all.options.backend.kind, Kind::kVirtualCable);
   EXPECT_EQ(all.options.backend.cablePath, "/tmp/cable");
   EXPECT_EQ(all.options.count, 3);

@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <filesystem>
 
+#include "chooser/PortEntries.h"
 #include "image/GifRecorder.h"
 #include "link/direct/UsbCalculatorPort.h"
 #include "tests/support/BmpReadBack.h"
@@ -29,7 +30,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-const std::string kMissing = std::string("No access to DirectLink: ") + kNoUsbCalculatorText + "\n";
+const std::string kMissing = std::string("No access to Calculator (USB): ") + kNoUsbCalculatorText + "\n";
 
 // Runs the tool with the fake libusb preloaded: it finds whichever fake
 // device the test has made, through the variable that device set. The
@@ -82,7 +83,7 @@ TEST_F(DirectLinkCaptureTest, SavesTheScreenPixelForPixel) {
     ASSERT_TRUE(picture);
     EXPECT_EQ(*picture, TitaniumPicture(TitaniumPattern(), c.width, c.height));
     const std::string log = ReadText(err_);
-    EXPECT_NE(log.find("LPT1 is the TI-89 Titanium on USB\n"), std::string::npos) << log;
+    EXPECT_NE(log.find("Using the TI-89 Titanium on USB\n"), std::string::npos) << log;
     for (const char* chatter : {"ticalcs", "ticables", "libusb", "WARNING", "CRITICAL", "INFO"})
       EXPECT_EQ(log.find(chatter), std::string::npos) << log;
   }
@@ -165,7 +166,7 @@ TEST(DirectLinkCaptureCalculatorsTest, SavesEachCalculatorsScreenAtItsOwnSizeAnd
       ASSERT_EQ(RunCapture({"--cable", "directlink", "--request-screen", shot}, folder / "out", folder / "err"), 0)
           << ReadText(folder / "err");
       const std::string log = ReadText(folder / "err");
-      EXPECT_NE(log.find("LPT1 is the " + end.name + " on USB\n"), std::string::npos) << log;
+      EXPECT_NE(log.find("Using the " + end.name + " on USB\n"), std::string::npos) << log;
       const auto picture = std::string(name).ends_with(".bmp") ? DecodeBmp(ReadBytes(shot)) : DecodePng(ReadBytes(shot));
       ASSERT_TRUE(picture);
       EXPECT_TRUE(*picture == ExpectedPicture(end.screen));
@@ -193,7 +194,7 @@ TEST(DirectLinkCaptureCalculatorsTest, SavesEachNspiresScreenInItsGreysOrColours
                 0)
           << ReadText(folder / "err");
       const std::string log = ReadText(folder / "err");
-      EXPECT_NE(log.find("LPT1 is the " + end.name + " on USB\n"), std::string::npos) << log;
+      EXPECT_NE(log.find("Using the " + end.name + " on USB\n"), std::string::npos) << log;
       const auto picture = std::string(c.name).ends_with(".bmp") ? DecodeBmp(ReadBytes(shot)) : DecodePng(ReadBytes(shot));
       ASSERT_TRUE(picture);
       EXPECT_TRUE(*picture == ExpectedPicture(end.screen));
@@ -224,6 +225,47 @@ TEST(DirectLinkCaptureCalculatorsTest, ARecordingSaysOnceWhenItReducedAColourScr
       EXPECT_EQ(log.find(notice, first + 1), std::string::npos) << log;
     }
   }
+}
+
+// Without --port and --cable the tool finds the calculator as the window
+// does: an LPT1 that cannot be opened gives way to the calculator on USB,
+// which standard error names; --port lpt1 keeps to LPT1, and a run waiting
+// for transfers takes no calculator that only answers requests.
+TEST_F(DirectLinkCaptureTest, WithoutALinkOptionTheCalculatorOnUsbStandsInForLpt1) {
+  {
+    std::string error;
+    const auto lpt = OpenPortEntries(BackendChoice{}, error);
+    ASSERT_TRUE(lpt) << error;
+    lpt->Choose(0);
+    if (lpt->Usable()) GTEST_SKIP() << "LPT1 can be opened here";
+  }
+  const std::string shot = folder_ / "shot.bmp";
+  const std::string usingIt = "lumigrab-capture: using the TI-89 Titanium (USB)\n";
+  const struct {
+    std::vector<std::string> options;
+    int status;
+    bool found;  // the calculator on USB was taken
+  } cases[] = {
+      {{"--request-screen"}, 0, true},
+      {{"--port", "lpt1", "--request-screen"}, 1, false},
+      {{}, 1, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.options.size());
+    fs::remove(shot);
+    std::vector<std::string> arguments = c.options;
+    arguments.push_back(shot);
+    EXPECT_EQ(RunCapture(arguments, out_, err_), c.status);
+    const std::string log = ReadText(err_);
+    EXPECT_EQ(log.find(usingIt) != std::string::npos, c.found) << log;
+    EXPECT_EQ(log.rfind("No access to LPT1: ", 0) == 0, !c.found) << log;
+    EXPECT_EQ(fs::exists(shot), c.found);
+    if (c.found) {
+      EXPECT_EQ(DecodeBmp(ReadBytes(shot)), TitaniumPicture(TitaniumPattern(), 160, 100));
+    }
+  }
+  EXPECT_EQ(calculator_.ScreensSent(), 1);
+  EXPECT_EQ(calculator_.Fault(), "");
 }
 
 // No calculator on USB (only a SilverLink): said so, exit 1, no file.
@@ -259,7 +301,7 @@ TEST(DirectLinkCaptureProblemsTest, ANodeThatMayNotBeOpenedIsReportedWithTheReme
     return std::to_string(status) + " " + ReadText(folder / "err");
   });
   ASSERT_TRUE(log);
-  EXPECT_EQ(log->rfind("1 No access to DirectLink: no permission to open the calculator's USB node " + node, 0), 0u)
+  EXPECT_EQ(log->rfind("1 No access to Calculator (USB): no permission to open the calculator's USB node " + node, 0), 0u)
       << *log;
   EXPECT_TRUE(log->ends_with(
       "; install the udev rule for the calculator (see the README), then plug it in again\n"))

@@ -80,7 +80,7 @@ TEST_F(SerialEndToEnd, PicturesOfEveryLayerCountArrivePixelForPixel) {
   }
   ASSERT_EQ(capture_->Wait(), kCaptureDone) << Log();
   for (const int layers : {1, 2, 3}) EXPECT_EQ(Saved(layers), NearestGreys(AllGreys(), layers)) << layers;
-  EXPECT_EQ(Log().rfind("LPT1 is the GrayLink cable on " + terminal_.Node() + "\n", 0), 0u) << Log();
+  EXPECT_EQ(Log().rfind("Using the GrayLink cable on " + terminal_.Node() + "\n", 0), 0u) << Log();
   EXPECT_EQ(CountOf(Log(), "Error"), 0) << Log();
 }
 

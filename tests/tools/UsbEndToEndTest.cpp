@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include "calculator/SampleScreens.h"
+#include "chooser/PortEntries.h"
 #include "calculator/ScreenResponder.h"
 #include "tests/support/BmpReadBack.h"
 #include "image/LayerEncoding.h"
@@ -73,8 +74,29 @@ TEST_F(UsbEndToEnd, PicturesOfEveryLayerCountArrivePixelForPixel) {
   }
   ASSERT_EQ(capture_->Wait(), kCaptureDone) << Log();
   for (const int layers : {1, 2, 3}) EXPECT_EQ(Saved(layers), NearestGreys(AllGreys(), layers)) << layers;
-  EXPECT_EQ(Log().rfind("LPT1 is the SilverLink cable on USB\n", 0), 0u) << Log();
+  EXPECT_EQ(Log().rfind("Using the SilverLink cable on USB\n", 0), 0u) << Log();
   EXPECT_EQ(CountOf(Log(), "Error"), 0) << Log();
+}
+
+// Without --port and a link option, the SilverLink found on USB stands in
+// for an LPT1 that cannot be opened, and standard error names it.
+TEST_F(UsbEndToEnd, WithoutALinkOptionTheSilverLinkStandsInForLpt1) {
+  {
+    std::string error;
+    const auto lpt = OpenPortEntries(BackendChoice{}, error);
+    ASSERT_TRUE(lpt) << error;
+    lpt->Choose(0);
+    if (lpt->Usable()) GTEST_SKIP() << "LPT1 can be opened here";
+  }
+  capture_ = StartPreloadedCapture(FakeUsbFarEnd::Preload(FAKE_USB_LIBRARY), {},
+                                   {"--wait", "120", folder_ / "shot{}.bmp"}, folder_ / "capture.out",
+                                   folder_ / "capture.err");
+  WaitForLog("Waiting to recieve...\n", 1);
+  device_.Send(EncodeTransfer(AllGreys(), 2));
+  ASSERT_EQ(capture_->Wait(), kCaptureDone) << Log();
+  EXPECT_EQ(Saved(1), NearestGreys(AllGreys(), 2));
+  EXPECT_EQ(Log().rfind("lumigrab-capture: using the SilverLink\nUsing the SilverLink cable on USB\n", 0), 0u)
+      << Log();
 }
 
 // Reads that complete empty are no end of a picture; a read that times out

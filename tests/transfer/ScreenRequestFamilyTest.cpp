@@ -194,7 +194,7 @@ class TitaniumExchange : public Exchange {
 
 TEST(LinkScreenTest, TheExchangeAnswersAndALostLinkIsTheReason) {
   LosableLink backend;
-  backend.SelectPort(0);
+  backend.Open();
   auto owned = std::make_unique<TitaniumExchange>();
   TitaniumExchange& exchange = *owned;
   ScreenSession session(std::move(owned));

@@ -47,7 +47,7 @@ int SavePictures(const CaptureOptions& options, Link& link, const CutOff& cutOff
 
 }  // namespace
 
-int RunCapture(const CaptureOptions& options, Link& link, std::ostream& log,
+int RunCapture(const CaptureOptions& options, PortEntries& entries, std::ostream& log,
                std::ostream& saved, const HeadlessView::PauseFunction& pause,
                const std::function<bool()>& stopped) {
   // Before the calculator is asked for anything: a picture that arrives for
@@ -63,12 +63,13 @@ int RunCapture(const CaptureOptions& options, Link& link, std::ostream& log,
   // Only a recording is ended by a stop request; the other runs keep what
   // they were given.
   if (!options.record.empty()) cutOff.stopped = stopped;
-  link.SelectPort(options.portIndex);
-  if (const std::string noAccess = link.NoAccessText(); !noAccess.empty()) {
+  if (entries.Chosen() < 0) entries.Choose(entries.ArePortPair() ? options.portIndex : 0);
+  if (const std::string noAccess = entries.NoAccessText(); !noAccess.empty()) {
     log << noAccess << "\n";
     return kCaptureFailed;
   }
-  if (const std::string where = link.PortDescription(); !where.empty()) log << where << "\n";
+  if (const std::string where = entries.Description(); !where.empty()) log << where << "\n";
+  Link& link = entries.ChosenLink();
   if (options.requestScreen && options.backend.model == CalculatorModel::kAuto) {
     const CalculatorModel remembered = AskRememberedFirst(session);
     const int status = options.record.empty() ? CaptureScreen(options, session, link, cutOff, log, saved, pause)

@@ -9,13 +9,14 @@
 #include <functional>
 #include <ostream>
 
-#include "link/Link.h"
+#include "chooser/PortEntries.h"
 #include "tools/capture/CaptureCommand.h"
 #include "tools/capture/HeadlessView.h"
 
 namespace lumigrab {
 
-// Selects the port on link and receives through it. Status texts and problems go to log, the
+// Chooses the entry --port names (a link of one entry: that one) where none
+// is chosen yet, and receives through it. Status texts and problems go to log, the
 // names of saved files to saved (but for a file that is standard output
 // itself); with OUTPUT "-", the picture itself goes to saved, and no name.
 // pause serves the rest after an error. --wait cuts a transfer in progress
@@ -23,7 +24,7 @@ namespace lumigrab {
 // tool's SIGINT or SIGTERM), a transfer in progress cut off; the other runs
 // do not ask.
 // Returns one of the kCapture exit statuses.
-int RunCapture(const CaptureOptions& options, Link& link, std::ostream& log,
+int RunCapture(const CaptureOptions& options, PortEntries& entries, std::ostream& log,
                std::ostream& saved, const HeadlessView::PauseFunction& pause = HeadlessView::Sleep,
                const std::function<bool()>& stopped = [] { return false; });
 

@@ -102,6 +102,7 @@ CaptureCommand ParseCaptureCommand(const std::vector<std::string>& words) {
         break;
       case kPortOption:
         portGiven = true;
+        options.portGiven = true;
         if (IsNamed(value, "lpt1")) {
           options.portIndex = 0;
         } else if (IsNamed(value, "lpt2")) {

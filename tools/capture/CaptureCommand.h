@@ -19,6 +19,10 @@ inline constexpr int kUntilStopped = 0;
 
 struct CaptureOptions {
   int portIndex = 0;  // 0 LPT1, 1 LPT2, as in the window's port list
+  // --port was given: that port and no other. Without it and without a link
+  // option, a calculator or cable on USB stands in for an LPT1 that cannot
+  // be opened.
+  bool portGiven = false;
   BackendChoice backend;
   int count = 1;  // with --record: kUntilStopped unless given
   std::optional<PictureFormat> format;  // nothing: by OUTPUT's suffix (BMP for standard output)

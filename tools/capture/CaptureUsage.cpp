@@ -58,10 +58,15 @@ std::string CaptureUsage() {
          "                        [--request-screen [--model MODEL] [--full] [--interval SECONDS]]\n"
          "                        [--count N] [--wait SECONDS] [--scale N] --record OUT.gif\n"
          "       lumigrab-capture --help | --version\n"
-         "Receives pictures from a TI-92 and saves each one as a BMP or PNG file, or\n"
+         "Receives pictures from a TI graphing calculator, or asks it for its screen\n"
+         "(any model --model names), and saves each one as a BMP or PNG file, or\n"
          "writes it to standard output, or records them all as an animated GIF.\n"
          "\n"
-         "  --port lpt1|lpt2      the parallel port the calculator is on (default lpt1)\n" +
+         "  --port lpt1|lpt2      the parallel port the calculator is on, that one alone.\n"
+         "                        Without --port and a link option: LPT1 where it can\n"
+         "                        be opened, otherwise the first calculator or cable\n"
+         "                        found on USB (a calculator by its own USB port only\n"
+         "                        with --request-screen), named on standard error\n" +
          CableEntries() +
          "  --verbose             show the cable library's own messages\n"
          "  --virtual-cable FILE  listen on the virtual cable FILE instead (created if\n"

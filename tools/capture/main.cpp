@@ -7,7 +7,8 @@
 #include <new>
 #include <string>
 
-#include "chooser/OpenLink.h"
+#include "chooser/PortEntries.h"
+#include "tools/capture/CalculatorSearch.h"
 #include "tools/capture/Capture.h"
 #include "tools/capture/CaptureCommand.h"
 #include "tools/common/ToolArguments.h"
@@ -57,15 +58,16 @@ int CaptureMain(int argc, char** argv) {
   std::ostream pictureOut(pictureBuffer.get());
 
   std::string error;
-  const std::unique_ptr<Link> link = OpenLink(command.options.backend, error);
-  if (!link) {
+  std::unique_ptr<PortEntries> entries = OpenPortEntries(command.options.backend, error);
+  if (!entries) {
     std::cerr << "lumigrab-capture: " << error << "\n";
     return kCaptureFailed;
   }
+  entries = FindCalculator(command.options, std::move(entries), std::cerr);
   // A recording stopped by the user still closes its file as a valid GIF;
   // any other run ends at a signal as it always has.
   if (!command.options.record.empty()) CatchStopSignals();
-  return RunCapture(command.options, *link, std::cerr, pictureBuffer ? pictureOut : std::cout,
+  return RunCapture(command.options, *entries, std::cerr, pictureBuffer ? pictureOut : std::cout,
                     HeadlessView::Sleep, StopRequested);
 }
 

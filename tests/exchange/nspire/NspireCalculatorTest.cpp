@@ -57,7 +57,7 @@ TEST(NspireLink, FetchesEachNspiresScreenAsItIs) {
     SCOPED_TRACE(end.name);
     NspireOnPort port(end);
     DirectLink link(IdentifyingUsbPort());
-    link.SelectPort(0);
+    link.Open();
     ASSERT_EQ(link.Problem(), "");
     EXPECT_EQ(link.Describe(), "the " + end.name + " on USB");
     for (const CalculatorModel asked : {CalculatorModel::kAuto, CalculatorModel::kNspire}) {

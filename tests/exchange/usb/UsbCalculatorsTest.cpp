@@ -69,7 +69,7 @@ TEST(UsbCalculatorLink, FetchesEachCalculatorsScreenAsItIs) {
     SCOPED_TRACE(end.name);
     UsbCalculatorOnPort port(end);
     DirectLink link(IdentifyingUsbPort());
-    link.SelectPort(0);
+    link.Open();
     ASSERT_EQ(link.Problem(), "");
     EXPECT_EQ(link.Describe(), "the " + end.name + " on USB");
     ScreenSession session;
@@ -110,7 +110,7 @@ TEST(UsbCalculatorLink, TheCalculatorsProductNameSettlesTheModel) {
     const UsbCalculatorEnd end{c.productName, c.identity, shown};
     UsbCalculatorOnPort port(end);
     DirectLink link(IdentifyingUsbPort());
-    link.SelectPort(0);
+    link.Open();
     EXPECT_EQ(link.Describe(), std::string("the ") + c.productName + " on USB");
     Screen screen;
     CalculatorModel answered = CalculatorModel::kAuto;
@@ -160,8 +160,8 @@ TEST(UsbCalculatorLink, AnotherModelOrAnUnannouncedScreenIsRefusedWithTheReason)
 TEST(UsbCalculatorLink, ATiNspireCxIiIsNamedWithTheWayOut) {
   FakeUsbFarEnd device({0xe022, 0x0100, "TI-Nspire CX II"});
   DirectLink link(IdentifyingUsbPort());
-  link.SelectPort(0);
-  EXPECT_EQ(link.NoAccessText(), std::string("No access to DirectLink: ") + kNspireCxIiText);
+  link.Open();
+  EXPECT_EQ(link.Problem(), kNspireCxIiText);
   EXPECT_EQ(device.Opens(), 0);
 }
 

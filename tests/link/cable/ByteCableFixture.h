@@ -130,11 +130,11 @@ class ByteCableTest : public ::testing::Test {
     link_ = std::make_unique<ByteCableLink>(std::move(cable), [this] { return now_; });
   }
   void TearDown() override { link_.reset(); }
-  void Connect(int index = 0) { SelectPort(index); }
+  void Connect() { link_->Open(); }
   // The link's own, as the tests ask them.
-  void SelectPort(int index) { link_->SelectPort(index); }
-  std::string NoAccessText() const { return link_->NoAccessText(); }
-  std::string PortDescription() const { return link_->PortDescription(); }
+  std::string Problem() const { return link_->Problem(); }
+  // What it says of itself while it is open.
+  std::string Description() const { return link_->IsOpen() ? link_->Describe() : std::string(); }
   std::string LostLinkText() const { return link_->LostReason(); }
   std::string LostLinkStatus() const { return link_->LostStatus(); }
   // A first byte, as an idle tick looks for one.

@@ -54,19 +54,19 @@ TEST_F(ByteCableLostTest, WhileAwayItIsTriedOnlyEveryHalfSecondAndOpensOnceBack)
   Ticks(6);
   EXPECT_EQ(LostLinkText(), "");
   EXPECT_EQ(LostLinkStatus(), "");
-  EXPECT_EQ(NoAccessText(), "");
+  EXPECT_EQ(Problem(), "");
   ExpectAWholePicture();
 }
 
-TEST_F(ByteCableLostTest, ChoosingTheEntryOpensAtOnceOrSaysWhyNot) {
+TEST_F(ByteCableLostTest, OpeningAgainOpensAtOnceOrSaysWhyNot) {
   PullOut();
-  SelectPort(1);  // still away: the opening's own reason, no longer "unplugged"
-  EXPECT_EQ(NoAccessText(), "No access to GrayLink: no GrayLink here");
+  Connect();  // still away: the opening's own reason, no longer "unplugged"
+  EXPECT_EQ(Problem(), "no GrayLink here");
   EXPECT_EQ(LostLinkText(), "");
 
   cable_->openProblem.clear();
-  SelectPort(0);
-  EXPECT_EQ(NoAccessText(), "");
+  Connect();
+  EXPECT_EQ(Problem(), "");
   EXPECT_EQ(LostLinkText(), "");
   ExpectAWholePicture();
 }

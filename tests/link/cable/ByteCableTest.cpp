@@ -137,19 +137,19 @@ TEST_F(ByteCableTest, ACableThatCannotBeOpenedIsReportedAndTriedAgain) {
   cable_->name = "SilverLink";
   cable_->openProblem = "no SilverLink cable is plugged in (no USB device 0451:e001)";
   Connect();
-  EXPECT_EQ(NoAccessText(), "No access to SilverLink: no SilverLink cable is plugged in (no USB device 0451:e001)");
-  EXPECT_EQ(PortDescription(), "");
+  EXPECT_EQ(Problem(), "no SilverLink cable is plugged in (no USB device 0451:e001)");
+  EXPECT_EQ(Description(), "");
   EXPECT_EQ(ReceiveByte(), -1);
   EXPECT_TRUE(cable_->waits.empty());  // nothing asked of a cable that is not open
 
-  // Choosing an entry again tries again; once open, the cable stays open for either entry.
+  // Opening again tries again; once open, the cable stays open.
   cable_->openProblem.clear();
-  SelectPort(1);
-  EXPECT_EQ(NoAccessText(), "");
-  EXPECT_EQ(PortDescription(), "LPT2 is the SilverLink cable on /dev/ttyS0");
-  SelectPort(0);
+  Connect();
+  EXPECT_EQ(Problem(), "");
+  EXPECT_EQ(Description(), "the SilverLink cable on /dev/ttyS0");
+  Connect();
   EXPECT_EQ(cable_->opens, 2);
-  EXPECT_EQ(PortDescription(), "LPT1 is the SilverLink cable on /dev/ttyS0");
+  EXPECT_EQ(Description(), "the SilverLink cable on /dev/ttyS0");
 }
 
 }  // namespace

@@ -123,7 +123,7 @@ TEST(CableProblems, ARefusedTerminalKeepsItsSettings) {
                     folder / "out.txt", folder / "err.txt"),
             kCaptureFailed);
   EXPECT_EQ(ReadText(folder / "err.txt"),
-            "No access to GrayLink: " + std::string(name) + " is not a serial port the cable library can use\n");
+            "No access to Grey cable on " + std::string(name) + ": " + std::string(name) + " is not a serial port the cable library can use\n");
   expectUnchanged("lumigrab-capture");
   close(terminal);
   close(master);
@@ -253,7 +253,7 @@ TEST(LibraryCable, TheLibrarysLogIsShownOnlyWhenAskedFor) {
     if (verbose) argv.push_back("--verbose");
     EXPECT_EQ(RunTool(argv, folder / "out.txt", folder / "err.txt"), kCaptureFailed);
     const std::string err = ReadText(folder / "err.txt");
-    const std::string refusal = "No access to GrayLink: " + terminal + " is not a serial port the cable library can use\n";
+    const std::string refusal = "No access to Grey cable on " + terminal + ": " + terminal + " is not a serial port the cable library can use\n";
     if (verbose) {
       EXPECT_NE(err.find("ticables"), std::string::npos) << err;
       EXPECT_NE(err.find(refusal), std::string::npos) << err;

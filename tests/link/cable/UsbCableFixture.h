@@ -40,14 +40,14 @@ class UsbCableTest : public ::testing::Test {
     RouteCableLibraryLog(false);
     link_ = std::make_unique<ByteCableLink>(
         std::make_unique<LibraryCable>(RowOf(LinkKind::kSilverLink).cable, std::string()));
-    SelectPort(0);
-    ASSERT_EQ(NoAccessText(), "");
+    Connect();
+    ASSERT_EQ(Problem(), "");
     opensAtStart_ = device_.Opens();
   }
   void TearDown() override { link_.reset(); }
   // The link's own, as the tests ask them.
-  void SelectPort(int index) { link_->SelectPort(index); }
-  std::string NoAccessText() const { return link_->NoAccessText(); }
+  void Connect() { link_->Open(); }
+  std::string Problem() const { return link_->Problem(); }
   std::string LostLinkText() const { return link_->LostReason(); }
   void Cycle() { ReceptionCycle(view_, *link_); }
 

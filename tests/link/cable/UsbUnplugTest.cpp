@@ -60,21 +60,21 @@ TEST_P(UsbUnplugTest, IsReportedAndTheCableOpensAgainByItselfOnceBack) {
   device_.PlugIn();
   ASSERT_TRUE(CycleUntil([this] { return LostLinkText().empty(); }));
   EXPECT_GT(device_.Opens(), opensAtStart_);
-  EXPECT_EQ(NoAccessText(), "");
+  EXPECT_EQ(Problem(), "");
   ExpectAWholePicture();
 }
 
-TEST_P(UsbUnplugTest, ChoosingTheEntryAgainOpensTheCableOnceBack) {
+TEST_P(UsbUnplugTest, OpeningAgainOpensTheCableOnceBack) {
   PullOut();
   ASSERT_TRUE(CycleUntil([this] { return !LostLinkText().empty(); }));
   // Chosen while still away: the opening says why, as at the start.
-  SelectPort(1);
-  EXPECT_EQ(NoAccessText(), "No access to SilverLink: no SilverLink cable is plugged in (no USB device 0451:e001)");
+  Connect();
+  EXPECT_EQ(Problem(), "no SilverLink cable is plugged in (no USB device 0451:e001)");
   EXPECT_EQ(LostLinkText(), "");
 
   device_.PlugIn();
-  SelectPort(0);
-  EXPECT_EQ(NoAccessText(), "");
+  Connect();
+  EXPECT_EQ(Problem(), "");
   EXPECT_EQ(LostLinkText(), "");
   ExpectAWholePicture();
 }

@@ -78,7 +78,7 @@ TEST_F(DirectLinkTest, FetchesTheWholeScreenBufferPixelForPixel) {
     uint32_t delay;
   } cases[] = {{"at once", 0, 0}, {"asking for a buffer", 200, 0}, {"after a delay", 0, 20000}};
   DirectLink backend(IdentifyingUsbPort());
-  backend.SelectPort(0);
+  backend.Open();
   ASSERT_EQ(backend.Problem(), "");
   const int opens = device_.Opens();
   EXPECT_GT(opens, 0);
@@ -96,14 +96,15 @@ TEST_F(DirectLinkTest, FetchesTheWholeScreenBufferPixelForPixel) {
   EXPECT_EQ(device_.Opens(), opens);  // the port opened once serves every request
 }
 
-// The link stands behind the port list like a cable: no lines whose state
-// it could tell (not "idle": it has none), nothing arriving unasked, the
-// screen fetched through it, and a name for the status bar.
-TEST_F(DirectLinkTest, StandsBehindThePortListWithNoLinesToTell) {
+// The link is like a cable: no lines whose state it could tell (not
+// "idle": it has none), no bytes, the screen fetched by itself, and a name
+// for the port list once it is known which calculator it is.
+TEST_F(DirectLinkTest, OpensWithNoLinesToTellAndNamesTheCalculator) {
   DirectLink backend(IdentifyingUsbPort());
-  backend.SelectPort(1);
-  EXPECT_EQ(backend.NoAccessText(), "");
-  EXPECT_EQ(backend.PortDescription(), "LPT2 is the TI-89 Titanium on USB");
+  EXPECT_EQ(backend.Name(), "Calculator (USB)");
+  EXPECT_EQ(backend.Open(), "");
+  EXPECT_EQ(backend.Name(), "TI-89 Titanium (USB)");
+  EXPECT_EQ(backend.Describe(), "the TI-89 Titanium on USB");
   EXPECT_EQ(backend.LinesIdle(), std::nullopt);
   EXPECT_EQ(backend.ReceiveByte(ByteWait::TransferStart()), -1);
   EXPECT_TRUE(backend.WaitWhileIdle(10ms));  // sleeps rather than making the caller spin
@@ -209,8 +210,9 @@ TEST(DirectLinkPacketsTest, BytesGoOutAsOneTransferAndComeInAsTheyArrive) {
 TEST(DirectLinkProblemsTest, AMissingCalculatorIsNamedInTheStatus) {
   FakeUsbFarEnd silverLink(0xe001);
   DirectLink backend(IdentifyingUsbPort());
-  backend.SelectPort(0);
-  EXPECT_EQ(backend.NoAccessText(), "No access to DirectLink: " + kMissing);
+  backend.Open();
+  EXPECT_EQ(backend.Problem(), kMissing);
+  EXPECT_EQ(backend.Name(), "Calculator (USB)");
   EXPECT_EQ(silverLink.Opens(), 0);
 }
 
@@ -226,7 +228,7 @@ TEST(DirectLinkProblemsTest, ANodeThatMayNotBeOpenedIsNamedWithTheRemedy) {
   fs::permissions(node, fs::perms::owner_read | fs::perms::owner_write);
   const auto problem = RunAsOrdinaryUser([] {
     DirectLink backend(IdentifyingUsbPort());
-    backend.SelectPort(0);
+    backend.Open();
     return backend.Problem();
   });
   ASSERT_TRUE(problem);

@@ -39,7 +39,7 @@ UsbPlace PlaceOf(FakeUsbFarEnd& device) { return {1, static_cast<uint8_t>(device
 // The screen the link at place fetches; empty with its problem where it fetches none.
 Screen ScreenAt(UsbPlace place, std::string& problem) {
   DirectLink link(IdentifyingUsbPort(SystemUsbPaths(), place));
-  link.SelectPort(0);
+  link.Open();
   Screen screen;
   CalculatorModel answered = CalculatorModel::kAuto;
   problem = link.Problem().empty() ? FetchScreen(link, CalculatorModel::kAuto, 2s, screen, answered) : link.Problem();
@@ -111,7 +111,7 @@ TEST_F(UsbPlacesTest, APlaceWhoseDeviceWasPulledOutIsSaidToBeEmpty) {
   const UsbPlace pulledPlace = PlaceOf(pulled.Device());
   const UsbPlace cablePlace = PlaceOf(silverLink);
   DirectLink link(IdentifyingUsbPort(SystemUsbPaths(), pulledPlace));
-  link.SelectPort(0);
+  link.Open();
   Screen screen;
   CalculatorModel answered = CalculatorModel::kAuto;
   ASSERT_EQ(FetchScreen(link, CalculatorModel::kAuto, 2s, screen, answered), "");
