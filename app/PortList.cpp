@@ -44,6 +44,7 @@ void PortList::OpenChosen(CalculatorModel preferred) {
     // An LPT entry: a USB link left open would keep its device from others.
     usbLink_.reset();
     usbLinkError_.clear();
+    session_.UseExchange(entries_->OwnExchange());
     const int index = box_.currentIndex();
     if (index < FixedCount()) lptIndex_ = index;
     session_.PreferModel(preferred);
@@ -65,6 +66,7 @@ void PortList::OpenChosen(CalculatorModel preferred) {
     usbLinkDevice_ = found.device;
   }
   if (!usbLink_) return;
+  session_.UseExchange(nullptr);
   session_.PreferModel(preferred);
   usbLink_->Open();
 }

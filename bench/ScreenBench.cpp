@@ -110,19 +110,20 @@ void BM_LinkPortRecording(benchmark::State& state) {
   const LinkPortFamily family = kFamilies[state.range(0)];
   LinkPortEnd end(family.model);
   ByteCableLink link(std::make_unique<LibraryCable>(RowOf(LinkKind::kSilverLink).cable, ""));
-  link.SelectPort(0);
+  link.Open();
+  ScreenSession session;
   TempFolder folder;
   std::string error;
   auto recorder = GifRecorder::Create(folder / "recording.gif", 1, error);
   if (recorder && state.range(1) == 1) recorder = RecordInBackground(std::move(recorder));
   Picture picture;
-  if (!recorder || !RequestScreen(link, family.model, picture, error)) state.SkipWithError(error.c_str());
-  link.PreferModel(family.model, true);
+  if (!recorder || !RequestScreen(session, link, family.model, picture, error)) state.SkipWithError(error.c_str());
+  session.PreferModel(family.model, true);
   const Picture stripes = BenchStripes();
   int frame = 0;
   for (auto _ : state) {
     end.SetScreen(RecordedScreen(stripes, ++frame, state.range(2) == 1));
-    if (!RequestScreen(link, CalculatorModel::kAuto, picture, error)) {
+    if (!RequestScreen(session, link, CalculatorModel::kAuto, picture, error)) {
       state.SkipWithError(error.c_str());
       break;
     }

@@ -1,10 +1,8 @@
 // The demo's link: the demo calculator (calculator/DemoCalculator.h) behind
 // the parallel port's handshake, sending its grey transfers in turn and
-// answering screen requests as the model it plays. A model with a link port
-// answers over the link port's packets, as on a real cable; one that gives
-// its screen only through its own USB port (a TI-84 Plus CE, a TI-Nspire)
-// answers as that port does, with the whole screen at its own size and in
-// its own kind, since no packet of the link port can carry it.
+// answering the link port's screen requests as the model it plays (the
+// demo's exchange, calculator/DemoExchange.h, answers for a model without
+// a link port).
 #pragma once
 
 #include <memory>
@@ -25,16 +23,13 @@ class DemoLink : public HandshakeLink {
                                         std::shared_ptr<const DemoModelChoice> played = nullptr);
 
  protected:
-  std::string AskForScreen(CalculatorModel asked, std::chrono::milliseconds wait, Screen& screen,
-                           CalculatorModel& answered, const CutOff& cutOff) override;
+  // Takes up the model chosen last before a request goes out, on the
+  // thread that runs the exchanges.
+  std::string Send(const std::vector<uint8_t>& bytes, const CutOff& cutOff) override;
 
  private:
   DemoLink(DemoCalculator& calculator, std::unique_ptr<DemoCalculator>&& owned,
            std::shared_ptr<const DemoModelChoice> played);
-
-  // The screen of a model reached only by its own USB port, as that port
-  // gives it; why not when asked names another model.
-  std::string AnswerAsOwnPort(CalculatorModel asked, Screen& screen, CalculatorModel& answered) const;
 
   DemoCalculator& calculator_;  // the link's registers
   std::shared_ptr<const DemoModelChoice> played_;

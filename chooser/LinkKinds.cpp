@@ -1,6 +1,7 @@
 #include "chooser/LinkKinds.h"
 
 #include "calculator/DemoCalculator.h"
+#include "calculator/DemoExchange.h"
 #include "calculator/DemoLink.h"
 #include "calculator/SampleScreens.h"
 #include "chooser/OpenLink.h"
@@ -54,6 +55,11 @@ std::unique_ptr<HandshakeLink> OpenDemo(const BackendChoice& request, std::strin
   DemoCalculator::Options options;
   if (request.model != CalculatorModel::kAuto) options.model = request.model;
   return DemoLink::Make(SampleScreens(), options, request.demoModel);
+}
+
+std::unique_ptr<Exchange> OpenDemoExchange(const BackendChoice& request) {
+  const CalculatorModel model = request.model != CalculatorModel::kAuto ? request.model : DemoCalculator::Options{}.model;
+  return std::make_unique<DemoExchange>(model, request.demoModel);
 }
 
 constexpr const char* kSerialDevice = "DEVICE as /dev/ttyS0 or /dev/ttyUSB0";
@@ -126,7 +132,7 @@ constexpr LinkRow kLinkRows[] = {
      .deviceNoun = "a file name",
      .pacedAccess = true,
      .openPairs = OpenVirtualCable},
-    {.kind = LinkKind::kDemo, .option = "--demo", .name = "demo", .openPairs = OpenDemo},
+    {.kind = LinkKind::kDemo, .option = "--demo", .name = "demo", .openPairs = OpenDemo, .openExchange = OpenDemoExchange},
 };
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include <span>
 #include <string>
 
+#include "exchange/Exchange.h"
 #include "link/HandshakeLink.h"
 #include "link/Link.h"
 #include "link/cable/CableFacts.h"
@@ -34,6 +35,9 @@ using LinkOpener = std::unique_ptr<Link> (*)(const BackendChoice& request, std::
 // The same for a kind that is a parallel port's register pairs, or stands in
 // for one (the virtual cable, the demo): the port list offers LPT1 and LPT2 on it.
 using PortPairOpener = std::unique_ptr<HandshakeLink> (*)(const BackendChoice& request, std::string& error);
+// The exchange every screen request over a kind's link speaks, where it is
+// not the one the link carries (the demo, which plays every model).
+using ExchangeOpener = std::unique_ptr<Exchange> (*)(const BackendChoice& request);
 
 struct LinkRow {
   LinkKind kind;
@@ -65,6 +69,7 @@ struct LinkRow {
   // Exactly one of the two is set.
   LinkOpener open = nullptr;
   PortPairOpener openPairs = nullptr;
+  ExchangeOpener openExchange = nullptr;
 };
 
 std::span<const LinkRow> LinkRows();

@@ -73,12 +73,15 @@ std::string UsingDescription(const Link& link) {
 std::unique_ptr<PortEntries> OpenPortEntries(const BackendChoice& choice, std::string& error) {
   error.clear();
   const LinkRow& row = RowOf(choice.kind);
+  std::unique_ptr<PortEntries> entries;
   if (row.openPairs) {
     std::unique_ptr<HandshakeLink> link = row.openPairs(choice, error);
-    return link ? std::make_unique<PortEntries>(std::move(link)) : nullptr;
+    if (link) entries = std::make_unique<PortEntries>(std::move(link));
+  } else if (std::unique_ptr<Link> link = row.open(choice, error)) {
+    entries = std::make_unique<PortEntries>(EntryName(choice), std::move(link));
   }
-  std::unique_ptr<Link> link = row.open(choice, error);
-  return link ? std::make_unique<PortEntries>(EntryName(choice), std::move(link)) : nullptr;
+  if (entries && row.openExchange) entries->SetExchange(row.openExchange(choice));
+  return entries;
 }
 
 }  // namespace lumigrab

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "chooser/OpenLink.h"
+#include "exchange/Exchange.h"
 #include "link/HandshakeLink.h"
 #include "link/Link.h"
 
@@ -36,6 +37,10 @@ class PortEntries {
   // The chosen entry's name; empty while none is chosen.
   std::string ChosenName() const;
   Link& ChosenLink() { return *link_; }
+  // The exchange every screen request over the entries speaks where it is
+  // not the one their link carries (the demo's); nullptr for that one.
+  Exchange* OwnExchange() { return exchange_.get(); }
+  void SetExchange(std::unique_ptr<Exchange> exchange) { exchange_ = std::move(exchange); }
   // Whether the chosen entry can be reached; false while none is chosen.
   bool Usable() const { return chosen_ >= 0 && link_->IsOpen(); }
   // What the user is told when the chosen entry cannot be reached ("No
@@ -49,6 +54,7 @@ class PortEntries {
 
  private:
   std::unique_ptr<Link> link_;
+  std::unique_ptr<Exchange> exchange_;
   HandshakeLink* pairs_ = nullptr;  // link_ where the entries are its pairs
   std::string name_;
   int chosen_ = -1;

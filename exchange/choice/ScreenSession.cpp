@@ -6,8 +6,9 @@ namespace lumigrab {
 
 std::string ScreenSession::FetchScreen(Link& link, CalculatorModel asked, std::chrono::milliseconds wait,
                                        Screen& screen, CalculatorModel& answered, const CutOff& cutOff) {
-  std::unique_ptr<Exchange> chosen = given_ ? nullptr : ExchangeFor(link);
-  Exchange& exchange = given_ ? *given_ : *chosen;
+  Exchange* kept = used_ ? used_ : given_.get();
+  std::unique_ptr<Exchange> chosen = kept ? nullptr : ExchangeFor(link);
+  Exchange& exchange = kept ? *kept : *chosen;
   AnsweringModel who = {preferred_.model, preferred_.exactly};
   std::string error = exchange.AskForScreen(link, asked, wait, screen, who, cutOff);
   answeredExactly_ = error.empty() ? who.exactly : true;

@@ -17,6 +17,9 @@ class ScreenSession {
   ScreenSession() = default;
   // Every request speaks through exchange, whatever the link carries.
   explicit ScreenSession(std::unique_ptr<Exchange> exchange) : given_(std::move(exchange)) {}
+  // From now on every request speaks through exchange, which the caller
+  // keeps alive meanwhile; nullptr returns to the session's own choice.
+  void UseExchange(Exchange* exchange) { used_ = exchange; }
 
   // Asks the calculator of model `asked` over link for its screen (see
   // Exchange::AskForScreen); `answered` becomes the model that answered, and
@@ -37,6 +40,7 @@ class ScreenSession {
 
  private:
   std::unique_ptr<Exchange> given_;
+  Exchange* used_ = nullptr;
   AnsweringModel preferred_;
   bool answeredExactly_ = true;
 };

@@ -110,7 +110,7 @@ TEST_F(WindowMenusTest, NoTwoCommandsShareAKey) {
 // A command made after the window, before it is shown (the demo's, say),
 // finds its place; a menu whose commands are all missing stays out.
 TEST_F(WindowMenusTest, ACommandAddedBeforeTheWindowIsShownIsPlaced) {
-  auto form = std::make_unique<TMainForm>(std::make_unique<SilentLink>());
+  auto form = std::make_unique<TMainForm>(EntryOf(std::make_unique<SilentLink>()));
   EXPECT_FALSE(MenuTitles(*form).contains("Demo"));
   auto* models = new QMenu(QStringLiteral("Demo calculator"), form.get());
   models->addAction(QStringLiteral("TI-92"));

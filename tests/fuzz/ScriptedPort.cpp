@@ -35,7 +35,7 @@ std::span<const uint8_t> Records(std::span<const uint8_t> input) {
 ScriptedLink::ScriptedLink(std::span<const uint8_t> input)
     : setup_(PairSetupFor(input.empty() ? 0 : input[0])),
       port_(Records(input), setup_ == PairSetup::kRefused) {
-  SelectPort(0);
+  Open();
   // The handshake link starts from the unchosen pair, as the program does, then chooses.
   if (setup_ == PairSetup::kLpt2) handshake_.SelectPort(1);
   else if (setup_ != PairSetup::kNoPair) handshake_.SelectPort(0);

@@ -70,6 +70,7 @@ int RunCapture(const CaptureOptions& options, PortEntries& entries, std::ostream
   }
   if (const std::string where = entries.Description(); !where.empty()) log << where << "\n";
   Link& link = entries.ChosenLink();
+  session.UseExchange(entries.OwnExchange());
   if (options.requestScreen && options.backend.model == CalculatorModel::kAuto) {
     const CalculatorModel remembered = AskRememberedFirst(session);
     const int status = options.record.empty() ? CaptureScreen(options, session, link, cutOff, log, saved, pause)

@@ -49,7 +49,7 @@ TEST(NspireCutOff, ASlowScreenEndsAtTheDeadlineOrTheStopBetweenItsPackets) {
       end.identity, [](const std::vector<uint8_t>& transfer) { return AcknowledgesScreenPart(transfer) ? 900ms : 0ms; },
       end.screen, end.productName);
   DirectLink link(IdentifyingUsbPort());
-  link.SelectPort(0);
+  link.Open();
   ASSERT_EQ(link.Problem(), "");
   Screen screen;
   CalculatorModel answered = CalculatorModel::kAuto;
@@ -82,7 +82,7 @@ TEST(NspireCutOff, APacketTooLateForItsRequestIsThrownAwayByTheNext) {
         },
         end.screen, end.productName);
     DirectLink link(IdentifyingUsbPort());
-    link.SelectPort(0);
+    link.Open();
     ASSERT_EQ(link.Problem(), "");
     Screen screen;
     CalculatorModel answered = CalculatorModel::kAuto;

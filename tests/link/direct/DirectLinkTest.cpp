@@ -188,7 +188,7 @@ TEST(DirectLinkPacketsTest, BytesGoOutAsOneTransferAndComeInAsTheyArrive) {
     device.Send({0x54, 0xFD, 0x01});
   };
   DirectLink link;
-  link.SelectPort(0);
+  link.Open();
   ASSERT_EQ(link.Problem(), "");
   EXPECT_EQ(link.SendBytes({0x01, 0x02, 0x03, 0x04, 0x05}), "");
   std::vector<uint8_t> answer(3);
