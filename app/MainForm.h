@@ -9,6 +9,7 @@
 #include <QString>
 #include <QWidget>
 
+#include "app/StatusLine.h"
 #include "link/Link.h"
 #include "protocol/Calculators.h"
 #include "transfer/PictureView.h"
@@ -24,6 +25,7 @@ namespace lumigrab {
 
 class PortList;
 class RecordCommand;
+class ScreenRequestCommand;
 class TImage;
 class WatchCommand;
 
@@ -38,7 +40,7 @@ class TMainForm : public QWidget, public PictureView {
   QPushButton* SaveBtn;
   QPushButton* CancelBtn;
   QComboBox* ComboBox;
-  QStatusBar* StatusBar;
+  StatusLine* StatusBar;
   QTimer* Timer;
   // Made when "Save..." is first clicked, not before: Qt's file dialog keeps
   // its state in QtProject.conf in the user's config folder when it goes, so
@@ -63,6 +65,10 @@ class TMainForm : public QWidget, public PictureView {
   // For the window started without a link option. Empty when watching, else
   // why not.
   std::string WatchUsb();
+
+  // What the status bar says while nothing happens on the chosen entry (app/RestingStatus.h).
+  const std::string& RestingText() const { return restingText_; }
+  void ShowRestingStatus() { SetStatusText(restingText_); }
 
   // Handlers.
   void FormCreate();
@@ -115,6 +121,10 @@ class TMainForm : public QWidget, public PictureView {
   // Ended when the window closes.
   RecordCommand* record_ = nullptr;
   WatchCommand* watch_ = nullptr;
+  // Cut off before the link behind the entry changes or the window closes.
+  ScreenRequestCommand* request_ = nullptr;
+  // The resting text of the chosen entry, as found when it was opened.
+  std::string restingText_;
 };
 
 }  // namespace lumigrab

@@ -1,57 +1,78 @@
 #include "app/ScreenRequestCommand.h"
 
 #include <QAction>
-#include <QCoreApplication>
 #include <QEvent>
 
 #include "app/Image.h"
 #include "app/MainForm.h"
+#include "app/ScreenRequestWorker.h"
+#include "transfer/ReceptionCycle.h"
 #include "transfer/ScreenRequest.h"
 
 namespace lumigrab {
 
 ScreenRequestCommand::ScreenRequestCommand(TMainForm& form)
-    : QObject(&form), form_(form), action_(new QAction(QStringLiteral("Request screen"), form.Image)) {
+    : QObject(&form),
+      form_(form),
+      action_(new QAction(QStringLiteral("Get screen"), form.Image)),
+      worker_(new ScreenRequestWorker(this)) {
   // One action serves both ways in: the picture's context menu lists it with
   // its key, and the key works window-wide, whichever control has the focus.
+  action_->setObjectName(QStringLiteral("getScreen"));
   action_->setShortcut(QKeySequence(Qt::Key_F5));
   action_->setShortcutContext(Qt::WindowShortcut);
   connect(action_, &QAction::triggered, this, [this] { Request(); });
   form.Image->addAction(action_);
   form.Image->setContextMenuPolicy(Qt::ActionsContextMenu);
-  form.Image->installEventFilter(this);
 }
 
-bool ScreenRequestCommand::Request() {
-  CalculatorModel answered = form_.Model;
-  return Request(form_.Model, answered);
+bool ScreenRequestCommand::Request() { return Request(form_.Model, false); }
+
+bool ScreenRequestCommand::Request(CalculatorModel asked, bool live) {
+  if (worker_->Running()) return false;
+  Link& link = form_.CalculatorLink();
+  // Looked at now, before the link is the worker's: the entry, or what
+  // stands behind it, may have changed since the last request.
+  noAccess_ = link.NoAccessText();
+  form_.TimerOff();
+  if (!live) form_.SetStatusText(kRequestingText);
+  return worker_->Start(link, asked, [this, live](const RequestOutcome& outcome) { Ended(outcome, live); });
 }
 
-bool ScreenRequestCommand::Request(CalculatorModel asked, CalculatorModel& answered) {
-  if (running_) return false;
-  running_ = true;
-  // Looked at now: the entry, or what stands behind it, may have changed
-  // since the last request.
-  const std::string noAccess = form_.CalculatorLink().NoAccessText();
-  const bool arrived =
-      ShowRequestedScreen(form_, form_.CalculatorLink(), asked, kAnswerWait, &answered).empty();
-  // A port that cannot be reached goes on saying so, as it does after a
-  // port choice, rather than claiming to wait for a picture.
-  if (!noAccess.empty()) form_.SetStatusText(noAccess);
-  // The window answered nothing while the request ran (up to its waits and
-  // the pause), so every F5 pressed meanwhile is still waiting. Handling that
-  // input now, while asking again is refused, drops those presses instead of
-  // running one request after another for each of them; a click on "Close"
-  // made meanwhile is taken now as well.
-  QCoreApplication::processEvents();
-  running_ = false;
-  return arrived;
+bool ScreenRequestCommand::Running() const { return worker_->Running(); }
+
+void ScreenRequestCommand::CutOff() { worker_->CutOffAndWait(); }
+
+void ScreenRequestCommand::Ended(const RequestOutcome& outcome, bool live) {
+  form_.TimerOn();
+  RequestEnd end{outcome.arrived, outcome.cutOff, live, outcome.answered};
+  if (outcome.cutOff) return Tell(end);
+  if (outcome.arrived) {
+    form_.ShowPicture(outcome.picture);
+    if (!live) form_.SetStatusText(kRequestingText + kDoneSuffix);
+  } else if (!noAccess_.empty()) {
+    form_.SetStatusText(noAccess_);
+  } else {
+    form_.SetStatusText(outcome.error.empty() ? kErrorText : outcome.error);
+  }
+  Tell(end);
+}
+
+void ScreenRequestCommand::Tell(const RequestEnd& end) {
+  // A copy: a listener may add another.
+  const auto listeners = listeners_;
+  for (const auto& listener : listeners) listener(end);
+}
+
+void ScreenRequestCommand::GuardLinkChanges(QObject& ports) {
+  ports_ = &ports;
+  ports.installEventFilter(this);
 }
 
 bool ScreenRequestCommand::eventFilter(QObject* watched, QEvent* event) {
-  // A right-click made while the window was busy would otherwise open the
-  // menu with an entry that does nothing.
-  if (running_ && event->type() == QEvent::ContextMenu) return true;
+  // What USB brings reaches the port list as queued calls, which may close
+  // or replace the chosen entry's link: the request on it ends first.
+  if (watched == ports_ && event->type() == QEvent::MetaCall) CutOff();
   return QObject::eventFilter(watched, event);
 }
 

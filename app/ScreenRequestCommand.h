@@ -1,9 +1,15 @@
-// Asking the calculator for its screen from the window: F5, or "Request
-// screen" in the picture's context menu, runs the request over whatever
-// stands behind the chosen entry, addressed to the window's model, and shows
-// the answer as a one-layer picture (a TI-89's in the top-left). Nothing is
-// added to the window's layout.
+// Asking the calculator for its screen from the window: F5, or "Get screen"
+// in the picture's context menu, runs the request over whatever stands
+// behind the chosen entry, addressed to the window's model, and shows the
+// answer as a one-layer picture (a TI-89's in the top-left). The exchange
+// runs off the window's thread (app/ScreenRequestWorker.h); the window's
+// timer, and so the reception cycle, is off meanwhile, so the two never
+// share the link.
 #pragma once
+
+#include <functional>
+#include <string>
+#include <vector>
 
 #include <QObject>
 
@@ -13,35 +19,58 @@ class QAction;
 
 namespace lumigrab {
 
+class ScreenRequestWorker;
 class TMainForm;
+struct RequestOutcome;
+
+// How a request ended, once its screen (if any) is shown.
+struct RequestEnd {
+  bool arrived = false;
+  bool cutOff = false;  // a port choice or the close ended it: nothing was shown
+  bool live = false;    // asked for by the live view, which shows its own status
+  CalculatorModel answered = CalculatorModel::kAuto;
+};
 
 class ScreenRequestCommand : public QObject {
  public:
   // Lives as a child of form; form must already have its picture.
   explicit ScreenRequestCommand(TMainForm& form);
 
-  // Runs the request, the way a reception cycle runs: the status bar says
-  // what happens, and the timer is off until it is over. A request asked for
-  // while one runs, or while the window catches up with the input that piled
-  // up during one, is dropped. True when a screen arrived and is shown.
-  // Asks the window's model.
+  // Starts a request of the window's model with the status texts of F5:
+  // "Requesting the screen...", then "...Done" or why not, which stays until
+  // the next thing happens. False (dropped) while a request runs.
   bool Request();
-  // Asks `asked` instead; on success `answered` is the model that answered.
-  bool Request(CalculatorModel asked, CalculatorModel& answered);
+  // Starts one of `asked`; a live one leaves the status to the live view,
+  // but for a failure's reason.
+  bool Request(CalculatorModel asked, bool live);
 
-  // A request is under way (or the window is catching up after one).
-  bool Running() const { return running_; }
+  bool Running() const;
+  // Ends the running request at once and waits for it, so the link behind
+  // the entry may be changed or closed. Its listeners hear of it.
+  void CutOff();
+  // Called on the window's thread each time a request has ended.
+  void OnEnd(std::function<void(const RequestEnd&)> listener) { listeners_.push_back(std::move(listener)); }
+  // Cuts the request off before any event reaches `ports`, whose handlers
+  // may replace the link the request runs on.
+  void GuardLinkChanges(QObject& ports);
 
   QAction* Action() const { return action_; }
 
  protected:
-  // Keeps the picture's context menu shut while a request is running.
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
+  void Ended(const RequestOutcome& outcome, bool live);
+  void Tell(const RequestEnd& end);
+
   TMainForm& form_;
   QAction* action_;
-  bool running_ = false;
+  ScreenRequestWorker* worker_;
+  // The entry's problem as the request began: a port that cannot be reached
+  // goes on saying so, as after a port choice.
+  std::string noAccess_;
+  QObject* ports_ = nullptr;
+  std::vector<std::function<void(const RequestEnd&)>> listeners_;
 };
 
 }  // namespace lumigrab

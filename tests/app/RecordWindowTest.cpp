@@ -1,7 +1,8 @@
 // Recording from the window: "Record..." asks for a GIF name in a dialog
 // titled "Record", every picture that arrives whole (received or requested)
-// becomes a frame, the menu entry counts them, and stopping, closing the
-// window or a failed write ends the file.
+// becomes a frame, the entry is checked and reads "Stop recording" while it
+// runs, a requested frame shows the count, and stopping, closing the window
+// or a failed write ends the file.
 #include <sys/resource.h>
 
 #include <csignal>
@@ -91,33 +92,37 @@ class RecordWindowTest : public WindowTest {
 
 TEST_F(RecordWindowTest, ReceivedAndRequestedPicturesBecomeFramesUntilStopped) {
   StartRecording(saveDir.filePath("screen.gif"));
-  EXPECT_EQ(record->text(), QStringLiteral("Stop recording (0 frames)"));
+  EXPECT_EQ(record->text(), QStringLiteral("Stop recording"));
+  EXPECT_TRUE(record->isChecked());
+  EXPECT_EQ(record->objectName(), QStringLiteral("record"));
 
   const std::vector<DemoPicture> samples = SampleScreens();
   ASSERT_GE(samples.size(), 3U);
   std::vector<Picture> expected;
   expected.push_back(Receive(samples[0]));
-  EXPECT_EQ(record->text(), QStringLiteral("Stop recording (1 frame)"));
   expected.push_back(Receive(samples[1]));
   expected.push_back(Receive(samples[2]));
-  EXPECT_EQ(record->text(), QStringLiteral("Stop recording (3 frames)"));
 
   // A request that fails adds nothing; one that is answered adds its screen.
   calculator.Calculator().SetAnswerFaults({{.bit = 0, .silent = true}});
-  MenuEntry(*form, "Request screen")->trigger();
-  EXPECT_EQ(record->text(), QStringLiteral("Stop recording (3 frames)"));
+  MenuEntry(*form, "Get screen")->trigger();
+  AwaitRequest(*form);
+  EXPECT_TRUE(statuses.filter(QStringLiteral("Recording:")).isEmpty()) << "a failed request is no frame";
   Picture requested;
   requested.Fill(kWhite);
   for (int x = 0; x < kPictureWidth; ++x) requested.At(x, 7) = 0x000000;
   calculator.Calculator().SetAnswerFaults({});
   calculator.Responder().SetScreen(requested);
-  MenuEntry(*form, "Request screen")->trigger();
+  MenuEntry(*form, "Get screen")->trigger();
+  AwaitRequest(*form);
   ASSERT_EQ(form->Image->ToPicture(), requested);
   expected.push_back(requested);
-  EXPECT_EQ(record->text(), QStringLiteral("Stop recording (4 frames)"));
+  ASSERT_FALSE(statuses.isEmpty());
+  EXPECT_TRUE(statuses.last().startsWith(QStringLiteral("Recording: 4 frames, "))) << statuses.last().toStdString();
 
   MenuEntry(*form, "Stop recording")->trigger();
   EXPECT_EQ(record->text(), QStringLiteral("Record..."));
+  EXPECT_FALSE(record->isChecked());
   const auto frames = ReadGifFrames(Path("screen.gif"));
   ASSERT_TRUE(frames.has_value());
   EXPECT_EQ(*frames, expected);
@@ -140,7 +145,8 @@ TEST_F(RecordWindowTest, ATi89ScreenIsRecordedAsTheWindowShowsIt) {
   for (int x = 0; x < kPictureWidth; ++x) screen.At(x, 7) = 0x000000;
   for (int y = 0; y < kPictureHeight; ++y) screen.At(200, y) = 0x000000;  // beyond its display
   ti89.Responder().SetScreen(screen);
-  MenuEntry(*form, "Request screen")->trigger();
+  MenuEntry(*form, "Get screen")->trigger();
+  AwaitRequest(*form);
   Picture shown;
   for (int x = 0; x < 160; ++x) shown.At(x, 7) = 0x000000;
   std::vector<Picture> expected = {shown};
@@ -167,6 +173,7 @@ TEST_F(RecordWindowTest, AFileThatCannotBeWrittenIsReportedAndEndsTheRecording) 
   StartRecording(saveDir.filePath("missing/screen.gif"));
   ASSERT_EQ(errors.size(), 1);
   EXPECT_EQ(record->text(), QStringLiteral("Record..."));
+  EXPECT_FALSE(record->isChecked());
 }
 
 // The file may grow no further than it is once recording starts, as on a
@@ -174,7 +181,7 @@ TEST_F(RecordWindowTest, AFileThatCannotBeWrittenIsReportedAndEndsTheRecording) 
 // reception cycle, and the recording ends.
 TEST_F(RecordWindowTest, AFailedWriteEndsTheRecordingAndIsReported) {
   StartRecording(saveDir.filePath("full.gif"));
-  ASSERT_EQ(record->text(), QStringLiteral("Stop recording (0 frames)"));
+  ASSERT_EQ(record->text(), QStringLiteral("Stop recording"));
   rlimit unlimited{};
   ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &unlimited), 0);
   const auto previous = std::signal(SIGXFSZ, SIG_IGN);

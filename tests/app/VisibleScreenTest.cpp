@@ -68,7 +68,7 @@ class VisibleScreenTest : public WindowTest {
     form->Model = CalculatorModel::kTi89;
     form->activateWindow();
     EXPECT_TRUE(QTest::qWaitForWindowActive(form.get()));
-    QTest::keyClick(form.get(), Qt::Key_F5);
+    GetScreen(*form);
     EXPECT_EQ(ti89.Responder().ScreensAcknowledged(), 1);
     return form;
   }
@@ -102,7 +102,7 @@ class VisibleScreenTest : public WindowTest {
 TEST_F(VisibleScreenTest, TheDisplayFillsTheTopLeftAndTheRestIsWhite) {
   const auto form = FormShowingATi89Screen();
   EXPECT_EQ(form->Image->ToPicture(), ShownSmall(screen));
-  EXPECT_EQ(form->StatusText(), kWaitingText);
+  EXPECT_EQ(form->StatusText(), kRequestingText + kDoneSuffix);
   // What the window paints is the whole 240 x 128, white past the display.
   ExpectVisiblePart(form->Image->grab().toImage(), PictureOnCanvas(ShownSmall(screen), kPictureWidth, kPictureHeight),
                     1);
