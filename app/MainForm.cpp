@@ -71,6 +71,11 @@ TMainForm::TMainForm(std::unique_ptr<Link> link, QWidget* parent)
   Image->addAction(copySize->MenuAction());
 }
 
+TMainForm::~TMainForm() {
+  // The port list, and the links it owns, go before the request command does.
+  if (request_) request_->CutOff();
+}
+
 void TMainForm::CreateComponents() {
   setWindowTitle(QStringLiteral("Lumigrab"));
   // Fixed border: title bar with system menu, minimize and the close box, no maximize.

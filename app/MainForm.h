@@ -34,6 +34,8 @@ class TMainForm : public QWidget, public PictureView {
   // Builds the components and runs FormCreate on link, which the window
   // keeps for as long as it lives; the timer runs from here on.
   explicit TMainForm(std::unique_ptr<Link> link, QWidget* parent = nullptr);
+  // Cuts off a request still running before the link behind it goes.
+  ~TMainForm() override;
 
   // Components, all owned by the window.
   TImage* Image;

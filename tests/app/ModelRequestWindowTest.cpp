@@ -111,9 +111,10 @@ TEST_F(ModelRequestWindowTest, WatchingAsksTheCalculatorThatAnswered) {
   ASSERT_NE(watch, nullptr);
 
   watch->trigger();
-  for (int round = 0; round < 3000 && ti92.Responder().ScreensAcknowledged() < 3 && watch->isChecked();
-       ++round)
-    QTest::qWait(5);
+  // Told by the status bar, on the window's thread: the calculator is the
+  // request's while one runs.
+  ASSERT_TRUE(QTest::qWaitFor(
+      [&] { return form->StatusText().starts_with("Live view: 3 frames") || !watch->isChecked(); }, kEventLimitMs));
   watch->trigger();
   AwaitRequest(*form);  // the one still under way
 

@@ -10,6 +10,7 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QLineEdit>
+#include <QRegularExpression>
 #include <QStatusBar>
 #include <QTest>
 
@@ -174,6 +175,57 @@ TEST_F(RecordWindowTest, AFileThatCannotBeWrittenIsReportedAndEndsTheRecording) 
   ASSERT_EQ(errors.size(), 1);
   EXPECT_EQ(record->text(), QStringLiteral("Record..."));
   EXPECT_FALSE(record->isChecked());
+}
+
+// The live view's screens are recorded as they come, and the status bar
+// counts the recording's frames instead of the view's.
+TEST_F(RecordWindowTest, TheLiveViewsScreensAreFramesCountedInTheStatusBar) {
+  StartRecording(saveDir.filePath("live.gif"));
+  QAction* live = form->findChild<QAction*>(QStringLiteral("liveView"));
+  ASSERT_NE(live, nullptr);
+  const auto counted = [this] {
+    int most = 0;
+    for (const QString& text : statuses.filter(QRegularExpression("^Recording: \\d+ frames?, \\d+\\.\\d per second$")))
+      most = std::max(most, text.section(' ', 1, 1).toInt());
+    return most;
+  };
+  // Each frame another screen, so that none is merged with the one before:
+  // set as a frame is counted, before the view's next request starts.
+  int row = 0;
+  const auto nextScreen = [&] {
+    Picture screen;
+    screen.Fill(kWhite);
+    for (int x = 0; x < kPictureWidth; ++x) screen.At(x, row % kPictureHeight) = 0x000000;
+    ++row;
+    calculator.Responder().SetScreen(screen);
+  };
+  nextScreen();
+  const QMetaObject::Connection changing =
+      QObject::connect(form->StatusBar, &QStatusBar::messageChanged, form.get(), [&](const QString& text) {
+        if (text.startsWith(QStringLiteral("Recording:"))) nextScreen();
+      });
+  live->trigger();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return counted() >= 3; }, kEventLimitMs));
+  live->trigger();
+  AwaitRequest(*form);
+  QObject::disconnect(changing);
+  MenuEntry(*form, "Stop recording")->trigger();
+
+  const auto frames = ReadGifFrames(Path("live.gif"));
+  ASSERT_TRUE(frames.has_value());
+  EXPECT_EQ(static_cast<int>(frames->size()), counted());
+  EXPECT_EQ(static_cast<int>(frames->size()), calculator.Responder().ScreensAcknowledged());
+  EXPECT_TRUE(errors.isEmpty());
+}
+
+// The entry is checkable, so choosing it checks it at once; a dialog
+// cancelled leaves it unchecked, with nothing recording.
+TEST_F(RecordWindowTest, ACancelledDialogLeavesTheEntryUnchecked) {
+  WhenShown cancel([&] { return RecordDialog(); }, [](QWidget* widget) { static_cast<QDialog*>(widget)->reject(); });
+  record->trigger();
+  EXPECT_TRUE(cancel.Answered());
+  EXPECT_FALSE(record->isChecked());
+  EXPECT_EQ(record->text(), QStringLiteral("Record..."));
 }
 
 // The file may grow no further than it is once recording starts, as on a

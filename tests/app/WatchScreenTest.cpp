@@ -107,7 +107,7 @@ TEST_F(WatchScreenTest, F6ShowsFrameAfterFrameCountedUntilPressedAgain) {
 
 TEST_F(WatchScreenTest, ChoosingAnotherPortStopsIt) {
   watch->trigger();
-  ASSERT_TRUE(RunUntil([&] { return Answered() >= 2; }));
+  ASSERT_TRUE(RunUntil([&] { return CountShown() >= 2; }));
 
   form->ComboBox->setCurrentIndex(1);
   emit form->ComboBox->activated(1);
@@ -120,19 +120,27 @@ TEST_F(WatchScreenTest, ChoosingAnotherPortStopsIt) {
 }
 
 TEST_F(WatchScreenTest, AFailedRequestStopsItAndItsReasonStays) {
+  // After the second frame the calculator stops answering: set as that
+  // frame is counted, on the window's thread, before the next request
+  // starts. Once that one has failed it answers again, so a request after
+  // it would succeed.
+  const QMetaObject::Connection silencing =
+      QObject::connect(form->StatusBar, &QStatusBar::messageChanged, form.get(), [this](const QString& text) {
+        if (text.startsWith(QStringLiteral("Live view: 2 frames")))
+          calculator.Calculator().SetAnswerFaults({{.bit = 0, .silent = true}});
+      });
   watch->trigger();
-  ASSERT_TRUE(RunUntil([&] { return Answered() >= 2; }));
-  // The next request goes unanswered; once it has failed the calculator
-  // answers again, so a request after it would succeed.
-  calculator.Calculator().SetAnswerFaults({{.bit = 0, .silent = true}});
   ASSERT_TRUE(RunUntil([&] { return !watch->isChecked(); }));
+  QObject::disconnect(silencing);
+  AwaitTheEnd();
   calculator.Calculator().SetAnswerFaults({});
 
-  AwaitTheEnd();
   const QString reason = statuses.last();
   EXPECT_FALSE(reason.startsWith(QStringLiteral("Live view:"))) << reason.toStdString();
   EXPECT_NE(reason, QString::fromStdString(kErrorText));
+  EXPECT_EQ(CountShown(), 2);
   const int answered = Answered();
+  EXPECT_EQ(answered, 2);
   RunAWhile();
   EXPECT_EQ(Answered(), answered);
   EXPECT_EQ(form->StatusText(), reason.toStdString());
