@@ -2,6 +2,8 @@
 
 #include <QAction>
 #include <QEvent>
+#include <QTimer>
+#include <utility>
 
 #include "app/Image.h"
 #include "app/MainForm.h"
@@ -28,25 +30,54 @@ ScreenRequestCommand::ScreenRequestCommand(TMainForm& form)
 
 bool ScreenRequestCommand::Request() { return Request(form_.Model, false); }
 
-bool ScreenRequestCommand::Request(CalculatorModel asked, bool live) {
+bool ScreenRequestCommand::Request(CalculatorModel asked, bool live) { return Start(asked, live, !live); }
+
+bool ScreenRequestCommand::Start(CalculatorModel asked, bool live, bool announce) {
   if (worker_->Running()) return false;
+  resumePending_ = false;  // this one takes the place of a request to resume
   Link& link = form_.CalculatorLink();
   // Looked at now, before the link is the worker's: the entry, or what
   // stands behind it, may have changed since the last request.
   noAccess_ = link.NoAccessText();
+  asked_ = asked;
+  live_ = live;
   form_.TimerOff();
-  if (!live) form_.SetStatusText(kRequestingText);
+  if (announce) form_.SetStatusText(kRequestingText);
   return worker_->Start(link, asked, [this, live](const RequestOutcome& outcome) { Ended(outcome, live); });
 }
 
 bool ScreenRequestCommand::Running() const { return worker_->Running(); }
 
-void ScreenRequestCommand::CutOff() { worker_->CutOffAndWait(); }
+void ScreenRequestCommand::CutOff() {
+  // A resumed request no longer wanted: the link is the reception cycle's.
+  if (std::exchange(resumePending_, false) && !Running()) form_.TimerOn();
+  worker_->CutOffAndWait();
+}
+
+void ScreenRequestCommand::CutOffForListChange() {
+  if (!Running()) return;
+  // The live view goes on by itself; F5's request is asked again, its
+  // "Requesting the screen..." still shown, so the user sees one request.
+  const bool resume = !live_;
+  const CalculatorModel asked = asked_;
+  resumePending_ = resume;  // keeps the timer off through the cut-off's end
+  worker_->CutOffAndWait();
+  if (!resume) return;
+  QTimer::singleShot(0, this, [this, asked] {
+    if (std::exchange(resumePending_, false)) Start(asked, false, false);
+  });
+}
 
 void ScreenRequestCommand::Ended(const RequestOutcome& outcome, bool live) {
-  form_.TimerOn();
   RequestEnd end{outcome.arrived, outcome.cutOff, live, outcome.answered};
-  if (outcome.cutOff) return Tell(end);
+  if (!outcome.cutOff) Show(outcome, live);
+  Tell(end);
+  // The link is the reception cycle's again, unless a listener (the live
+  // view) has asked for the next screen at once.
+  if (!Running() && !resumePending_) form_.TimerOn();
+}
+
+void ScreenRequestCommand::Show(const RequestOutcome& outcome, bool live) {
   if (outcome.arrived) {
     form_.ShowPicture(outcome.picture);
     if (!live) form_.SetStatusText(kRequestingText + kDoneSuffix);
@@ -55,13 +86,13 @@ void ScreenRequestCommand::Ended(const RequestOutcome& outcome, bool live) {
   } else {
     form_.SetStatusText(outcome.error.empty() ? kErrorText : outcome.error);
   }
-  Tell(end);
 }
 
 void ScreenRequestCommand::Tell(const RequestEnd& end) {
   // A copy: a listener may add another.
   const auto listeners = listeners_;
   for (const auto& listener : listeners) listener(end);
+  if (next_) next_(end);
 }
 
 void ScreenRequestCommand::GuardLinkChanges(QObject& ports) {
@@ -72,7 +103,7 @@ void ScreenRequestCommand::GuardLinkChanges(QObject& ports) {
 bool ScreenRequestCommand::eventFilter(QObject* watched, QEvent* event) {
   // What USB brings reaches the port list as queued calls, which may close
   // or replace the chosen entry's link: the request on it ends first.
-  if (watched == ports_ && event->type() == QEvent::MetaCall) CutOff();
+  if (watched == ports_ && event->type() == QEvent::MetaCall) CutOffForListChange();
   return QObject::eventFilter(watched, event);
 }
 

@@ -50,8 +50,13 @@ class ScreenRequestCommand : public QObject {
   void CutOff();
   // Called on the window's thread each time a request has ended.
   void OnEnd(std::function<void(const RequestEnd&)> listener) { listeners_.push_back(std::move(listener)); }
+  // Called after every OnEnd listener, for the one that may start the next
+  // request at once (the live view): the others see the end before it.
+  void AfterEnd(std::function<void(const RequestEnd&)> next) { next_ = std::move(next); }
   // Cuts the request off before any event reaches `ports`, whose handlers
-  // may replace the link the request runs on.
+  // may replace the link the request runs on (what USB brings); an F5
+  // request cut off so is asked again once the event is handled, on
+  // whatever the entry then stands behind, unless CutOff came meanwhile.
   void GuardLinkChanges(QObject& ports);
 
   QAction* Action() const { return action_; }
@@ -61,7 +66,13 @@ class ScreenRequestCommand : public QObject {
 
  private:
   void Ended(const RequestOutcome& outcome, bool live);
+  // The screen, or why there is none.
+  void Show(const RequestOutcome& outcome, bool live);
   void Tell(const RequestEnd& end);
+  // Starts the request; `announce`: with "Requesting the screen...".
+  bool Start(CalculatorModel asked, bool live, bool announce);
+  // The filter's cut-off: F5's request resumes from the event loop.
+  void CutOffForListChange();
 
   TMainForm& form_;
   QAction* action_;
@@ -70,7 +81,12 @@ class ScreenRequestCommand : public QObject {
   // goes on saying so, as after a port choice.
   std::string noAccess_;
   QObject* ports_ = nullptr;
+  // The running request's: what it asks, and whether for the live view.
+  CalculatorModel asked_ = CalculatorModel::kAuto;
+  bool live_ = false;
+  bool resumePending_ = false;
   std::vector<std::function<void(const RequestEnd&)>> listeners_;
+  std::function<void(const RequestEnd&)> next_;
 };
 
 }  // namespace lumigrab

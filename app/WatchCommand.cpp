@@ -34,7 +34,7 @@ WatchCommand::WatchCommand(TMainForm& form, ScreenRequestCommand& request)
     }
   });
   form.Image->addAction(action_);
-  request_.OnEnd([this](const RequestEnd& end) { RequestEnded(end); });
+  request_.AfterEnd([this](const RequestEnd& end) { RequestEnded(end); });
   // Another port is another calculator, or none: the view stops rather than
   // carry on over a link the user did not ask to watch.
   connect(form.ComboBox, &QComboBox::activated, this, [this] { Stop(); });
@@ -92,7 +92,10 @@ void WatchCommand::RequestEnded(const RequestEnd& end) {
   if (!end.arrived) return End();
   rate_.Add();
   form_.SetStatusText(CountText());
-  Continue();
+  // At once, before the window's timer is back on: an idle tick of the
+  // reception cycle may sleep on the lines for a moment, which would be a
+  // pause between frames. The window takes clicks meanwhile all the same.
+  RequestOnce();
 }
 
 }  // namespace lumigrab
