@@ -28,12 +28,32 @@ ScreenRequestCommand::ScreenRequestCommand(TMainForm& form)
   form.Image->setContextMenuPolicy(Qt::ActionsContextMenu);
 }
 
-bool ScreenRequestCommand::Request() { return Request(form_.Model, false); }
+bool ScreenRequestCommand::Request() { return Start(form_.Model, true); }
 
-bool ScreenRequestCommand::Request(CalculatorModel asked, bool live) { return Start(asked, live, !live); }
-
-bool ScreenRequestCommand::Start(CalculatorModel asked, bool live, bool announce) {
+bool ScreenRequestCommand::Start(CalculatorModel asked, bool announce) {
   if (worker_->Running()) return false;
+  Link& link = TakeLink(asked, false);
+  if (announce) form_.SetStatusText(kRequestingText);
+  return worker_->Start(link, asked, [this](const RequestOutcome& outcome) { Ended(outcome, false); });
+}
+
+bool ScreenRequestCommand::RequestLive(CalculatorModel asked) {
+  if (worker_->Running()) return false;
+  Link& link = TakeLink(asked, true);
+  return worker_->StartRepeating(
+      link, asked,
+      [this](const RequestOutcome& outcome) {
+        Show(outcome, true);
+        Tell({true, false, true, outcome.answered});
+      },
+      [this](const RequestOutcome& outcome) { Ended(outcome, true); });
+}
+
+void ScreenRequestCommand::StopLive() {
+  if (live_) worker_->Stop();
+}
+
+Link& ScreenRequestCommand::TakeLink(CalculatorModel asked, bool live) {
   resumePending_ = false;  // this one takes the place of a request to resume
   Link& link = form_.CalculatorLink();
   // Looked at now, before the link is the worker's: the entry, or what
@@ -42,8 +62,7 @@ bool ScreenRequestCommand::Start(CalculatorModel asked, bool live, bool announce
   asked_ = asked;
   live_ = live;
   form_.TimerOff();
-  if (announce) form_.SetStatusText(kRequestingText);
-  return worker_->Start(link, asked, [this, live](const RequestOutcome& outcome) { Ended(outcome, live); });
+  return link;
 }
 
 bool ScreenRequestCommand::Running() const { return worker_->Running(); }
@@ -64,7 +83,7 @@ void ScreenRequestCommand::CutOffForListChange() {
   worker_->CutOffAndWait();
   if (!resume) return;
   QTimer::singleShot(0, this, [this, asked] {
-    if (std::exchange(resumePending_, false)) Start(asked, false, false);
+    if (std::exchange(resumePending_, false)) Start(asked, false);
   });
 }
 
@@ -72,8 +91,8 @@ void ScreenRequestCommand::Ended(const RequestOutcome& outcome, bool live) {
   RequestEnd end{outcome.arrived, outcome.cutOff, live, outcome.answered};
   if (!outcome.cutOff) Show(outcome, live);
   Tell(end);
-  // The link is the reception cycle's again, unless a listener (the live
-  // view) has asked for the next screen at once.
+  // The link is the reception cycle's again, unless a listener has asked
+  // for the next screen at once or a request is to resume.
   if (!Running() && !resumePending_) form_.TimerOn();
 }
 
@@ -92,7 +111,6 @@ void ScreenRequestCommand::Tell(const RequestEnd& end) {
   // A copy: a listener may add another.
   const auto listeners = listeners_;
   for (const auto& listener : listeners) listener(end);
-  if (next_) next_(end);
 }
 
 void ScreenRequestCommand::GuardLinkChanges(QObject& ports) {

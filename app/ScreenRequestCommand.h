@@ -19,11 +19,13 @@ class QAction;
 
 namespace lumigrab {
 
+class Link;
 class ScreenRequestWorker;
 class TMainForm;
 struct RequestOutcome;
 
-// How a request ended, once its screen (if any) is shown.
+// How a request ended, once its screen (if any) is shown. The live view's
+// requests tell each screen as it comes, while the next is under way.
 struct RequestEnd {
   bool arrived = false;
   bool cutOff = false;  // a port choice or the close ended it: nothing was shown
@@ -40,9 +42,14 @@ class ScreenRequestCommand : public QObject {
   // "Requesting the screen...", then "...Done" or why not, which stays until
   // the next thing happens. False (dropped) while a request runs.
   bool Request();
-  // Starts one of `asked`; a live one leaves the status to the live view,
-  // but for a failure's reason.
-  bool Request(CalculatorModel asked, bool live);
+  // Starts the live view's requests of `asked`, one after another at the
+  // link's pace, each screen shown and told to the listeners as it comes,
+  // until one fails (its reason then shown) or StopLive. The status is the
+  // live view's own. False while a request runs.
+  bool RequestLive(CalculatorModel asked);
+  // Ends the live view's requests without waiting; their end is told as
+  // usual. Nothing for F5's request.
+  void StopLive();
 
   bool Running() const;
   // Ends the running request at once and waits for it, so the link behind
@@ -50,9 +57,7 @@ class ScreenRequestCommand : public QObject {
   void CutOff();
   // Called on the window's thread each time a request has ended.
   void OnEnd(std::function<void(const RequestEnd&)> listener) { listeners_.push_back(std::move(listener)); }
-  // Called after every OnEnd listener, for the one that may start the next
-  // request at once (the live view): the others see the end before it.
-  void AfterEnd(std::function<void(const RequestEnd&)> next) { next_ = std::move(next); }
+
   // Cuts the request off before any event reaches `ports`, whose handlers
   // may replace the link the request runs on (what USB brings); an F5
   // request cut off so is asked again once the event is handled, on
@@ -69,8 +74,10 @@ class ScreenRequestCommand : public QObject {
   // The screen, or why there is none.
   void Show(const RequestOutcome& outcome, bool live);
   void Tell(const RequestEnd& end);
-  // Starts the request; `announce`: with "Requesting the screen...".
-  bool Start(CalculatorModel asked, bool live, bool announce);
+  // Starts F5's request; `announce`: with "Requesting the screen...".
+  bool Start(CalculatorModel asked, bool announce);
+  // Hands the link to the worker: the entry's problem noted, the timer off.
+  Link& TakeLink(CalculatorModel asked, bool live);
   // The filter's cut-off: F5's request resumes from the event loop.
   void CutOffForListChange();
 
@@ -86,7 +93,6 @@ class ScreenRequestCommand : public QObject {
   bool live_ = false;
   bool resumePending_ = false;
   std::vector<std::function<void(const RequestEnd&)>> listeners_;
-  std::function<void(const RequestEnd&)> next_;
 };
 
 }  // namespace lumigrab

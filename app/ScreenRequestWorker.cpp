@@ -14,28 +14,57 @@ ScreenRequestWorker::ScreenRequestWorker(QObject* parent) : QObject(parent) {}
 ScreenRequestWorker::~ScreenRequestWorker() {
   // Nothing is told any more: whoever would listen is going too.
   done_ = nullptr;
+  frame_ = nullptr;
   CutOffAndWait();
 }
 
 bool ScreenRequestWorker::Start(Link& link, CalculatorModel asked, Done done) {
   if (running_) return false;
-  running_ = true;
   done_ = std::move(done);
+  frame_ = nullptr;
+  return Launch(link, asked, false);
+}
+
+bool ScreenRequestWorker::StartRepeating(Link& link, CalculatorModel asked, Done frame, Done done) {
+  if (running_) return false;
+  done_ = std::move(done);
+  frame_ = std::move(frame);
+  return Launch(link, asked, true);
+}
+
+bool ScreenRequestWorker::Launch(Link& link, CalculatorModel asked, bool repeat) {
+  running_ = true;
   stop_ = std::make_shared<std::atomic<bool>>(false);
   const unsigned serial = ++serial_;
+  thread_.reset(QThread::create(
+      [this, &link, asked, repeat, serial, stop = stop_] { Run(link, asked, repeat, serial, stop); }));
+  thread_->start();
+  return true;
+}
+
+void ScreenRequestWorker::Run(Link& link, CalculatorModel asked, bool repeat, unsigned serial,
+                              const std::shared_ptr<std::atomic<bool>>& stop) {
   CutOff cutOff;
-  cutOff.stopped = [stop = stop_] { return stop->load(); };
-  thread_.reset(QThread::create([this, &link, asked, serial, cutOff] {
+  cutOff.stopped = [stop] { return stop->load(); };
+  for (;;) {
     RequestOutcome outcome;
     outcome.arrived = RequestScreen(link, asked, outcome.picture, outcome.error, kAnswerWait,
                                     &outcome.answered, ScreenPart::kDisplay, cutOff);
+    outcome.cutOff = !outcome.arrived && stop->load();
     // Back to the window's thread; dropped there if this object is gone by then.
+    if (repeat && outcome.arrived && !stop->load()) {
+      QMetaObject::invokeMethod(
+          this, [this, serial, outcome = std::move(outcome)] { Frame(serial, outcome); }, Qt::QueuedConnection);
+      continue;
+    }
     QMetaObject::invokeMethod(
-        this, [this, serial, outcome = std::move(outcome)] { Finished(serial, outcome); },
-        Qt::QueuedConnection);
-  }));
-  thread_->start();
-  return true;
+        this, [this, serial, outcome = std::move(outcome)] { Finished(serial, outcome); }, Qt::QueuedConnection);
+    return;
+  }
+}
+
+void ScreenRequestWorker::Stop() {
+  if (running_) stop_->store(true);
 }
 
 void ScreenRequestWorker::CutOffAndWait() {
@@ -45,6 +74,10 @@ void ScreenRequestWorker::CutOffAndWait() {
   RequestOutcome outcome;
   outcome.cutOff = true;
   End(outcome);
+}
+
+void ScreenRequestWorker::Frame(unsigned serial, const RequestOutcome& outcome) {
+  if (serial == serial_ && running_ && frame_) frame_(outcome);
 }
 
 void ScreenRequestWorker::Finished(unsigned serial, const RequestOutcome& outcome) {
@@ -57,6 +90,7 @@ void ScreenRequestWorker::End(const RequestOutcome& outcome) {
   thread_.reset();
   running_ = false;
   // Taken out first: done may start the next request, which sets its own.
+  frame_ = nullptr;
   if (Done done = std::exchange(done_, nullptr)) done(outcome);
 }
 

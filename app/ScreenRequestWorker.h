@@ -41,12 +41,26 @@ class ScreenRequestWorker : public QObject {
   // done is called (on this object's thread). False, with nothing started,
   // while a request runs.
   bool Start(Link& link, CalculatorModel asked, Done done);
+  // The same again and again, each request as soon as the one before has
+  // its answer, so that the link's rate, not the window's, sets the pace:
+  // each screen goes to frame (on this object's thread) while the next is
+  // asked for, until a request fails or Stop; done then tells how the last
+  // one ended.
+  bool StartRepeating(Link& link, CalculatorModel asked, Done frame, Done done);
   bool Running() const { return running_; }
+  // Has the running request give up without waiting for it; done follows
+  // through the event loop, with cutOff set unless a screen came first.
+  void Stop();
   // Has the running request give up and waits until it has; done is called
   // before this returns, with cutOff set. Nothing when none runs.
   void CutOffAndWait();
 
  private:
+  bool Launch(Link& link, CalculatorModel asked, bool repeat);
+  // What the thread runs: the requests, each outcome handed back.
+  void Run(Link& link, CalculatorModel asked, bool repeat, unsigned serial,
+           const std::shared_ptr<std::atomic<bool>>& stop);
+  void Frame(unsigned serial, const RequestOutcome& outcome);
   void Finished(unsigned serial, const RequestOutcome& outcome);
   // Joins the thread and hands outcome to done.
   void End(const RequestOutcome& outcome);
@@ -54,6 +68,7 @@ class ScreenRequestWorker : public QObject {
   std::unique_ptr<QThread> thread_;
   std::shared_ptr<std::atomic<bool>> stop_;
   Done done_;
+  Done frame_;
   // Tells the outcome of a request cut off, which still arrives, from the next one's.
   unsigned serial_ = 0;
   bool running_ = false;

@@ -34,7 +34,8 @@ WatchCommand::WatchCommand(TMainForm& form, ScreenRequestCommand& request)
     }
   });
   form.Image->addAction(action_);
-  request_.AfterEnd([this](const RequestEnd& end) { RequestEnded(end); });
+  // Told before the recording is, so a recording's count is the text left shown.
+  request_.OnEnd([this](const RequestEnd& end) { RequestEnded(end); });
   // Another port is another calculator, or none: the view stops rather than
   // carry on over a link the user did not ask to watch.
   connect(form.ComboBox, &QComboBox::activated, this, [this] { Stop(); });
@@ -57,6 +58,7 @@ void WatchCommand::Stop() {
   const std::string shown = form_.StatusText();
   const bool counting = watching_ && (shown.starts_with(kLiveLabel + ":") || shown.starts_with(kRecordingLabel + ":"));
   End();
+  request_.StopLive();
   if (counting) form_.ShowRestingStatus();
 }
 
@@ -79,7 +81,7 @@ void WatchCommand::Continue() {
 
 void WatchCommand::RequestOnce() {
   if (!watching_ || request_.Running()) return;  // a running one tells its end
-  request_.Request(asking_, true);
+  request_.RequestLive(asking_);
 }
 
 void WatchCommand::RequestEnded(const RequestEnd& end) {
@@ -90,12 +92,11 @@ void WatchCommand::RequestEnded(const RequestEnd& end) {
   // A failure ends the view, its reason in the status bar: a calculator that
   // does not answer would otherwise keep the link busy with waits.
   if (!end.arrived) return End();
+  // A screen of the requests that go on by themselves, the next one
+  // already under way.
   rate_.Add();
   form_.SetStatusText(CountText());
-  // At once, before the window's timer is back on: an idle tick of the
-  // reception cycle may sleep on the lines for a moment, which would be a
-  // pause between frames. The window takes clicks meanwhile all the same.
-  RequestOnce();
+  if (!request_.Running()) Continue();
 }
 
 }  // namespace lumigrab

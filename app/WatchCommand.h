@@ -1,9 +1,10 @@
 // The live view: "Live view" in the picture's context menu, or F6, asks the
-// calculator for its screen again as soon as the previous answer is shown,
-// with no pause between, until it is chosen again, another port is chosen or
-// a request fails (whose reason then stays in the status bar). Each request
-// runs off the window's thread through the screen request command (F5's
-// path); the status bar counts the frames ("Live view: 12 frames, 3.1 per
+// calculator for its screen again as soon as the previous answer is in, with
+// no pause between, until it is chosen again, another port is chosen or a
+// request fails (whose reason then stays in the status bar). The requests
+// run one after another off the window's thread through the screen request
+// command (F5's path), each screen shown as it comes; the status bar counts
+// the frames ("Live view: 12 frames, 3.1 per
 // second"), and the action is checked exactly while the view runs. With the
 // model left to auto, the link asks the calculator that answered last first.
 #pragma once

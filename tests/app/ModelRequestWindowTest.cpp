@@ -120,7 +120,9 @@ TEST_F(ModelRequestWindowTest, WatchingAsksTheCalculatorThatAnswered) {
 
   ASSERT_GE(ti92.Responder().ScreensAcknowledged(), 3);
   EXPECT_EQ(RequestsTo(ti92.Received(), 0x08), 1) << "auto tried the other address only once";
-  EXPECT_EQ(RequestsTo(ti92.Received(), 0x09), ti92.Responder().ScreensAcknowledged());
+  // Each answered, but for the one the stop cut short.
+  EXPECT_GE(RequestsTo(ti92.Received(), 0x09), ti92.Responder().ScreensAcknowledged());
+  EXPECT_LE(RequestsTo(ti92.Received(), 0x09), ti92.Responder().ScreensAcknowledged() + 1);
   EXPECT_EQ(form->Image->ToPicture(), Shown(screen, Model::kTi92));
 }
 

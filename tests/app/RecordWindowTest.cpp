@@ -33,6 +33,31 @@ std::optional<std::vector<Picture>> ReadGifFrames(const std::string& path) {
   return gif->Screens();
 }
 
+// The calculator model with another screen for each request after one it
+// answered: a line one row further down.
+class NewScreenEachTime : public Registers {
+ public:
+  explicit NewScreenEachTime(ModelRegisters& calculator) : calculator_(calculator) { Next(); }
+  std::string Claim(uint16_t dataPort) override { return calculator_.Claim(dataPort); }
+  uint16_t Read(uint16_t address) override { return calculator_.Read(address); }
+  void Write(uint16_t address, uint16_t value) override {
+    if (calculator_.Responder().ScreensAcknowledged() != answered_) Next();
+    calculator_.Write(address, value);
+  }
+
+ private:
+  void Next() {
+    answered_ = calculator_.Responder().ScreensAcknowledged();
+    Picture screen;
+    screen.Fill(kWhite);
+    for (int x = 0; x < kPictureWidth; ++x) screen.At(x, answered_ % kPictureHeight) = 0x000000;
+    calculator_.Responder().SetScreen(screen);
+  }
+
+  ModelRegisters& calculator_;
+  int answered_ = 0;
+};
+
 class RecordWindowTest : public WindowTest {
  protected:
   void SetUp() override {
@@ -190,25 +215,14 @@ TEST_F(RecordWindowTest, TheLiveViewsScreensAreFramesCountedInTheStatusBar) {
     return most;
   };
   // Each frame another screen, so that none is merged with the one before:
-  // set as a frame is counted, before the view's next request starts.
-  int row = 0;
-  const auto nextScreen = [&] {
-    Picture screen;
-    screen.Fill(kWhite);
-    for (int x = 0; x < kPictureWidth; ++x) screen.At(x, row % kPictureHeight) = 0x000000;
-    ++row;
-    calculator.Responder().SetScreen(screen);
-  };
-  nextScreen();
-  const QMetaObject::Connection changing =
-      QObject::connect(form->StatusBar, &QStatusBar::messageChanged, form.get(), [&](const QString& text) {
-        if (text.startsWith(QStringLiteral("Recording:"))) nextScreen();
-      });
+  // changed on the requests' own thread, as the next request begins.
+  NewScreenEachTime changing(calculator);
+  registers.target = &changing;
   live->trigger();
   ASSERT_TRUE(QTest::qWaitFor([&] { return counted() >= 3; }, kEventLimitMs));
   live->trigger();
   AwaitRequest(*form);
-  QObject::disconnect(changing);
+  registers.target = &calculator;
   MenuEntry(*form, "Stop recording")->trigger();
 
   const auto frames = ReadGifFrames(Path("live.gif"));

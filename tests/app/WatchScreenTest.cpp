@@ -120,19 +120,19 @@ TEST_F(WatchScreenTest, ChoosingAnotherPortStopsIt) {
 }
 
 TEST_F(WatchScreenTest, AFailedRequestStopsItAndItsReasonStays) {
-  // After the second frame the calculator stops answering: set as that
-  // frame is counted, on the window's thread, before the next request
-  // starts. Once that one has failed it answers again, so a request after
-  // it would succeed.
-  const QMetaObject::Connection silencing =
-      QObject::connect(form->StatusBar, &QStatusBar::messageChanged, form.get(), [this](const QString& text) {
-        if (text.startsWith(QStringLiteral("Live view: 2 frames")))
-          calculator.Calculator().SetAnswerFaults({{.bit = 0, .silent = true}});
-      });
+  // After the second screen the calculator stops answering: set on the
+  // requests' own thread, as the third request begins. Once that one has
+  // failed it answers again, so a request after it would succeed.
+  bool silenced = false;
+  hooked.beforeWrite = [&] {
+    if (silenced || Answered() < 2) return;
+    silenced = true;
+    calculator.Calculator().SetAnswerFaults({{.bit = 0, .silent = true}});
+  };
   watch->trigger();
   ASSERT_TRUE(RunUntil([&] { return !watch->isChecked(); }));
-  QObject::disconnect(silencing);
   AwaitTheEnd();
+  hooked.beforeWrite = nullptr;
   calculator.Calculator().SetAnswerFaults({});
 
   const QString reason = statuses.last();
