@@ -54,11 +54,13 @@ void ScreenRequestWorker::Run(Link& link, CalculatorModel asked, bool repeat, un
     // Back to the window's thread; dropped there if this object is gone by then.
     if (repeat && outcome.arrived && !stop->load()) {
       QMetaObject::invokeMethod(
-          this, [this, serial, outcome = std::move(outcome)] { Frame(serial, outcome); }, Qt::QueuedConnection);
+          this, [this, serial, outcome = std::move(outcome)] { Frame(serial, outcome); },
+          Qt::QueuedConnection);
       continue;
     }
     QMetaObject::invokeMethod(
-        this, [this, serial, outcome = std::move(outcome)] { Finished(serial, outcome); }, Qt::QueuedConnection);
+        this, [this, serial, outcome = std::move(outcome)] { Finished(serial, outcome); },
+        Qt::QueuedConnection);
     return;
   }
 }

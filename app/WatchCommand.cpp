@@ -8,12 +8,15 @@
 #include "app/MainForm.h"
 #include "app/RecordCommand.h"
 #include "app/ScreenRequestCommand.h"
+#include "transfer/ReceptionCycle.h"
 
 namespace lumigrab {
 
 namespace {
 
 const std::string kLiveLabel = "Live view";
+// Requests failed one after another that end the view.
+constexpr int kFailuresEndingTheView = 3;
 
 }  // namespace
 
@@ -44,6 +47,7 @@ WatchCommand::WatchCommand(TMainForm& form, ScreenRequestCommand& request)
 void WatchCommand::Start() {
   if (watching_) return;
   watching_ = true;
+  failures_ = 0;
   asking_ = form_.Model;
   rate_.Start(FrameRate::Clock::now());
   action_->setChecked(true);
@@ -56,10 +60,20 @@ void WatchCommand::Stop() {
   // The count, the view's or a recording's, means nothing once it stops; a
   // failure's reason or another port's state stays.
   const std::string shown = form_.StatusText();
-  const bool counting = watching_ && (shown.starts_with(kLiveLabel + ":") || shown.starts_with(kRecordingLabel + ":"));
+  const bool counting =
+      watching_ && (shown.starts_with(kLiveLabel + ":") || shown.starts_with(kRecordingLabel + ":"));
   End();
   request_.StopLive();
   if (counting) form_.ShowRestingStatus();
+}
+
+void WatchCommand::Failed() {
+  // Its reason is in the status bar. One that failed on a busy machine is
+  // asked again once the calculator, still in the middle of it, has given up
+  // (as after a failed transfer); a calculator that fails again and again
+  // ends the view rather than keep the link busy with waits.
+  if (++failures_ >= kFailuresEndingTheView) return End();
+  QTimer::singleShot(kResultPauseMs, this, [this] { Continue(); });
 }
 
 void WatchCommand::End() {
@@ -89,11 +103,10 @@ void WatchCommand::RequestEnded(const RequestEnd& end) {
   // F5's own request, or one cut off with the view still wanted (the window
   // stayed open): the view goes on.
   if (!end.live || end.cutOff) return Continue();
-  // A failure ends the view, its reason in the status bar: a calculator that
-  // does not answer would otherwise keep the link busy with waits.
-  if (!end.arrived) return End();
+  if (!end.arrived) return Failed();
   // A screen of the requests that go on by themselves, the next one
   // already under way.
+  failures_ = 0;
   rate_.Add();
   form_.SetStatusText(CountText());
   if (!request_.Running()) Continue();

@@ -1,7 +1,8 @@
 // The live view: "Live view" in the picture's context menu, or F6, asks the
 // calculator for its screen again as soon as the previous answer is in, with
-// no pause between, until it is chosen again, another port is chosen or a
-// request fails (whose reason then stays in the status bar). The requests
+// no pause between, until it is chosen again, another port is chosen or
+// requests fail a few times in a row (the reason then stays in the status
+// bar; a single failure is asked again after a calculator's pause). The requests
 // run one after another off the window's thread through the screen request
 // command (F5's path), each screen shown as it comes; the status bar counts
 // the frames ("Live view: 12 frames, 3.1 per
@@ -41,6 +42,8 @@ class WatchCommand : public QObject {
   void Continue();
   void RequestOnce();
   void RequestEnded(const RequestEnd& end);
+  // A request failed: asked again, or after a few in a row the view ends.
+  void Failed();
   // Ends the view, leaving the status as it is.
   void End();
   std::string CountText() const;
@@ -52,6 +55,7 @@ class WatchCommand : public QObject {
   // The model the next request of this view asks.
   CalculatorModel asking_ = CalculatorModel::kAuto;
   bool watching_ = false;
+  int failures_ = 0;  // requests failed since the last screen
   // A request is queued on the event loop, so a stop and a quick restart do
   // not queue a second chain of requests.
   bool queued_ = false;

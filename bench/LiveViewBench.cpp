@@ -2,8 +2,9 @@
 // many screens it shows in a given time. bench/live-view-figures.sh sets it
 // beside lumigrab-capture --request-screen --record on the same far end.
 //
-//     bench_live_view CABLE SECONDS
+//     bench_live_view CABLE SECONDS [MODEL]
 //
+// MODEL as --model names it (the window's model; auto by default);
 // prints "frames N seconds S" once the time is over.
 #include <QAction>
 #include <QApplication>
@@ -21,8 +22,9 @@
 using namespace lumigrab;
 
 int main(int argc, char** argv) {
-  if (argc != 3) {
-    std::fprintf(stderr, "usage: bench_live_view CABLE SECONDS\n");
+  const CalculatorRow* row = argc == 4 ? CalculatorNamed(argv[3]) : &CalculatorRowOf(CalculatorModel::kAuto);
+  if (argc < 3 || argc > 4 || row == nullptr) {
+    std::fprintf(stderr, "usage: bench_live_view CABLE SECONDS [MODEL]\n");
     return 2;
   }
   qputenv("QT_QPA_PLATFORM", "offscreen");
@@ -37,6 +39,7 @@ int main(int argc, char** argv) {
     return 1;
   }
   TMainForm form(std::move(link));
+  form.Model = row->model;
   form.show();
   auto* live = form.findChild<QAction*>(QStringLiteral("liveView"));
   if (live == nullptr) return 1;

@@ -95,7 +95,8 @@ TEST_F(DirectLinkWindowTest, AModelWithoutThisPortIsNotAsked) {
   ASSERT_FALSE(statuses.isEmpty());
   EXPECT_EQ(statuses.front(), "Requesting the screen...");
   // Why, in the words the command line prints, until the next thing happens.
-  EXPECT_TRUE(statuses.back().startsWith("the Voyage 200 has no USB port of its own")) << statuses.back().toStdString();
+  EXPECT_TRUE(statuses.back().startsWith("the Voyage 200 has no USB port of its own"))
+      << statuses.back().toStdString();
   EXPECT_EQ(ScreensSent(), 0);
 }
 

@@ -220,6 +220,7 @@ TEST_F(RecordWindowTest, TheLiveViewsScreensAreFramesCountedInTheStatusBar) {
   registers.target = &changing;
   live->trigger();
   ASSERT_TRUE(QTest::qWaitFor([&] { return counted() >= 3; }, kEventLimitMs));
+  EXPECT_TRUE(form->StatusText().starts_with("Recording: ")) << form->StatusText();
   live->trigger();
   AwaitRequest(*form);
   registers.target = &calculator;

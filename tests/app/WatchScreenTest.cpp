@@ -71,7 +71,8 @@ class WatchScreenTest : public WindowTest {
   int Answered() { return calculator.Responder().ScreensAcknowledged(); }
   // The frame count in the status bar's last live text; -1 for none.
   int CountShown() const {
-    const QStringList live = statuses.filter(QRegularExpression("^Live view: \\d+ frames?, \\d+\\.\\d per second$"));
+    const QStringList live =
+        statuses.filter(QRegularExpression("^Live view: \\d+ frames?, \\d+\\.\\d per second$"));
     return live.isEmpty() ? -1 : live.last().section(' ', 2, 2).toInt();
   }
 
@@ -119,11 +120,12 @@ TEST_F(WatchScreenTest, ChoosingAnotherPortStopsIt) {
   EXPECT_EQ(toggles, (QList<bool>{true, false}));
 }
 
-TEST_F(WatchScreenTest, AFailedRequestStopsItAndItsReasonStays) {
-  // After the second screen the calculator stops answering: set on the
-  // requests' own thread, as the third request begins. Once that one has
-  // failed it answers again, so a request after it would succeed.
-  bool silenced = false;
+// A calculator that stops answering ends the view after a few requests in
+// a row, its reason in the status bar; one failure alone does not.
+TEST_F(WatchScreenTest, FailuresInARowStopItAndTheReasonStays) {
+  // From the second screen on the calculator answers no more: set on the
+  // requests' own thread, as the third request begins.
+  std::atomic<bool> silenced{false};
   hooked.beforeWrite = [&] {
     if (silenced || Answered() < 2) return;
     silenced = true;
@@ -139,11 +141,32 @@ TEST_F(WatchScreenTest, AFailedRequestStopsItAndItsReasonStays) {
   EXPECT_FALSE(reason.startsWith(QStringLiteral("Live view:"))) << reason.toStdString();
   EXPECT_NE(reason, QString::fromStdString(kErrorText));
   EXPECT_EQ(CountShown(), 2);
-  const int answered = Answered();
-  EXPECT_EQ(answered, 2);
+  EXPECT_EQ(Answered(), 2);
   RunAWhile();
-  EXPECT_EQ(Answered(), answered);
+  EXPECT_EQ(Answered(), 2);
   EXPECT_EQ(form->StatusText(), reason.toStdString());
+}
+
+TEST_F(WatchScreenTest, OneFailureIsAskedAgainAndTheViewGoesOn) {
+  std::atomic<bool> silenced{false};
+  hooked.beforeWrite = [&] {
+    if (silenced || Answered() < 2) return;
+    silenced = true;
+    calculator.Calculator().SetAnswerFaults({{.bit = 0, .silent = true}});
+  };
+  // The reason shown: no request runs until it is asked again, so the
+  // calculator may answer again from here on.
+  const QMetaObject::Connection answering =
+      QObject::connect(form->StatusBar, &QStatusBar::messageChanged, form.get(), [&](const QString& text) {
+        if (silenced && !text.startsWith(QStringLiteral("Live view:"))) calculator.Calculator().SetAnswerFaults({});
+      });
+  watch->trigger();
+  ASSERT_TRUE(RunUntil([&] { return CountShown() >= 4 || !watch->isChecked(); }));
+  EXPECT_TRUE(watch->isChecked());
+  EXPECT_GE(CountShown(), 4);
+  watch->trigger();
+  AwaitTheEnd();
+  QObject::disconnect(answering);
 }
 
 // F6 pressed while F5's request is under way starts the view, which goes on
