@@ -68,8 +68,8 @@ class TMainForm : public QWidget, public PictureView {
   // why not.
   std::string WatchUsb();
 
-  // What the status bar says while nothing happens on the chosen entry (app/RestingStatus.h).
-  const std::string& RestingText() const { return restingText_; }
+  // Shows what the status bar says while nothing happens on the chosen
+  // entry (app/RestingStatus.h), as found when the entry was opened.
   void ShowRestingStatus() { SetStatusText(restingText_); }
 
   // Handlers.
