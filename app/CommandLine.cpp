@@ -118,7 +118,7 @@ CommandLine ParseCommandLine(const QStringList& arguments) {
       QStringLiteral("cable"));
   const QCommandLineOption modelOption(
       QStringLiteral("model"),
-      QStringLiteral("The calculator that F5 and Watch the screen ask for its screen: ") +
+      QStringLiteral("The calculator that F5 and the live view (F6) ask for its screen: ") +
           ModelChoices(QStringLiteral("the default: whichever is there")) +
           QStringLiteral(". A TI-89's screen is its top-left 160 x 100; with --demo, the calculator "
                          "the demo plays."),

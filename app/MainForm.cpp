@@ -28,8 +28,10 @@
 #include "app/PortList.h"
 #include "app/PresenterCommand.h"
 #include "app/RecordCommand.h"
+#include "app/RestingStatus.h"
 #include "app/SaveDialog.h"
 #include "app/ScreenRequestCommand.h"
+#include "app/StatusLine.h"
 #include "app/WatchCommand.h"
 #include "app/WindowKeys.h"
 #include "image/FileFormat.h"
@@ -64,6 +66,7 @@ TMainForm::TMainForm(std::unique_ptr<PortEntries> entries, QWidget* parent)
   ports_ = new PortList(*ComboBox, std::move(entries), this);
   ports_->chosen = [this] {
     if (watch_) watch_->Stop();  // as on any other choice of port
+    if (request_) request_->CutOff();
     OpenChosenEntry();
   };
   FormCreate();
@@ -75,9 +78,10 @@ TMainForm::TMainForm(std::unique_ptr<PortEntries> entries, QWidget* parent)
   drag->ShowError = [this](const QString& message) { ShowError(message); };
   // The picture's context menu, in this order: F5 asks the calculator for
   // its screen, F6 keeps asking, recording, and the copy size.
-  auto* request = new ScreenRequestCommand(*this);
-  watch_ = new WatchCommand(*this, *request);
-  record_ = new RecordCommand(*this);
+  request_ = new ScreenRequestCommand(*this);
+  request_->GuardLinkChanges(*ports_);
+  watch_ = new WatchCommand(*this, *request_);
+  record_ = new RecordCommand(*this, *request_);
   // Saving at once to the Pictures folder, and the session's pictures.
   History = new PictureHistory(*this);
   PicturesSave = new PicturesFolderSave(*this, *History);
@@ -94,6 +98,11 @@ void TMainForm::AddChrome() {
   new WindowTitle(*this, *ComboBox, findChild<QAction*>(QStringLiteral("liveView")),
                   findChild<QAction*>(QStringLiteral("record")));
   new PopupWidth(*ComboBox);
+}
+
+TMainForm::~TMainForm() {
+  // The port list, and the links it owns, go before the request command does.
+  if (request_) request_->CutOff();
 }
 
 void TMainForm::CreateComponents() {
@@ -130,7 +139,7 @@ void TMainForm::CreateComponents() {
   // `activated` comes only from a choice by the user, never from setCurrentIndex.
   connect(ComboBox, &QComboBox::activated, this, &TMainForm::ComboBoxChange);
 
-  StatusBar = new QStatusBar(ClientArea);
+  StatusBar = new StatusLine(ClientArea);
   StatusBar->setGeometry(0, 164, 240, 19);
   StatusBar->setSizeGripEnabled(false);
 
@@ -195,21 +204,29 @@ void TMainForm::OpenChosenEntry() {
 }
 
 void TMainForm::ShowPortState() {
+  Link& link = CalculatorLink();
   const std::string text = NoAccessText();
+  const bool grey = BringsGreyTransfers(link);
+  restingText_ = grey ? kWaitingText : PressF5Text(ComboBox->currentText().toStdString(), Model);
   if (text.empty()) {
-    SetStatusText(kWaitingText);
-    // What stands behind the entry ("LPT1 is /dev/parport0 at 0xD010").
-    StatusBar->setToolTip(QString::fromStdString(ports_->Description()));
+    // What stands behind the entry ("LPT1 is /dev/parport0 at 0xD010"), and
+    // where a grey transfer can come, that F5 asks for the screen as well.
+    StatusBar->SetNotes({QString::fromStdString(ports_->Description()),
+                         grey ? QString::fromStdString(kRequestHint) : QString()});
+    ShowRestingStatus();
     return;
   }
   // The reason rarely fits the bar; the tool tip shows it whole.
+  StatusBar->SetNotes({QString::fromStdString(text)});
   SetStatusText(text);
-  StatusBar->setToolTip(QString::fromStdString(text));
 }
 
 void TMainForm::closeEvent(QCloseEvent* event) { FormClose(event); }
 
 void TMainForm::FormClose(QCloseEvent* event) {
+  // The link is the window's again before anything asks it, and nothing is
+  // left running on it.
+  request_->CutOff();
   // Only a change is written, so a file that held no calculator stays as it was.
   if (const CalculatorModel answered = CalculatorSession().PreferredModel();
       answered != CalculatorModel::kAuto && answered != rememberedCalculator_ &&
@@ -281,7 +298,7 @@ void TMainForm::TimerTimer() {
   const std::string lost = LostStatus();
   if (lost.empty()) {
     if (lostShown_.empty()) return;
-    if (StatusText() == std::exchange(lostShown_, {})) SetStatusText(kWaitingText);
+    if (StatusText() == std::exchange(lostShown_, {})) ShowRestingStatus();
     return;
   }
   if (StatusText() != lost) SetStatusText(lost);

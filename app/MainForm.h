@@ -11,6 +11,7 @@
 
 #include "exchange/choice/ScreenSession.h"
 #include "chooser/PortEntries.h"
+#include "app/StatusLine.h"
 #include "link/Link.h"
 #include "protocol/Calculators.h"
 #include "transfer/PictureView.h"
@@ -31,6 +32,7 @@ class PicturesFolderSave;
 class PortList;
 class PresenterCommand;
 class RecordCommand;
+class ScreenRequestCommand;
 class TImage;
 class WatchCommand;
 class ZoomCommand;
@@ -40,6 +42,8 @@ class TMainForm : public QWidget, public PictureView {
   // Builds the components and runs FormCreate on the port list's entries,
   // which the window keeps for as long as it lives; the timer runs from here on.
   explicit TMainForm(std::unique_ptr<PortEntries> entries, QWidget* parent = nullptr);
+  // Cuts off a request still running before the link behind it goes.
+  ~TMainForm() override;
 
   // Components, all owned by the window. The menu bar sits above the client
   // area, which holds the others and is 240 x 183 at 1x for a TI-92's
@@ -50,7 +54,7 @@ class TMainForm : public QWidget, public PictureView {
   QPushButton* SaveBtn;
   QPushButton* CancelBtn;
   QComboBox* ComboBox;
-  QStatusBar* StatusBar;
+  StatusLine* StatusBar;
   QTimer* Timer;
   // Made when "Save..." is first clicked, not before: Qt's file dialog keeps
   // its state in QtProject.conf in the user's config folder when it goes, so
@@ -89,6 +93,9 @@ class TMainForm : public QWidget, public PictureView {
   // Draws each pixel of the picture as a block of zoom x zoom (1 to 4), the
   // window grown to hold it and the controls below moved down with it.
   void SetZoom(int zoom);
+  // Shows what the status bar says while nothing happens on the chosen
+  // entry (app/RestingStatus.h), as found when the entry was opened.
+  void ShowRestingStatus() { SetStatusText(restingText_); }
 
   // Handlers.
   void FormCreate();
@@ -150,6 +157,10 @@ class TMainForm : public QWidget, public PictureView {
   ZoomCommand* zoom_ = nullptr;
   // Its full-screen view goes with the window.
   PresenterCommand* presenter_ = nullptr;
+  // Cut off before the link behind the entry changes or the window closes.
+  ScreenRequestCommand* request_ = nullptr;
+  // The resting text of the chosen entry, as found when it was opened.
+  std::string restingText_;
 };
 
 }  // namespace lumigrab

@@ -10,7 +10,9 @@
 #include "app/Image.h"
 #include "app/MainForm.h"
 #include "image/FileFormat.h"
+#include "app/ScreenRequestCommand.h"
 #include "image/PictureRegion.h"
+#include "transfer/ScreenRequest.h"
 #include "transfer/ReceptionCycle.h"
 
 namespace lumigrab {
@@ -20,20 +22,19 @@ namespace {
 // The recording keeps the screen's own size, as "Save..." does.
 constexpr int kRecordingScale = 1;
 
-QString StopText(int frames) {
-  return frames == 1 ? QStringLiteral("Stop recording (1 frame)")
-                     : QStringLiteral("Stop recording (%1 frames)").arg(frames);
-}
 
 }  // namespace
 
-RecordCommand::RecordCommand(TMainForm& form)
+RecordCommand::RecordCommand(TMainForm& form, ScreenRequestCommand& request)
     : QObject(&form),
       form_(form),
       action_(new QAction(QStringLiteral("Record..."), form.Image)) {
+  action_->setObjectName(QStringLiteral("record"));
+  action_->setCheckable(true);
   connect(action_, &QAction::triggered, this, &RecordCommand::RecordOrStop);
   form.Image->addAction(action_);
   connect(form.StatusBar, &QStatusBar::messageChanged, this, &RecordCommand::StatusShown);
+  request.OnEnd([this](const RequestEnd& end) { RequestEnded(end); });
 }
 
 RecordCommand::~RecordCommand() {
@@ -56,15 +57,17 @@ void RecordCommand::RecordOrStop() {
     dialog_->setNameFilter(QString::fromUtf8(FileFormatRowOf(PictureFormat::kGif).filter));
     dialog_->setDefaultSuffix({});  // the name is used exactly as typed, as when saving
   }
-  if (dialog_->exec() != QDialog::Accepted) return;
+  const bool accepted = dialog_->exec() == QDialog::Accepted;
   const QStringList chosen = dialog_->selectedFiles();
-  if (!chosen.isEmpty()) Start(chosen.first());
+  if (accepted && !chosen.isEmpty()) Start(chosen.first());
+  ShowMenuText();  // unchecked again when nothing was started
 }
 
 void RecordCommand::Start(const QString& path) {
   std::string error;
   toldQuantised_ = false;
   try {
+    rate_.Start(GifRecorder::Clock::now());
     recorder_ = GifRecorder::Create(QFile::encodeName(path).toStdString(), kRecordingScale, error);
   } catch (const std::bad_alloc&) {
     error = "Not enough memory to record";
@@ -87,10 +90,24 @@ void RecordCommand::Stop() {
 }
 
 void RecordCommand::StatusShown(const QString& text) {
-  // The reception cycle and the screen request both add "Done" to their
-  // text once the picture is whole and painted; a failed or cut-short
-  // transfer never does, so no partial picture becomes a frame.
-  if (!recorder_ || !text.endsWith(QString::fromStdString(kDoneSuffix))) return;
+  // The reception cycle adds "Done" to its text once the picture is whole
+  // and painted; a failed or cut-short transfer never does, so no partial
+  // picture becomes a frame. A request's "Done" comes with its end, which
+  // adds its frame itself.
+  if (!recorder_ || !text.endsWith(QString::fromStdString(kDoneSuffix)) ||
+      text == QString::fromStdString(kRequestingText + kDoneSuffix))
+    return;
+  AddShownPicture();
+}
+
+void RecordCommand::RequestEnded(const RequestEnd& end) {
+  if (!recorder_ || !end.arrived) return;
+  if (AddShownPicture() && !toldQuantisedNow_)
+    form_.SetStatusText(rate_.Text(kRecordingLabel, GifRecorder::Clock::now()));
+}
+
+bool RecordCommand::AddShownPicture() {
+  toldQuantisedNow_ = false;
   // Recorded as the window shows it, at least 240 x 128 (a TI-89's screen
   // top-left, white beyond), so that a recording mixing such screens with
   // grey transfers cuts none of them.
@@ -103,9 +120,10 @@ void RecordCommand::StatusShown(const QString& text) {
     // The frames so far stay in the file; this one cannot be made.
     error = "Not enough memory to record the picture: the recording ends with the frames so far";
   }
+  if (error.empty()) rate_.Add();
   if (error.empty() && recorder_->Quantised() && !toldQuantised_) {
     // Once per recording, in the status bar until the next transfer's text.
-    toldQuantised_ = true;
+    toldQuantised_ = toldQuantisedNow_ = true;
     form_.SetStatusText(kQuantisedText);
   }
   if (!error.empty()) {
@@ -114,10 +132,12 @@ void RecordCommand::StatusShown(const QString& text) {
     ReportLater(error);
   }
   ShowMenuText();
+  return error.empty();
 }
 
 void RecordCommand::ShowMenuText() {
-  action_->setText(recorder_ ? StopText(recorder_->Frames()) : QStringLiteral("Record..."));
+  action_->setText(recorder_ ? QStringLiteral("Stop recording") : QStringLiteral("Record..."));
+  action_->setChecked(recorder_ != nullptr);
 }
 
 void RecordCommand::ReportLater(const std::string& error) {

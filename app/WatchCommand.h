@@ -1,14 +1,18 @@
-// The live view: "Watch the screen" in the picture's context menu, or F6,
-// asks the calculator for its screen again each time the previous answer
-// arrived, until it is chosen again, another port is chosen or a request
-// fails. Each request goes through the screen request command (F5's path),
-// and the next one starts from the event loop, so the window takes clicks
-// and keys between them. With the model left to auto, the link asks the
-// calculator that answered last first.
+// The live view: "Live view" in the picture's context menu, or F6, asks the
+// calculator for its screen again as soon as the previous answer is in, with
+// no pause between, until it is chosen again, another port is chosen or
+// requests fail a few times in a row (the reason then stays in the status
+// bar; a single failure is asked again after a calculator's pause). The requests
+// run one after another off the window's thread through the screen request
+// command (F5's path), each screen shown as it comes; the status bar counts
+// the frames ("Live view: 12 frames, 3.1 per
+// second"), and the action is checked exactly while the view runs. With the
+// model left to auto, the link asks the calculator that answered last first.
 #pragma once
 
 #include <QObject>
 
+#include "app/FrameRate.h"
 #include "protocol/Calculators.h"
 
 class QAction;
@@ -16,6 +20,7 @@ class QAction;
 namespace lumigrab {
 
 class ScreenRequestCommand;
+struct RequestEnd;
 class TMainForm;
 
 class WatchCommand : public QObject {
@@ -24,10 +29,11 @@ class WatchCommand : public QObject {
   WatchCommand(TMainForm& form, ScreenRequestCommand& request);
 
   bool Watching() const { return watching_; }
-  // Starts watching, unless a request is under way (then it is dropped, as
-  // F5 is).
+  // Starts watching; with an F5 request under way, from its end on.
   void Start();
+  // Stops; the status falls back to the resting text where it showed the count.
   void Stop();
+  int Frames() const { return rate_.Frames(); }
 
   QAction* Action() const { return action_; }
 
@@ -35,13 +41,21 @@ class WatchCommand : public QObject {
   // Queues the next request on the event loop.
   void Continue();
   void RequestOnce();
+  void RequestEnded(const RequestEnd& end);
+  // A request failed: asked again, or after a few in a row the view ends.
+  void Failed();
+  // Ends the view, leaving the status as it is.
+  void End();
+  std::string CountText() const;
 
   TMainForm& form_;
   ScreenRequestCommand& request_;
   QAction* action_;
+  FrameRate rate_;
   // The model the next request of this view asks.
   CalculatorModel asking_ = CalculatorModel::kAuto;
   bool watching_ = false;
+  int failures_ = 0;  // requests failed since the last screen
   // A request is queued on the event loop, so a stop and a quick restart do
   // not queue a second chain of requests.
   bool queued_ = false;

@@ -36,10 +36,13 @@ TEST_F(CopySizeTest, TheContextMenuListsItsEntriesInOrder) {
   const auto form = MakeForm();
   QStringList texts;
   for (QAction* action : form->Image->actions()) texts << action->text();
-  EXPECT_EQ(texts, (QStringList{"Request screen", "Watch the screen", "Record...", "Save to Pictures",
-                                "Copy size"}));
-  EXPECT_EQ(MenuEntry(*form, "Watch the screen")->shortcut(), QKeySequence(Qt::Key_F6));
-  EXPECT_TRUE(MenuEntry(*form, "Watch the screen")->isCheckable());
+  EXPECT_EQ(texts, (QStringList{"Get screen", "Live view", "Record...", "Save to Pictures", "Copy size"}));
+  EXPECT_EQ(MenuEntry(*form, "Live view")->shortcut(), QKeySequence(Qt::Key_F6));
+  EXPECT_TRUE(MenuEntry(*form, "Live view")->isCheckable());
+  EXPECT_TRUE(MenuEntry(*form, "Record...")->isCheckable());
+  // The menu bar finds each command by its name.
+  for (const char* name : {"getScreen", "liveView", "record"})
+    EXPECT_NE(form->findChild<QAction*>(QString::fromLatin1(name)), nullptr) << name;
 
   QAction* submenu = MenuEntry(*form, "Copy size");
   ASSERT_NE(submenu->menu(), nullptr);

@@ -80,10 +80,9 @@ class DirectLinkWindowTest : public WindowTest {
 TEST_F(DirectLinkWindowTest, F5ShowsTheTitaniumsScreenInTheTopLeft) {
   const auto form = ActiveForm();
   statuses.clear();
-  QTest::keyClick(form.get(), Qt::Key_F5);
+  GetScreen(*form);
   EXPECT_EQ(form->Image->ToPicture(), TitaniumPicture(TitaniumPattern(), 160, 100));
-  EXPECT_EQ(statuses, (QStringList{"Requesting the screen...", "Requesting the screen...Done",
-                                   "Waiting to recieve..."}));
+  EXPECT_EQ(statuses, (QStringList{"Requesting the screen...", "Requesting the screen...Done"}));
   EXPECT_EQ(ScreensSent(), 1);
 }
 
@@ -107,23 +106,26 @@ TEST_F(DirectLinkWindowTest, AModelWithoutThisPortIsNotAsked) {
   form->SetPixel(3, 4, 0x000000);
   const Picture before = form->Image->ToPicture();
   statuses.clear();
-  QTest::keyClick(form.get(), Qt::Key_F5);
+  GetScreen(*form);
   EXPECT_EQ(form->Image->ToPicture(), before);
   ASSERT_FALSE(statuses.isEmpty());
   EXPECT_EQ(statuses.front(), "Requesting the screen...");
-  EXPECT_EQ(statuses.back(), "Waiting to recieve...");
+  // Why, in the words the command line prints, until the next thing happens.
+  EXPECT_TRUE(statuses.back().startsWith("the Voyage 200 has no USB port of its own"))
+      << statuses.back().toStdString();
   EXPECT_EQ(ScreensSent(), 0);
 }
 
-// No grey transfer comes this way: each tick sleeps on the port, and the
-// reception cycle, which would look for a byte, never runs.
+// No grey transfer comes this way: each tick sleeps on the port, the
+// reception cycle, which would look for a byte, never runs, and the status
+// bar says the screen comes on F5 instead of waiting for a transfer.
 TEST_F(DirectLinkWindowTest, TheWaitingWindowSleepsOnThePort) {
   const auto form = ActiveForm();
   // A bound for a stalled machine, not a measure.
   for (int round = 0; round < 30000 && backend->waits < 5; ++round) QTest::qWait(10);
   ASSERT_GE(backend->waits, 5);
   EXPECT_EQ(backend->receives, 0);
-  EXPECT_EQ(form->StatusText(), "Waiting to recieve...");
+  EXPECT_EQ(form->StatusText(), "Press F5 for the calculator's screen");
 }
 
 // A TI-84 Plus CE on its own port: F5 shows its 320 x 240 screen whole, in
@@ -135,11 +137,10 @@ TEST_F(WindowTest, F5ShowsATi84PlusCesColourScreenWhole) {
   CalculatorOnUsbPort<DusbCalculator> port(end.identity, DusbParameters(end));
   const auto form = ActiveFormRecordingStatuses(std::make_unique<DirectLink>(IdentifyingUsbPort()));
   statuses.clear();
-  QTest::keyClick(form.get(), Qt::Key_F5);
+  GetScreen(*form);
   EXPECT_TRUE(form->Image->ToPicture() == ScreenPicture(end.screen));
   EXPECT_EQ(form->Image->AreaSize(), QSize(320, 240));
-  EXPECT_EQ(statuses, (QStringList{"Requesting the screen...", "Requesting the screen...Done",
-                                   "Waiting to recieve..."}));
+  EXPECT_EQ(statuses, (QStringList{"Requesting the screen...", "Requesting the screen...Done"}));
 }
 
 // A classic TI-Nspire on its own port: F5 shows its 320 x 240 screen whole,
@@ -151,7 +152,7 @@ TEST_F(WindowTest, F5ShowsANspiresGreyScreenWhole) {
   CalculatorOnUsbPort<NspireCalculator> port(end.identity, end.screen, end.productName);
   const auto form = ActiveFormRecordingStatuses(std::make_unique<DirectLink>(IdentifyingUsbPort()));
   statuses.clear();
-  QTest::keyClick(form.get(), Qt::Key_F5);
+  GetScreen(*form);
   Picture greys(320, 240);
   for (int y = 0; y < 240; ++y)
     for (int x = 0; x < 320; ++x) {
@@ -160,8 +161,7 @@ TEST_F(WindowTest, F5ShowsANspiresGreyScreenWhole) {
     }
   EXPECT_TRUE(form->Image->ToPicture() == greys);
   EXPECT_EQ(form->Image->AreaSize(), QSize(320, 240));
-  EXPECT_EQ(statuses, (QStringList{"Requesting the screen...", "Requesting the screen...Done",
-                                   "Waiting to recieve..."}));
+  EXPECT_EQ(statuses, (QStringList{"Requesting the screen...", "Requesting the screen...Done"}));
   EXPECT_EQ(port.Fault(), "");
 }
 

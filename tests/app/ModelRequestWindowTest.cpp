@@ -1,5 +1,5 @@
 // The window's model (--model) in its screen requests: F5, the context menu
-// and Watch the screen address it, each calculator of the family answers
+// and the live view address it, each calculator of the family answers
 // with its own display's size, and the demo plays the model it is told.
 #include <algorithm>
 
@@ -14,6 +14,7 @@
 #include "tests/app/ContextMenuTest.h"
 #include "tests/support/WindowTest.h"
 #include "transfer/ReceptionCycle.h"
+#include "transfer/ScreenRequest.h"
 
 namespace lumigrab {
 
@@ -74,12 +75,12 @@ TEST_F(ModelRequestWindowTest, EachCalculatorShowsItsOwnDisplay) {
     calculator.Responder().SetScreen(screen);
     const auto form = ActiveForm(c.asked, calculator);
 
-    QTest::keyClick(form.get(), Qt::Key_F5);
+    GetScreen(*form);
 
     EXPECT_EQ(calculator.Responder().ScreensAcknowledged(), 1);
     EXPECT_EQ(RequestsTo(calculator.Received(), c.pcId), 1);
     EXPECT_EQ(form->Image->ToPicture(), Shown(screen, c.calculator));
-    EXPECT_EQ(form->StatusText(), kWaitingText);
+    EXPECT_EQ(form->StatusText(), kRequestingText + kDoneSuffix);
   }
 }
 
@@ -91,7 +92,8 @@ TEST_F(ModelRequestWindowTest, TheMenuAsksTheWindowsModelOnly) {
   form->SetPixel(3, 4, 0x000000);
   const Picture before = form->Image->ToPicture();
 
-  MenuEntry(*form, "Request screen")->trigger();
+  MenuEntry(*form, "Get screen")->trigger();
+  AwaitRequest(*form);
 
   EXPECT_EQ(ti92.Responder().ScreensAcknowledged(), 0);
   EXPECT_GE(RequestsTo(ti92.Received(), 0x08), 1);
@@ -105,18 +107,22 @@ TEST_F(ModelRequestWindowTest, WatchingAsksTheCalculatorThatAnswered) {
   ModelRegisters ti92(Model::kTi92);
   ti92.Responder().SetScreen(screen);
   const auto form = ActiveForm(Model::kAuto, ti92);
-  QAction* watch = MenuEntry(*form, "Watch the screen");
+  QAction* watch = MenuEntry(*form, "Live view");
   ASSERT_NE(watch, nullptr);
 
   watch->trigger();
-  for (int round = 0; round < 3000 && ti92.Responder().ScreensAcknowledged() < 3 && watch->isChecked();
-       ++round)
-    QTest::qWait(5);
+  // Told by the status bar, on the window's thread: the calculator is the
+  // request's while one runs.
+  ASSERT_TRUE(QTest::qWaitFor(
+      [&] { return form->StatusText().starts_with("Live view: 3 frames") || !watch->isChecked(); }, kEventLimitMs));
   watch->trigger();
+  AwaitRequest(*form);  // the one still under way
 
   ASSERT_GE(ti92.Responder().ScreensAcknowledged(), 3);
   EXPECT_EQ(RequestsTo(ti92.Received(), 0x08), 1) << "auto tried the other address only once";
-  EXPECT_EQ(RequestsTo(ti92.Received(), 0x09), ti92.Responder().ScreensAcknowledged());
+  // Each answered, but for the one the stop cut short.
+  EXPECT_GE(RequestsTo(ti92.Received(), 0x09), ti92.Responder().ScreensAcknowledged());
+  EXPECT_LE(RequestsTo(ti92.Received(), 0x09), ti92.Responder().ScreensAcknowledged() + 1);
   EXPECT_EQ(form->Image->ToPicture(), Shown(screen, Model::kTi92));
 }
 
@@ -131,7 +137,7 @@ TEST_F(ModelRequestWindowTest, TheCalculatorThatAnsweredIsRememberedForTheNextSt
   {
     const auto form = ActiveForm(Model::kAuto, ti85);
     EXPECT_EQ(form->CalculatorSession().PreferredModel(), Model::kTi86);
-    QTest::keyClick(form.get(), Qt::Key_F5);
+    GetScreen(*form);
     EXPECT_EQ(ti85.Responder().ScreensAcknowledged(), 1);
     // The remembered TI-86 was asked first, at its own address.
     const std::vector<uint8_t> sent = ti85.Received();
@@ -162,7 +168,7 @@ TEST_F(ModelRequestWindowTest, TheDemoPlaysTheModelItIsTold) {
   DemoCalculator demo(SampleScreens(), options);
   const auto form = ActiveForm(Model::kAuto, demo);
 
-  QTest::keyClick(form.get(), Qt::Key_F5);
+  GetScreen(*form);
 
   EXPECT_EQ(demo.Responder().ScreensAcknowledged(), 1);
   EXPECT_EQ(form->Image->ToPicture(), Shown(ModelSamplePicture(CalculatorRowOf(Model::kTi89)), Model::kTi89));

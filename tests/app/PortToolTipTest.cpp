@@ -29,17 +29,19 @@ TEST_F(PortToolTipTest, NamesWhatStandsBehindTheEntry) {
   DescribedRegisters backend;
   const auto form = MakeForm(LinkOn(backend));
   EXPECT_EQ(form->StatusText(), kWaitingText);
-  EXPECT_EQ(form->StatusBar->toolTip(), "LPT1 is /dev/parport0 at 0xD010");
+  // A grey transfer can come over the port, and so can the screen on F5.
+  const QString lpt1 = "LPT1 is /dev/parport0 at 0xD010 Press F5 to ask the calculator for its screen.";
+  EXPECT_EQ(OneLine(form->StatusBar->toolTip()), lpt1);
 
   QTest::keyClick(form->ComboBox, Qt::Key_Down);
-  EXPECT_EQ(form->StatusBar->toolTip(), "No access to LPT2: no parallel port at 0x278");
+  EXPECT_EQ(OneLine(form->StatusBar->toolTip()), "No access to LPT2: no parallel port at 0x278");
   QTest::keyClick(form->ComboBox, Qt::Key_Up);
-  EXPECT_EQ(form->StatusBar->toolTip(), "LPT1 is /dev/parport0 at 0xD010");
+  EXPECT_EQ(OneLine(form->StatusBar->toolTip()), lpt1);
 }
 
-TEST_F(PortToolTipTest, SaysNothingWhenTheLinkHasNothingToSay) {
+TEST_F(PortToolTipTest, SaysOnlyHowToAskWhenTheLinkHasNothingToSay) {
   const auto form = MakeForm();  // nothing behind the link at all
-  EXPECT_EQ(form->StatusBar->toolTip(), "");
+  EXPECT_EQ(OneLine(form->StatusBar->toolTip()), "Press F5 to ask the calculator for its screen.");
 }
 
 }  // namespace

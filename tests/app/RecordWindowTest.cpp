@@ -1,7 +1,8 @@
 // Recording from the window: "Record..." asks for a GIF name in a dialog
 // titled "Record", every picture that arrives whole (received or requested)
-// becomes a frame, the menu entry counts them, and stopping, closing the
-// window or a failed write ends the file.
+// becomes a frame, the entry is checked and reads "Stop recording" while it
+// runs, a requested frame shows the count, and stopping, closing the window
+// or a failed write ends the file.
 #include <sys/resource.h>
 
 #include <csignal>
@@ -9,6 +10,7 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QLineEdit>
+#include <QRegularExpression>
 #include <QStatusBar>
 #include <QTest>
 
@@ -30,6 +32,31 @@ std::optional<std::vector<Picture>> ReadGifFrames(const std::string& path) {
   if (!gif) return std::nullopt;
   return gif->Screens();
 }
+
+// The calculator model with another screen for each request after one it
+// answered: a line one row further down.
+class NewScreenEachTime : public Registers {
+ public:
+  explicit NewScreenEachTime(ModelRegisters& calculator) : calculator_(calculator) { Next(); }
+  std::string Claim(uint16_t dataPort) override { return calculator_.Claim(dataPort); }
+  uint16_t Read(uint16_t address) override { return calculator_.Read(address); }
+  void Write(uint16_t address, uint16_t value) override {
+    if (calculator_.Responder().ScreensAcknowledged() != answered_) Next();
+    calculator_.Write(address, value);
+  }
+
+ private:
+  void Next() {
+    answered_ = calculator_.Responder().ScreensAcknowledged();
+    Picture screen;
+    screen.Fill(kWhite);
+    for (int x = 0; x < kPictureWidth; ++x) screen.At(x, answered_ % kPictureHeight) = 0x000000;
+    calculator_.Responder().SetScreen(screen);
+  }
+
+  ModelRegisters& calculator_;
+  int answered_ = 0;
+};
 
 class RecordWindowTest : public WindowTest {
  protected:
@@ -91,33 +118,37 @@ class RecordWindowTest : public WindowTest {
 
 TEST_F(RecordWindowTest, ReceivedAndRequestedPicturesBecomeFramesUntilStopped) {
   StartRecording(saveDir.filePath("screen.gif"));
-  EXPECT_EQ(record->text(), QStringLiteral("Stop recording (0 frames)"));
+  EXPECT_EQ(record->text(), QStringLiteral("Stop recording"));
+  EXPECT_TRUE(record->isChecked());
+  EXPECT_EQ(record->objectName(), QStringLiteral("record"));
 
   const std::vector<DemoPicture> samples = SampleScreens();
   ASSERT_GE(samples.size(), 3U);
   std::vector<Picture> expected;
   expected.push_back(Receive(samples[0]));
-  EXPECT_EQ(record->text(), QStringLiteral("Stop recording (1 frame)"));
   expected.push_back(Receive(samples[1]));
   expected.push_back(Receive(samples[2]));
-  EXPECT_EQ(record->text(), QStringLiteral("Stop recording (3 frames)"));
 
   // A request that fails adds nothing; one that is answered adds its screen.
   calculator.Calculator().SetAnswerFaults({{.bit = 0, .silent = true}});
-  MenuEntry(*form, "Request screen")->trigger();
-  EXPECT_EQ(record->text(), QStringLiteral("Stop recording (3 frames)"));
+  MenuEntry(*form, "Get screen")->trigger();
+  AwaitRequest(*form);
+  EXPECT_TRUE(statuses.filter(QStringLiteral("Recording:")).isEmpty()) << "a failed request is no frame";
   Picture requested;
   requested.Fill(kWhite);
   for (int x = 0; x < kPictureWidth; ++x) requested.At(x, 7) = 0x000000;
   calculator.Calculator().SetAnswerFaults({});
   calculator.Responder().SetScreen(requested);
-  MenuEntry(*form, "Request screen")->trigger();
+  MenuEntry(*form, "Get screen")->trigger();
+  AwaitRequest(*form);
   ASSERT_EQ(form->Image->ToPicture(), requested);
   expected.push_back(requested);
-  EXPECT_EQ(record->text(), QStringLiteral("Stop recording (4 frames)"));
+  ASSERT_FALSE(statuses.isEmpty());
+  EXPECT_TRUE(statuses.last().startsWith(QStringLiteral("Recording: 4 frames, "))) << statuses.last().toStdString();
 
   MenuEntry(*form, "Stop recording")->trigger();
   EXPECT_EQ(record->text(), QStringLiteral("Record..."));
+  EXPECT_FALSE(record->isChecked());
   const auto frames = ReadGifFrames(Path("screen.gif"));
   ASSERT_TRUE(frames.has_value());
   EXPECT_EQ(*frames, expected);
@@ -140,7 +171,8 @@ TEST_F(RecordWindowTest, ATi89ScreenIsRecordedAsTheWindowShowsIt) {
   for (int x = 0; x < kPictureWidth; ++x) screen.At(x, 7) = 0x000000;
   for (int y = 0; y < kPictureHeight; ++y) screen.At(200, y) = 0x000000;  // beyond its display
   ti89.Responder().SetScreen(screen);
-  MenuEntry(*form, "Request screen")->trigger();
+  MenuEntry(*form, "Get screen")->trigger();
+  AwaitRequest(*form);
   Picture shown;
   for (int x = 0; x < 160; ++x) shown.At(x, 7) = 0x000000;
   std::vector<Picture> expected = {shown};
@@ -167,6 +199,48 @@ TEST_F(RecordWindowTest, AFileThatCannotBeWrittenIsReportedAndEndsTheRecording) 
   StartRecording(saveDir.filePath("missing/screen.gif"));
   ASSERT_EQ(errors.size(), 1);
   EXPECT_EQ(record->text(), QStringLiteral("Record..."));
+  EXPECT_FALSE(record->isChecked());
+}
+
+// The live view's screens are recorded as they come, and the status bar
+// counts the recording's frames instead of the view's.
+TEST_F(RecordWindowTest, TheLiveViewsScreensAreFramesCountedInTheStatusBar) {
+  StartRecording(saveDir.filePath("live.gif"));
+  QAction* live = form->findChild<QAction*>(QStringLiteral("liveView"));
+  ASSERT_NE(live, nullptr);
+  const auto counted = [this] {
+    int most = 0;
+    for (const QString& text : statuses.filter(QRegularExpression("^Recording: \\d+ frames?, \\d+\\.\\d per second$")))
+      most = std::max(most, text.section(' ', 1, 1).toInt());
+    return most;
+  };
+  // Each frame another screen, so that none is merged with the one before:
+  // changed on the requests' own thread, as the next request begins.
+  NewScreenEachTime changing(calculator);
+  registers.target = &changing;
+  live->trigger();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return counted() >= 3; }, kEventLimitMs));
+  EXPECT_TRUE(form->StatusText().starts_with("Recording: ")) << form->StatusText();
+  live->trigger();
+  AwaitRequest(*form);
+  registers.target = &calculator;
+  MenuEntry(*form, "Stop recording")->trigger();
+
+  const auto frames = ReadGifFrames(Path("live.gif"));
+  ASSERT_TRUE(frames.has_value());
+  EXPECT_EQ(static_cast<int>(frames->size()), counted());
+  EXPECT_EQ(static_cast<int>(frames->size()), calculator.Responder().ScreensAcknowledged());
+  EXPECT_TRUE(errors.isEmpty());
+}
+
+// The entry is checkable, so choosing it checks it at once; a dialog
+// cancelled leaves it unchecked, with nothing recording.
+TEST_F(RecordWindowTest, ACancelledDialogLeavesTheEntryUnchecked) {
+  WhenShown cancel([&] { return RecordDialog(); }, [](QWidget* widget) { static_cast<QDialog*>(widget)->reject(); });
+  record->trigger();
+  EXPECT_TRUE(cancel.Answered());
+  EXPECT_FALSE(record->isChecked());
+  EXPECT_EQ(record->text(), QStringLiteral("Record..."));
 }
 
 // The file may grow no further than it is once recording starts, as on a
@@ -174,7 +248,7 @@ TEST_F(RecordWindowTest, AFileThatCannotBeWrittenIsReportedAndEndsTheRecording) 
 // reception cycle, and the recording ends.
 TEST_F(RecordWindowTest, AFailedWriteEndsTheRecordingAndIsReported) {
   StartRecording(saveDir.filePath("full.gif"));
-  ASSERT_EQ(record->text(), QStringLiteral("Stop recording (0 frames)"));
+  ASSERT_EQ(record->text(), QStringLiteral("Stop recording"));
   rlimit unlimited{};
   ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &unlimited), 0);
   const auto previous = std::signal(SIGXFSZ, SIG_IGN);

@@ -81,7 +81,7 @@ class UsbPortListWindowTest : public WindowTest {
 
   // F5, and whether the calculator's screen is then shown.
   static bool F5Shows(TMainForm& form, const Picture& screen) {
-    QTest::keyClick(&form, Qt::Key_F5);
+    GetScreen(form);
     return form.Image->ToPicture() == screen;
   }
 

@@ -22,8 +22,10 @@ TEST_F(UsbPortListWindowTest, ACalculatorThereAtTheStartIsChosenWhereLpt1CannotB
   auto form = WatchingForm(ports);
   EXPECT_EQ(Entries(*form), (QStringList{"LPT1", "LPT2", "TI-84 Plus CE (USB)"}));
   EXPECT_EQ(form->ComboBox->currentIndex(), 2);
-  EXPECT_EQ(form->StatusText(), kWaitingText);
-  EXPECT_EQ(form->StatusBar->toolTip(), "Using the TI-84 Plus CE on USB");
+  // The calculator's own port brings no transfer: the screen comes on F5.
+  EXPECT_EQ(form->StatusText(), "Press F5 for the TI-84 Plus CE's screen");
+  EXPECT_TRUE(OneLine(form->StatusBar->toolTip()).endsWith("Using the TI-84 Plus CE on USB"))
+      << form->StatusBar->toolTip().toStdString();
   EXPECT_TRUE(F5Shows(*form, calculator.Shown()));
 
   // Remembered in a key of its own; LPT keeps the LPT entry, and the
@@ -43,7 +45,7 @@ TEST_F(UsbPortListWindowTest, ACalculatorPluggedInLaterIsChosenWhereLpt1CannotBe
   calculator.Device().PlugIn();
   ASSERT_TRUE(QTest::qWaitFor([&] { return form->ComboBox->currentIndex() == 2; }, kBoundMs));
   EXPECT_EQ(Entries(*form), (QStringList{"LPT1", "LPT2", "TI-84 Plus CE (USB)"}));
-  EXPECT_EQ(form->StatusText(), kWaitingText);
+  EXPECT_EQ(form->StatusText(), "Press F5 for the TI-84 Plus CE's screen");
   EXPECT_TRUE(F5Shows(*form, calculator.Shown()));
 }
 
@@ -58,9 +60,13 @@ TEST_F(UsbPortListWindowTest, ACalculatorPulledOutAndPluggedBackInWorksAgain) {
   calculator.Device().Unplug();
   form->Image->Clear();
   statuses.clear();
-  QTest::keyClick(form.get(), Qt::Key_F5);
+  GetScreen(*form);
   EXPECT_NE(form->Image->ToPicture(), calculator.Shown());
   EXPECT_FALSE(statuses.contains("Requesting the screen...Done"));
+  // Why, in words, until the next thing happens.
+  ASSERT_EQ(statuses.size(), 2) << statuses.join(" | ").toStdString();
+  EXPECT_NE(statuses.last(), QString::fromStdString(kErrorText));
+  EXPECT_EQ(form->StatusText(), statuses.last().toStdString());
   EXPECT_EQ(form->ComboBox->currentIndex(), 2);
 
   const int opens = calculator.Device().Opens();
@@ -68,7 +74,7 @@ TEST_F(UsbPortListWindowTest, ACalculatorPulledOutAndPluggedBackInWorksAgain) {
   ASSERT_TRUE(QTest::qWaitFor([&] { return calculator.Device().Opens() > opens; }, kBoundMs));
   EXPECT_EQ(Entries(*form), (QStringList{"LPT1", "LPT2", "TI-84 Plus CE (USB)"}));
   EXPECT_EQ(form->ComboBox->currentIndex(), 2);
-  EXPECT_EQ(form->StatusText(), kWaitingText);
+  EXPECT_EQ(form->StatusText(), "Press F5 for the TI-84 Plus CE's screen");
   EXPECT_TRUE(F5Shows(*form, calculator.Shown()));
 }
 

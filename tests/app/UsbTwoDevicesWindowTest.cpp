@@ -52,7 +52,10 @@ TEST_F(UsbTwoDevicesWindowTest, EachEntryGetsItsOwnCalculatorsScreen) {
       EXPECT_EQ(form->ComboBox->currentIndex(), 2);
       EXPECT_TRUE(F5Shows(*form, first.Shown()));
       ChooseByHand(*form, 3);
-      EXPECT_EQ(form->StatusBar->toolTip().toStdString(), "Using the " + c.second.name + " on USB");
+      // After the resting text, which may be too long for the bar.
+      EXPECT_TRUE(OneLine(form->StatusBar->toolTip())
+                      .endsWith("Using the " + QString::fromStdString(c.second.name) + " on USB"))
+          << form->StatusBar->toolTip().toStdString();
       EXPECT_TRUE(F5Shows(*form, second.Shown()));
       ChooseByHand(*form, 2);
       EXPECT_TRUE(F5Shows(*form, first.Shown()));

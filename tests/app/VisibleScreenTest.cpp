@@ -94,7 +94,7 @@ class VisibleScreenTest : public WindowTest {
     form->Model = CalculatorModel::kTi89;
     form->activateWindow();
     EXPECT_TRUE(QTest::qWaitForWindowActive(form.get()));
-    QTest::keyClick(form.get(), Qt::Key_F5);
+    GetScreen(*form);
     EXPECT_EQ(ti89.Responder().ScreensAcknowledged(), 1);
     return form;
   }
@@ -128,7 +128,7 @@ class VisibleScreenTest : public WindowTest {
 TEST_F(VisibleScreenTest, TheDisplaySitsInTheMiddleFramedOnANeutralGround) {
   const auto form = FormShowingATi89Screen();
   EXPECT_EQ(form->Image->ToPicture(), ShownSmall(screen));
-  EXPECT_EQ(form->StatusText(), kWaitingText);
+  EXPECT_EQ(form->StatusText(), kRequestingText + kDoneSuffix);
   ExpectCentred(*form, ShownSmall(screen), 1);
   EXPECT_EQ(form->Image->ScreenRect(), QRect(40, 14, 160, 100));
   form->SetZoom(2);

@@ -24,6 +24,10 @@
 
 namespace lumigrab {
 
+// How long a window test waits for an event before it counts as never
+// coming: far beyond any stall of a busy machine, not a measure of speed.
+inline constexpr int kEventLimitMs = 120000;
+
 class WindowTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -91,6 +95,20 @@ class WindowTest : public ::testing::Test {
     EXPECT_TRUE(QTest::qWaitForWindowActive(form.get()));
     return form;
   }
+
+  // Waits for the screen request under way on form to end: the window's
+  // timer is off exactly while one runs.
+  static void AwaitRequest(TMainForm& form) {
+    EXPECT_TRUE(QTest::qWaitFor([&form] { return form.Timer->isActive(); }, kEventLimitMs))
+        << "the request never ended";
+  }
+  // F5 on form, and the request it starts, to its end.
+  static void GetScreen(TMainForm& form) {
+    QTest::keyClick(&form, Qt::Key_F5);
+    AwaitRequest(form);
+  }
+  // A tool tip as one line: its wrapping undone.
+  static QString OneLine(QString text) { return text.replace(QLatin1Char('\n'), QLatin1Char(' ')); }
 
   QTemporaryDir configDir;
   QTemporaryDir saveDir;
