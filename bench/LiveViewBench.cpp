@@ -17,7 +17,7 @@
 #include <string>
 
 #include "app/MainForm.h"
-#include "chooser/OpenLink.h"
+#include "chooser/PortEntries.h"
 
 using namespace lumigrab;
 
@@ -33,12 +33,12 @@ int main(int argc, char** argv) {
   choice.kind = LinkKind::kVirtualCable;
   choice.cablePath = argv[1];
   std::string error;
-  std::unique_ptr<Link> link = OpenLink(choice, error);
-  if (!link) {
+  std::unique_ptr<PortEntries> entries = OpenPortEntries(choice, error);
+  if (!entries) {
     std::fprintf(stderr, "bench_live_view: %s\n", error.c_str());
     return 1;
   }
-  TMainForm form(std::move(link));
+  TMainForm form(std::move(entries));
   form.Model = row->model;
   form.show();
   auto* live = form.findChild<QAction*>(QStringLiteral("liveView"));
