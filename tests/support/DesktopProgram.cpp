@@ -143,7 +143,9 @@ bool DesktopProgram::Click(const ScreenBox& box, int button) {
 }
 
 bool DesktopProgram::Hover(const ScreenBox& box) {
-  // Moved off and back on, so that the widget sees the mouse come in.
+  // Qt shows tool tips in the active window only. The mouse is moved off and
+  // back on, so that the widget sees it come in.
+  if (FocusedWindow().empty()) return false;
   return RunXdotool({"mousemove", "--sync", "0", "0"}).has_value() &&
          RunXdotool({"mousemove", "--sync", std::to_string(box.CentreX()), std::to_string(box.CentreY())})
              .has_value();

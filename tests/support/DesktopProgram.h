@@ -61,7 +61,8 @@ class DesktopProgram {
   bool Key(const std::string& keys);
   // Clicks at the middle of box with a mouse button (1 left, 3 right).
   bool Click(const ScreenBox& box, int button = 1);
-  // Rests the mouse over box, as a person does to see a tool tip.
+  // Rests the mouse over box in the program's window, given the focus, as a
+  // person does to see a tool tip.
   bool Hover(const ScreenBox& box);
   // Clicks the main window's widget of this role and name.
   bool ClickWidget(const std::string& role, const std::string& name, int button = 1);

@@ -122,6 +122,11 @@ class ScreenReader {
   std::optional<std::vector<MenuEntry>> OpenMenu() const;
   // The widget of the main window with this role and name, or an empty one.
   Accessible Widget(const std::string& role, const std::string& name) const;
+  // The tool tip of the main window's widget of this role and name (Qt gives
+  // a widget's tool tip as its description).
+  std::string ToolTip(const std::string& role, const std::string& name) const {
+    return Widget(role, name).Description();
+  }
   // The picture: the main window's smallest widget of at least the
   // picture's 240 x 128.
   Accessible Picture() const;
