@@ -81,7 +81,7 @@ class DesktopProgram {
 
  private:
   // The X window of the program that has the keyboard focus, given to its
-  // main window when none of its windows has it; 0 when it cannot be had.
+  // main window when none of its windows has it; empty when it cannot be had.
   std::string FocusedWindow();
   std::string MainXWindow();
 

@@ -33,8 +33,9 @@ class DesktopSession {
   const std::string& SessionBus() const { return sessionBus_; }
   const std::string& AccessibilityBus() const { return accessibilityBus_; }
 
-  // The test's own environment with this desktop's display and buses in it,
-  // and the given variables over it, for a program to start on it.
+  // The test's own environment with this desktop's display and session bus
+  // in it (a program finds the accessibility bus through that), and the
+  // given variables over it, for a program to start on it.
   std::vector<std::string> Environment(const std::map<std::string, std::string>& extra = {}) const;
   // Points this process itself at the desktop (DISPLAY and the buses), for
   // the accessibility library and the input tools it runs.

@@ -9,7 +9,9 @@
 #include <filesystem>
 #include <map>
 #include <memory>
+#include <regex>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "tests/support/CalculatorOnUsbPort.h"
@@ -142,6 +144,42 @@ TEST_F(WindowContractTest, TheMenuBarListsEveryCommandWithItsKey) {
     EXPECT_EQ(Upper(found->shortcut), Upper(item.key)) << Describe(menus);
     EXPECT_EQ(found->checked, item.checked) << Describe(menus);
   }
+}
+
+// The picture names its keys in its tool tip; each button and the list
+// have one of their own.
+TEST_F(WindowContractTest, TheControlsHaveToolTips) {
+  DesktopProgram& program = Start(DesktopProgramOptions({"--demo"}));
+  const ScreenReader& reader = program.Reader();
+  EXPECT_TRUE(Reads("the picture's tool tip", "F5: get the screen \u00B7 F6: live view \u00B7 right-click for more",
+                    [&] { return reader.Picture().Description(); }));
+  for (const auto& [role, name] : std::vector<std::pair<std::string, std::string>>{
+           {"push button", "Save..."}, {"push button", "Close"}, {"combo box", "LPT1"}})
+    EXPECT_NE(reader.ToolTip(role, name), "") << name << " has no tool tip\n" << program.Report();
+}
+
+// F6 starts the live view: its action is checked, the title says so and the
+// status counts its frames; F6 again stops it.
+TEST_F(WindowContractTest, TheLiveViewIsCheckedAndNamedWhileItRuns) {
+  DesktopProgram& program = Start(DesktopProgramOptions({"--demo"}));
+  const ScreenReader& reader = program.Reader();
+  const auto liveChecked = [&] {
+    for (const MenuReading& menu : reader.MenuBar())
+      for (const MenuEntry& entry : menu.entries)
+        if (entry.name == "Live view") return entry.checked;
+    return false;
+  };
+  ASSERT_TRUE(Reads("the title", "Lumigrab", [&] { return reader.Title(); }));
+  ASSERT_TRUE(program.Key("F6"));
+  EXPECT_TRUE(Reads("the title", "Lumigrab \u2014 Live", [&] { return reader.Title(); }));
+  EXPECT_TRUE(PollUntil(liveChecked, kDesktopLimit)) << "Live view is not checked\n" << Describe(reader.MenuBar());
+  const std::regex counting("Live view: [0-9]+ frames, [0-9]+\\.[0-9] per second");
+  std::string status;
+  EXPECT_TRUE(PollUntil([&] { return std::regex_match(status = Status(), counting); }, kDesktopLimit))
+      << "expected \"Live view: N frames, R.R per second\", read \"" << status << "\"";
+  ASSERT_TRUE(program.Key("F6"));
+  EXPECT_TRUE(Reads("the title", "Lumigrab", [&] { return reader.Title(); }));
+  EXPECT_TRUE(PollUntil([&] { return !liveChecked(); }, kDesktopLimit)) << Describe(reader.MenuBar());
 }
 
 // A CE on its own USB port: the title names the entry, the resting status
