@@ -14,7 +14,8 @@ CORE_TESTS := link_tests link_parport_tests link_cable_tests link_virtual_tests 
 WINDOW_PACKAGES := cmake make g++ pkg-config qt6-base-dev libpng-dev libgif-dev libimagequant-dev \
                    libglib2.0-dev libticalcs-dev libticables-dev libusb-1.0-0-dev
 TEST_PACKAGES   := googletest libgtest-dev libgmock-dev libbenchmark-dev \
-                   xvfb xauth x11-utils clang libclang-rt-14-dev
+                   xvfb xauth x11-utils clang libclang-rt-14-dev \
+                   dbus at-spi2-core libatspi2.0-dev xdotool
 PACKAGES := $(WINDOW_PACKAGES) $(TEST_PACKAGES)
 # What the package and the checks of the installed tree need on top:
 # dpkg-buildpackage and debhelper (with debian/control's build dependencies,

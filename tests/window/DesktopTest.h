@@ -1,0 +1,59 @@
+// What the tests of the real program on a desktop of its own share: the one
+// desktop of the test program (DesktopMain.cpp), and the program started on
+// it with its window shown.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+#include "tests/support/DesktopProgram.h"
+#include "tests/support/DesktopSession.h"
+
+namespace lumigrab {
+
+// The desktop the test program runs its programs on; null while listing the
+// tests, where a program it needs is missing, or where it could not start
+// (DesktopProblem() says why; DesktopFailed() in the last case).
+const DesktopSession* Desktop();
+const std::string& DesktopProblem();
+bool DesktopFailed();
+
+// The texts read, one a line, for a failure message.
+inline std::string Lines(const std::vector<std::string>& texts) {
+  std::string lines;
+  for (const std::string& text : texts) lines += "  \"" + text + "\"\n";
+  return lines.empty() ? "  (nothing)\n" : lines;
+}
+
+class DesktopTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (DesktopFailed()) FAIL() << DesktopProblem();
+    if (!Desktop()) GTEST_SKIP() << DesktopProblem();
+  }
+
+  // The program started with options; its window is shown once this returns
+  // without a failure.
+  DesktopProgram& Start(DesktopProgramOptions options) {
+    program_ = std::make_unique<DesktopProgram>(*Desktop(), LUMIGRAB_EXE, std::move(options));
+    const std::string problem = program_->WaitForWindow();
+    EXPECT_EQ(problem, "") << "the window did not appear";
+    return *program_;
+  }
+
+  // Polls until reading() gives expected; the failure says what was read last.
+  template <class Reading>
+  ::testing::AssertionResult Reads(const std::string& what, const std::string& expected, Reading reading) {
+    std::string last;
+    if (PollUntil([&] { return (last = reading()) == expected; }, kDesktopLimit))
+      return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << what << ": expected \"" << expected << "\", read \"" << last << "\"\n"
+                                         << program_->Report();
+  }
+
+  std::unique_ptr<DesktopProgram> program_;
+};
+
+}  // namespace lumigrab
