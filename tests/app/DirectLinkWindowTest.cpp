@@ -125,7 +125,7 @@ TEST_F(DirectLinkWindowTest, TheWaitingWindowSleepsOnThePort) {
   for (int round = 0; round < 30000 && backend->waits < 5; ++round) QTest::qWait(10);
   ASSERT_GE(backend->waits, 5);
   EXPECT_EQ(backend->receives, 0);
-  EXPECT_EQ(form->StatusText(), "Press F5 for the calculator's screen");
+  EXPECT_EQ(form->StatusText(), "Press F5 for the TI-89 Titanium's screen");
 }
 
 // A TI-84 Plus CE on its own port: F5 shows its 320 x 240 screen whole, in

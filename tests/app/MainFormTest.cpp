@@ -108,7 +108,7 @@ TEST_F(MainFormTest, ACableNamedOnTheCommandLineIsTheListsOneEntry) {
   EXPECT_EQ(form->ComboBox->currentIndex(), 0);
   const QString status = QString::fromStdString(form->StatusText());
   EXPECT_TRUE(status.startsWith("No access to " + name + ": ")) << status.toStdString();
-  EXPECT_EQ(form->StatusBar->toolTip(), status);
+  EXPECT_EQ(OneLine(form->StatusBar->toolTip()), status);
   EXPECT_FALSE(status.contains(QStringLiteral("LPT"))) << status.toStdString();
 
   form->close();

@@ -160,8 +160,8 @@ TEST_F(PicturesAndHistoryTest, PicturesAreNamedAfterTheCalculatorThatSentThem) {
   form->PicturesSave->Now = [] { return kNoon; };
   // Before any picture came, the entry's name stands for the calculator.
   Trigger(*form, "saveToPictures");
-  EXPECT_EQ(SavedPictures(), QStringList{"LPT1 2026-12-18 04-28-03.png"});
-  QFile::remove(QDir(LumigrabDir()).filePath("LPT1 2026-12-18 04-28-03.png"));
+  EXPECT_EQ(SavedPictures(), QStringList{"Silent link 2026-12-18 04-28-03.png"});
+  QFile::remove(QDir(LumigrabDir()).filePath("Silent link 2026-12-18 04-28-03.png"));
   // A requested screen is the answering model's; the link prefers it after the request.
   form->CalculatorSession().PreferModel(CalculatorModel::kTi84PlusCe);
   form->ShowPicture(Numbered(3));

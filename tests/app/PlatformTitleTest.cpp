@@ -62,7 +62,8 @@ class PlatformTitleTest : public WindowTest {
 };
 
 TEST_F(PlatformTitleTest, EveryWindowShowsItsOwnTitleOnly) {
-  const auto form = MakeForm();
+  RecordingRegisters ports;
+  const auto form = MakeForm(LinkOn(ports));
   EXPECT_EQ(XTitle(form.get()), "Lumigrab");
   // A USB entry's name, and its dash, reach the desktop whole.
   form->ComboBox->addItem(QStringLiteral("TI-84 Plus CE (USB)"));

@@ -160,7 +160,7 @@ TEST_F(UsbTwoDevicesWindowTest, ADevicePastTheThirdIsRefusedByItsEntrysName) {
   const std::string status = form->StatusText();
   EXPECT_EQ(status.rfind("No access to TI-84 Plus CE #4 (USB): ", 0), 0u) << status;
   EXPECT_GT(status.size(), std::string("No access to TI-84 Plus CE #4 (USB): ").size());
-  EXPECT_EQ(form->StatusBar->toolTip().toStdString(), status);
+  EXPECT_EQ(OneLine(form->StatusBar->toolTip()).toStdString(), status);
 }
 
 // The second of two SilverLinks pulled out is told by its own entry's name.

@@ -123,7 +123,8 @@ TEST_F(WindowMenusTest, ACommandAddedBeforeTheWindowIsShownIsPlaced) {
 }
 
 TEST_F(WindowMenusTest, QuitClosesAsCloseDoesAndStoresThePort) {
-  const auto form = MakeForm();
+  RecordingRegisters ports;
+  const auto form = MakeForm(LinkOn(ports));
   form->activateWindow();
   ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
   QTest::keyClick(form->ComboBox, Qt::Key_Down);  // LPT2

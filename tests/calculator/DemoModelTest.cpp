@@ -5,7 +5,9 @@
 
 #include <set>
 
+#include "calculator/DemoExchange.h"
 #include "calculator/DemoLink.h"
+#include "exchange/choice/ScreenSession.h"
 #include "calculator/SampleScreens.h"
 #include "chooser/OpenLink.h"
 #include "image/ScreenPicture.h"
@@ -75,14 +77,23 @@ bool AllGrey(const std::set<uint32_t>& colours) {
   return true;
 }
 
-// A demo that sends no grey transfer meanwhile, so only the request runs.
-std::unique_ptr<DemoLink> QuietDemo(CalculatorModel model, std::shared_ptr<const DemoModelChoice> played = nullptr) {
-  DemoCalculator::Options options{.accessTime = {}, .firstDelay = std::chrono::hours(1)};
-  options.model = model;
-  auto demo = DemoLink::Make(SampleScreens(), options, std::move(played));
-  demo->SelectPort(0);
-  return demo;
-}
+// A demo that sends no grey transfer meanwhile, so only the request runs,
+// and the requests as the demo's exchange speaks them.
+struct QuietDemo {
+  explicit QuietDemo(CalculatorModel model, std::shared_ptr<const DemoModelChoice> played = nullptr)
+      : session(std::make_unique<DemoExchange>(model, played)) {
+    DemoCalculator::Options options{.accessTime = {}, .firstDelay = std::chrono::hours(1)};
+    options.model = model;
+    link = DemoLink::Make(SampleScreens(), options, std::move(played));
+    link->SelectPort(0);
+  }
+  bool Request(CalculatorModel asked, Picture& picture, std::string& error, CalculatorModel* answered = nullptr) {
+    return RequestScreen(session, *link, asked, picture, error, kAnswerWait, answered);
+  }
+
+  ScreenSession session;
+  std::unique_ptr<DemoLink> link;
+};
 
 // Every model of the table answers as itself, named or found by auto, with a
 // screen of its own size and kind: colour for the CEs and the C Silver
@@ -91,7 +102,7 @@ TEST_F(DemoModelTest, EveryModelAnswersWithAScreenOfItsOwnKind) {
   for (const CalculatorRow& row : kCalculatorRows) {
     if (row.model == CalculatorModel::kAuto) continue;
     SCOPED_TRACE(row.name);
-    const auto demo = QuietDemo(row.model);
+    QuietDemo demo(row.model);
     // auto too where it is found at once (the others wait out each address
     // asked before theirs; TheDemoAnswersAsTheModelAsked has some).
     std::vector<CalculatorModel> asks = {row.model};
@@ -100,7 +111,7 @@ TEST_F(DemoModelTest, EveryModelAnswersWithAScreenOfItsOwnKind) {
       Picture picture;
       std::string error;
       CalculatorModel answered = CalculatorModel::kAuto;
-      ASSERT_TRUE(RequestScreen(*demo, asked, picture, error, kAnswerWait, &answered)) << error;
+      ASSERT_TRUE(demo.Request(asked, picture, error, &answered)) << error;
       // auto cannot tell models alike on the link port apart; it names the first.
       EXPECT_EQ(CalculatorRowOf(answered).answerId, row.answerId);
       if (asked == row.model || !OnLinkPort(row)) {
@@ -131,10 +142,10 @@ TEST_F(DemoModelTest, EveryModelAnswersWithAScreenOfItsOwnKind) {
 
 // A model with only its own USB port, asked as another model, says which it is.
 TEST_F(DemoModelTest, AModelWithOnlyItsOwnPortNamesItselfToAnotherModelsRequest) {
-  const auto demo = QuietDemo(CalculatorModel::kTi84PlusCe);
+  QuietDemo demo(CalculatorModel::kTi84PlusCe);
   Picture picture;
   std::string error;
-  EXPECT_FALSE(RequestScreen(*demo, CalculatorModel::kTi89, picture, error));
+  EXPECT_FALSE(demo.Request(CalculatorModel::kTi89, picture, error));
   EXPECT_EQ(error, "the demo calculator is a TI-84 Plus CE, not a TI-89; use --model auto or --model ti84plusce");
 }
 
@@ -142,7 +153,7 @@ TEST_F(DemoModelTest, AModelWithOnlyItsOwnPortNamesItselfToAnotherModelsRequest)
 // whatever the demo was made as.
 TEST_F(DemoModelTest, TheModelChosenAnswersTheNextRequest) {
   const auto played = std::make_shared<DemoModelChoice>(CalculatorModel::kTi92);
-  const auto demo = QuietDemo(CalculatorModel::kTi92, played);
+  QuietDemo demo(CalculatorModel::kTi92, played);
   for (const CalculatorModel model : {CalculatorModel::kTi84PlusCe, CalculatorModel::kTi83Plus,
                                       CalculatorModel::kNspire, CalculatorModel::kTi84PlusCse,
                                       CalculatorModel::kTi92}) {
@@ -151,7 +162,7 @@ TEST_F(DemoModelTest, TheModelChosenAnswersTheNextRequest) {
     Picture picture;
     std::string error;
     CalculatorModel answered = CalculatorModel::kAuto;
-    ASSERT_TRUE(RequestScreen(*demo, model, picture, error, kAnswerWait, &answered)) << error;
+    ASSERT_TRUE(demo.Request(model, picture, error, &answered)) << error;
     EXPECT_EQ(answered, model);
     EXPECT_EQ(picture.Width(), CalculatorRowOf(model).visibleWidth);
   }
