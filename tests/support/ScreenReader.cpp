@@ -85,6 +85,39 @@ bool IsMenuEntry(const std::string& role) {
   return role == "menu item" || role == "check menu item" || role == "radio menu item" || role == "menu";
 }
 
+// The menu bar and its menus hold most of a window's objects, each one a
+// call to a program that answers on its own thread; what a window shows
+// outside them is found without walking them.
+bool IsMenuHolder(const std::string& role) { return role == "menu bar" || role == "popup menu" || role == "menu"; }
+
+void CollectOutsideMenus(const Accessible& object, const std::function<bool(const Accessible&)>& match,
+                         bool firstOnly, std::vector<Accessible>& found) {
+  if (!object) return;
+  const std::string role = object.Role();
+  if (IsMenuHolder(role)) return;
+  if (match(object)) {
+    found.push_back(object);
+    if (firstOnly) return;
+  }
+  for (const Accessible& child : object.Children()) {
+    CollectOutsideMenus(child, match, firstOnly, found);
+    if (firstOnly && !found.empty()) return;
+  }
+}
+
+Accessible FindOutsideMenus(const Accessible& root, const std::function<bool(const Accessible&)>& match) {
+  std::vector<Accessible> found;
+  CollectOutsideMenus(root, match, true, found);
+  return found.empty() ? Accessible() : found.front();
+}
+
+std::vector<Accessible> FindAllOutsideMenus(const Accessible& root,
+                                            const std::function<bool(const Accessible&)>& match) {
+  std::vector<Accessible> found;
+  CollectOutsideMenus(root, match, false, found);
+  return found;
+}
+
 }  // namespace
 
 Accessible::Accessible(const Accessible& other) : object_(other.object_) {
@@ -263,7 +296,7 @@ Accessible ScreenReader::Application() const {
 
 Accessible ScreenReader::MainWindow() const {
   for (const Accessible& window : Application().Children())
-    if (window.Find([](const Accessible& a) { return a.Role() == "status bar"; })) return window;
+    if (FindOutsideMenus(window, [](const Accessible& a) { return a.Role() == "status bar"; })) return window;
   return {};
 }
 
@@ -294,7 +327,7 @@ std::string ScreenReader::Title() const { return MainWindow().Name(); }
 namespace {
 
 Accessible StatusBarOf(const Accessible& window) {
-  return window.Find([](const Accessible& a) { return a.Role() == "status bar"; });
+  return FindOutsideMenus(window, [](const Accessible& a) { return a.Role() == "status bar"; });
 }
 
 // The label a status bar holds, where it holds one.
@@ -346,7 +379,8 @@ std::string ScreenReader::StatusToolTip() const {
 }
 
 std::vector<std::string> ScreenReader::ListItems() const {
-  const Accessible combo = MainWindow().Find([](const Accessible& a) { return a.Role() == "combo box"; });
+  const Accessible combo =
+      FindOutsideMenus(MainWindow(), [](const Accessible& a) { return a.Role() == "combo box"; });
   std::vector<std::string> items;
   for (const Accessible& item : combo.FindAll([](const Accessible& a) { return a.Role() == "list item"; }))
     items.push_back(item.Name());
@@ -386,15 +420,19 @@ std::optional<std::vector<MenuEntry>> ScreenReader::OpenMenu() const {
   return std::nullopt;
 }
 
+Accessible ScreenReader::InWindow(const std::function<bool(const Accessible&)>& match) const {
+  return FindOutsideMenus(MainWindow(), match);
+}
+
 Accessible ScreenReader::Widget(const std::string& role, const std::string& name) const {
-  return MainWindow().Find([&](const Accessible& a) { return a.Role() == role && a.Name() == name; });
+  return FindOutsideMenus(MainWindow(), [&](const Accessible& a) { return a.Role() == role && a.Name() == name; });
 }
 
 Accessible ScreenReader::Picture() const {
   const Accessible window = MainWindow();
   Accessible picture;
   long smallest = 0;
-  for (const Accessible& child : window.FindAll([](const Accessible&) { return true; })) {
+  for (const Accessible& child : FindAllOutsideMenus(window, [](const Accessible&) { return true; })) {
     const auto box = child.Box();
     if (!box || child.Identity() == window.Identity() || box->width < 240 || box->height < 128) continue;
     const long area = static_cast<long>(box->width) * box->height;

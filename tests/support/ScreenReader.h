@@ -120,6 +120,10 @@ class ScreenReader {
   std::vector<MenuReading> MenuBar() const;
   // The entries of a popup menu on the screen now, or nothing when none is.
   std::optional<std::vector<MenuEntry>> OpenMenu() const;
+  // The main window's first object outside its menu bar for which match is
+  // true, or an empty one: the menus are not walked, which keeps a reading
+  // short where the menu bar holds most of the window's objects.
+  Accessible InWindow(const std::function<bool(const Accessible&)>& match) const;
   // The widget of the main window with this role and name, or an empty one.
   Accessible Widget(const std::string& role, const std::string& name) const;
   // The tool tip of the main window's widget of this role and name (Qt gives

@@ -54,9 +54,8 @@ TEST_F(ScreenReaderTest, TheControlsReadByTheirNames) {
 }
 
 // A right-click on the picture opens its menu: asking for the screen (F5),
-// keeping on asking (F6, not checked while nothing runs), recording, and
-// the copy size; Escape closes it again. The first two are named either as the
-// window has always named them or as its menu bar names them.
+// keeping on asking (F6, not checked while nothing runs), recording, saving
+// at once to the pictures folder, and the copy size; Escape closes it again.
 TEST_F(ScreenReaderTest, ARightClickOnThePictureOpensItsMenu) {
   DesktopProgram& program = Start(DesktopProgramOptions({"--demo"}));
   const ScreenReader& reader = program.Reader();
@@ -69,19 +68,20 @@ TEST_F(ScreenReaderTest, ARightClickOnThePictureOpensItsMenu) {
       << program.Report();
 
   const struct {
-    std::vector<std::string> names;
+    const char* name;
     const char* key;
-  } expected[] = {{{"Request screen", "Get screen"}, "F5"},
-                  {{"Watch the screen", "Live view"}, "F6"},
-                  {{"Record...", "Record..."}, ""},
-                  {{"Copy size", "Copy size"}, ""}};
+  } expected[] = {{"Get screen", "F5"},
+                  {"Live view", "F6"},
+                  {"Record...", ""},
+                  {"Save to Pictures", "Ctrl+Shift+S"},
+                  {"Copy size", ""}};
   std::vector<std::string> names;
   for (const MenuEntry& entry : *menu) names.push_back(entry.name);
   ASSERT_GE(menu->size(), std::size(expected)) << Lines(names);
   for (size_t i = 0; i < std::size(expected); ++i) {
     const MenuEntry& entry = (*menu)[i];
     SCOPED_TRACE(entry.name);
-    EXPECT_TRUE(entry.name == expected[i].names[0] || entry.name == expected[i].names[1]) << Lines(names);
+    EXPECT_EQ(entry.name, expected[i].name) << Lines(names);
     EXPECT_EQ(entry.shortcut, expected[i].key);
     EXPECT_FALSE(entry.checked);
   }
@@ -98,7 +98,7 @@ TEST_F(ScreenReaderTest, CloseStoresThePortChosenInTheList) {
   DesktopProgram& program = Start(DesktopProgramOptions({"--demo"}).Settings("[Settings]\nLPT=2\n"));
   const ScreenReader& reader = program.Reader();
   ASSERT_TRUE(Reads("the chosen port", "LPT2", [&] {
-    return reader.MainWindow().Find([](const Accessible& a) { return a.Role() == "combo box"; }).Name();
+    return reader.InWindow([](const Accessible& a) { return a.Role() == "combo box"; }).Name();
   }));
 
   ASSERT_TRUE(program.ClickWidget("combo box", "LPT2"));
@@ -106,7 +106,7 @@ TEST_F(ScreenReaderTest, CloseStoresThePortChosenInTheList) {
   Accessible entry;
   ASSERT_TRUE(PollUntil(
       [&] {
-        entry = reader.MainWindow().Find([](const Accessible& a) { return a.Role() == "list item" && a.Name() == "LPT1"; });
+        entry = reader.InWindow([](const Accessible& a) { return a.Role() == "list item" && a.Name() == "LPT1"; });
         const auto box = entry.Box();
         return box && box->width > 0 && box->y > 0;
       },
@@ -115,7 +115,7 @@ TEST_F(ScreenReaderTest, CloseStoresThePortChosenInTheList) {
       << program.Report();
   ASSERT_TRUE(program.Click(*entry.Box()));
   ASSERT_TRUE(Reads("the chosen port", "LPT1", [&] {
-    return reader.MainWindow().Find([](const Accessible& a) { return a.Role() == "combo box"; }).Name();
+    return reader.InWindow([](const Accessible& a) { return a.Role() == "combo box"; }).Name();
   }));
 
   ASSERT_TRUE(program.ClickWidget("push button", "Close"));

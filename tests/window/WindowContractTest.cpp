@@ -240,7 +240,7 @@ TEST_F(WindowContractTest, AFailedRequestKeepsItsReasonInTheStatus) {
   ASSERT_TRUE(program.Key("F5"));
   ASSERT_TRUE(Reads("the status after the failed request", kNoAnswer, [&] { return Status(); }));
 
-  const auto bar = reader.MainWindow().Find([](const Accessible& a) { return a.Role() == "status bar"; }).Box();
+  const auto bar = reader.InWindow([](const Accessible& a) { return a.Role() == "status bar"; }).Box();
   ASSERT_TRUE(bar);
   ASSERT_TRUE(program.Hover(*bar));
   EXPECT_TRUE(PollUntil(
@@ -283,7 +283,7 @@ TEST_F(WindowContractTest, ACalculatorPluggedInAfterTheStartJoinsTheList) {
       << Lines(items) << program.Report();
   EXPECT_EQ(items, (std::vector<std::string>{"LPT1", "LPT2", "TI-84 Plus CE (USB)"})) << Lines(items);
 
-  const Accessible combo = reader.MainWindow().Find([](const Accessible& a) { return a.Role() == "combo box"; });
+  const Accessible combo = reader.InWindow([](const Accessible& a) { return a.Role() == "combo box"; });
   if (combo.Name() != "TI-84 Plus CE (USB)") {
     ASSERT_TRUE(program.Click(*combo.Box()));
     Accessible entry;
