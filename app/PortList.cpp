@@ -1,6 +1,5 @@
 #include "app/PortList.h"
 
-#include <QAbstractItemView>
 #include <QComboBox>
 #include <QFontMetrics>
 #include <QSize>
@@ -54,7 +53,6 @@ void PortList::OpenChosen(CalculatorModel preferred) {
       const QString name = QString::fromStdString(entries_->ChosenName());
       box_.setItemText(index, name);
       box_.setItemData(index, name, Qt::ToolTipRole);
-      FitPopup(name);
     }
     return;
   }
@@ -175,13 +173,6 @@ void PortList::AddItem(const std::string& text) {
   const int index = box_.count() - 1;
   box_.setItemData(index, QSize(0, 13), Qt::SizeHintRole);
   box_.setItemData(index, name, Qt::ToolTipRole);
-  FitPopup(name);
-}
-
-void PortList::FitPopup(const QString& name) {
-  // The list box keeps its width; the list it opens is as wide as its entries.
-  const int width = box_.fontMetrics().horizontalAdvance(name) + 24;
-  if (box_.view()->minimumWidth() < width) box_.view()->setMinimumWidth(width);
 }
 
 bool PortList::ChooseByItself(const Found& found) {

@@ -90,8 +90,6 @@ class PortList : public QObject {
   void Choose(int index);
   // Adds an entry called text at the end of the box.
   void AddItem(const std::string& text);
-  // Widens the list the box opens to show name whole.
-  void FitPopup(const QString& name);
   // The chosen entry's name; empty while none is chosen.
   std::string ChosenName() const;
   // How many entries stand before the USB ones.
