@@ -87,7 +87,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const bool colourPossible =
       asked.model == CalculatorModel::kAuto || asked.model == CalculatorModel::kTi84PlusCse;
   const size_t partsAnswered = colourPossible ? (size - 2) / kSmallestDataPacket * kScreenTries : 0;
-  Require(static_cast<size_t>(link.Sent()) <= 4 * kMostPackets + partsAnswered,
+  // The link counts bytes; every packet the PC sends is a 4-byte header.
+  Require(static_cast<size_t>(link.Sent()) <= 4 * (kMostPackets + partsAnswered),
           "sent more packets than an exchange has");
   if (!arrived) {
     Require(!error.empty(), "a failure without a reason");
