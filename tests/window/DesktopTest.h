@@ -10,6 +10,7 @@
 
 #include "tests/support/DesktopProgram.h"
 #include "tests/support/DesktopSession.h"
+#include "tests/support/TempFolder.h"
 
 namespace lumigrab {
 
@@ -43,6 +44,12 @@ class DesktopTest : public ::testing::Test {
     return *program_;
   }
 
+  // The program on a virtual cable of its own that no calculator is on: the
+  // window as the demo shows it, LPT1 and LPT2, but idle. The demo plays its
+  // transfers on the window's own thread, which then answers no reading, so
+  // a test of what the window shows at rest reads it far sooner here.
+  DesktopProgramOptions OnQuietCable() { return DesktopProgramOptions({"--virtual-cable", cable_ / "cable"}); }
+
   // Polls until reading() gives expected; the failure says what was read last.
   template <class Reading>
   ::testing::AssertionResult Reads(const std::string& what, const std::string& expected, Reading reading) {
@@ -53,6 +60,7 @@ class DesktopTest : public ::testing::Test {
                                          << program_->Report();
   }
 
+  TempFolder cable_;
   std::unique_ptr<DesktopProgram> program_;
 };
 

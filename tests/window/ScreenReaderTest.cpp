@@ -43,7 +43,7 @@ TEST_F(ScreenReaderTest, TheDemoAnnouncesEachTransferInTheStatusBar) {
 // The controls by their names: the two buttons, and the port list with its
 // two entries, LPT1 chosen.
 TEST_F(ScreenReaderTest, TheControlsReadByTheirNames) {
-  DesktopProgram& program = Start(DesktopProgramOptions({"--demo"}));
+  DesktopProgram& program = Start(OnQuietCable());
   const ScreenReader& reader = program.Reader();
   for (const char* button : {"Save...", "Close"})
     EXPECT_TRUE(reader.Widget("push button", button)) << button << " is missing\n" << program.Report();
@@ -57,7 +57,7 @@ TEST_F(ScreenReaderTest, TheControlsReadByTheirNames) {
 // keeping on asking (F6, not checked while nothing runs), recording, saving
 // at once to the pictures folder, and the copy size; Escape closes it again.
 TEST_F(ScreenReaderTest, ARightClickOnThePictureOpensItsMenu) {
-  DesktopProgram& program = Start(DesktopProgramOptions({"--demo"}));
+  DesktopProgram& program = Start(OnQuietCable());
   const ScreenReader& reader = program.Reader();
   const auto picture = reader.Picture().Box();
   ASSERT_TRUE(picture) << program.Report();
@@ -95,7 +95,7 @@ TEST_F(ScreenReaderTest, ARightClickOnThePictureOpensItsMenu) {
 // start; LPT1 chosen with the mouse, and "Close", store LPT1 and end the
 // program.
 TEST_F(ScreenReaderTest, CloseStoresThePortChosenInTheList) {
-  DesktopProgram& program = Start(DesktopProgramOptions({"--demo"}).Settings("[Settings]\nLPT=2\n"));
+  DesktopProgram& program = Start(OnQuietCable().Settings("[Settings]\nLPT=2\n"));
   const ScreenReader& reader = program.Reader();
   ASSERT_TRUE(Reads("the chosen port", "LPT2", [&] {
     return reader.InWindow([](const Accessible& a) { return a.Role() == "combo box"; }).Name();

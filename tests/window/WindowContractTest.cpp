@@ -149,7 +149,7 @@ TEST_F(WindowContractTest, TheMenuBarListsEveryCommandWithItsKey) {
 // The picture names its keys in its tool tip; each button and the list
 // have one of their own.
 TEST_F(WindowContractTest, TheControlsHaveToolTips) {
-  DesktopProgram& program = Start(DesktopProgramOptions({"--demo"}));
+  DesktopProgram& program = Start(OnQuietCable());
   const ScreenReader& reader = program.Reader();
   EXPECT_TRUE(Reads("the picture's tool tip", "F5: get the screen \u00B7 F6: live view \u00B7 right-click for more",
                     [&] { return reader.Picture().Description(); }));
@@ -387,7 +387,7 @@ TEST_F(WindowContractTest, TheDemoAsACeShowsAColourScreen) {
 
 // View -> 2x: the window grows to twice its width.
 TEST_F(WindowContractTest, ZoomTwoTimesDoublesTheWindowsWidth) {
-  DesktopProgram& program = Start(DesktopProgramOptions({"--demo"}));
+  DesktopProgram& program = Start(OnQuietCable());
   const auto before = program.Reader().MainWindow().Box();
   ASSERT_TRUE(before);
   ASSERT_TRUE(OpenMenuBarMenu("View")) << "the View menu did not open\n" << program.Report();
@@ -407,7 +407,7 @@ TEST_F(WindowContractTest, ZoomTwoTimesDoublesTheWindowsWidth) {
 
 // F11 shows the presenter view on the whole screen; Escape leaves it.
 TEST_F(WindowContractTest, F11ShowsThePresenterViewAndEscapeLeavesIt) {
-  DesktopProgram& program = Start(DesktopProgramOptions({"--demo"}));
+  DesktopProgram& program = Start(OnQuietCable());
   const auto fullScreen = [&] {
     for (const Accessible& window : program.Reader().Windows()) {
       const auto box = window.Box();
