@@ -80,12 +80,27 @@ bool DesktopSession::StartDisplay() {
     problem_ = "Xvfb is not installed";
     return false;
   }
+  // A display number the server picked can still be another server's where
+  // several desktops start at once on one machine; a clash is seen by asking
+  // the display for its size, and a new server picks again.
+  for (int attempt = 0; attempt < 5; ++attempt) {
+    if (!StartServer()) return false;
+    if (DisplayAnswers()) return true;
+    server_.reset();
+    display_.clear();
+  }
+  problem_ = "no display of its own answered: " + Log();
+  return false;
+}
+
+bool DesktopSession::StartServer() {
   const std::string screen =
       std::to_string(kScreenWidth) + "x" + std::to_string(kScreenHeight) + "x24";
   // -displayfd 1: the server writes its display number to standard output
   // once it accepts connections.
   server_ = std::make_unique<SpawnedProcess>(
-      std::vector<std::string>{xvfb, "-displayfd", "1", "-screen", "0", screen, "-nolisten", "tcp", "-br"},
+      std::vector<std::string>{FindProgram("Xvfb"), "-displayfd", "1", "-screen", "0", screen, "-nolisten", "tcp",
+                               "-br"},
       Environment(), folder_ / "xvfb.log", true);
   const std::string number = server_->Started() ? server_->ReadLine(kStartLimit) : std::string();
   if (number.empty()) {
@@ -94,6 +109,15 @@ bool DesktopSession::StartDisplay() {
   }
   display_ = ":" + number;
   return true;
+}
+
+bool DesktopSession::DisplayAnswers() const {
+  const std::string tool = FindProgram("xdotool");
+  if (tool.empty()) return true;
+  SpawnedProcess ask({tool, "getdisplaygeometry"}, Environment(), folder_ / "display.log", true);
+  const std::string size = ask.ReadLine(kStartLimit);
+  ask.WaitForEnd(kStartLimit);
+  return size == std::to_string(kScreenWidth) + " " + std::to_string(kScreenHeight);
 }
 
 bool DesktopSession::StartSessionBus() {
@@ -163,7 +187,7 @@ void DesktopSession::Enter() const {
 
 std::string DesktopSession::Log() const {
   std::string log;
-  for (const char* name : {"xvfb.log", "bus.log", "launcher.log"}) {
+  for (const char* name : {"xvfb.log", "display.log", "bus.log", "launcher.log"}) {
     std::ifstream file(folder_ / name);
     std::stringstream text;
     text << file.rdbuf();

@@ -45,6 +45,10 @@ class DesktopSession {
 
  private:
   bool StartDisplay();
+  bool StartServer();
+  // Whether a client reaches this session's own server on display_: the
+  // display answers with this session's screen size.
+  bool DisplayAnswers() const;
   bool StartSessionBus();
   bool StartAccessibilityBus();
 
