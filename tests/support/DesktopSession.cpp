@@ -80,11 +80,13 @@ bool DesktopSession::StartDisplay() {
     problem_ = "Xvfb is not installed";
     return false;
   }
-  // A display number the server picked can still be another server's where
-  // several desktops start at once on one machine; a clash is seen by asking
-  // the display for its size, and a new server picks again.
+  // The server keeps no lock files here, so a number it picked for itself
+  // can be another desktop's started at the same time, whose socket it then
+  // takes over. The number is this process's own instead, unique among the
+  // desktops running at once; a clash with any other server is seen by
+  // asking the display for its size, and the next number is tried.
   for (int attempt = 0; attempt < 5; ++attempt) {
-    if (!StartServer()) return false;
+    if (!StartServer(100 + (getpid() * 5 + attempt) % 30000)) continue;
     if (DisplayAnswers()) return true;
     server_.reset();
     display_.clear();
@@ -93,21 +95,21 @@ bool DesktopSession::StartDisplay() {
   return false;
 }
 
-bool DesktopSession::StartServer() {
+bool DesktopSession::StartServer(int number) {
   const std::string screen =
       std::to_string(kScreenWidth) + "x" + std::to_string(kScreenHeight) + "x24";
   // -displayfd 1: the server writes its display number to standard output
-  // once it accepts connections.
+  // once it accepts connections, and nothing where the number is taken.
   server_ = std::make_unique<SpawnedProcess>(
-      std::vector<std::string>{FindProgram("Xvfb"), "-displayfd", "1", "-screen", "0", screen, "-nolisten", "tcp",
-                               "-br"},
+      std::vector<std::string>{FindProgram("Xvfb"), ":" + std::to_string(number), "-displayfd", "1", "-screen", "0",
+                               screen, "-nolisten", "tcp", "-br"},
       Environment(), folder_ / "xvfb.log", true);
-  const std::string number = server_->Started() ? server_->ReadLine(kStartLimit) : std::string();
-  if (number.empty()) {
-    problem_ = "Xvfb did not start: " + Log();
+  const std::string ready = server_->Started() ? server_->ReadLine(kStartLimit) : std::string();
+  if (ready.empty()) {
+    server_.reset();
     return false;
   }
-  display_ = ":" + number;
+  display_ = ":" + ready;
   return true;
 }
 

@@ -45,7 +45,7 @@ class DesktopSession {
 
  private:
   bool StartDisplay();
-  bool StartServer();
+  bool StartServer(int number);
   // Whether a client reaches this session's own server on display_: the
   // display answers with this session's screen size.
   bool DisplayAnswers() const;

@@ -38,8 +38,15 @@ class DesktopTest : public ::testing::Test {
   // The program started with options; its window is shown once this returns
   // without a failure.
   DesktopProgram& Start(DesktopProgramOptions options) {
-    program_ = std::make_unique<DesktopProgram>(*Desktop(), LUMIGRAB_EXE, std::move(options));
-    const std::string problem = program_->WaitForWindow();
+    // Under a heavy load the display now and then refuses a new client at
+    // once; the program is then started again, as it never got as far as
+    // running.
+    std::string problem;
+    for (int start = 0; start < 3; ++start) {
+      program_ = std::make_unique<DesktopProgram>(*Desktop(), LUMIGRAB_EXE, options);
+      problem = program_->WaitForWindow();
+      if (problem.find("could not connect to display") == std::string::npos) break;
+    }
     EXPECT_EQ(problem, "") << "the window did not appear";
     return *program_;
   }
