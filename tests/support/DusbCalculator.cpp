@@ -166,6 +166,11 @@ void DusbCalculator::QueueVirtual(uint16_t type, const std::vector<uint8_t>& dat
 
 void DusbCalculator::SendNext(std::vector<Packet>& out) {
   if (awaitingAllocation_ || awaitingAcknowledge_) return;
+  // A buffer of no bytes could carry nothing: no answer is cut into it.
+  if (rawLimit_ == 0) {
+    fault_ = "a buffer of no bytes was allocated";
+    return;
+  }
   if (outgoing_.empty() && !answers_.empty()) {
     // Cut only now, with the buffer the PC has allocated by this time.
     const std::vector<uint8_t> whole = std::move(answers_.front());
